@@ -1,0 +1,19 @@
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# jx_add_test(<name> SOURCES ... [LIBS ...] [GUI])
+# One test executable per unit. GUI tests get a QApplication on the offscreen
+# platform, the others a QCoreApplication.
+function(jx_add_test name)
+    cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    if(ARG_GUI)
+        target_link_libraries(${name} PRIVATE jx_test_main_gui)
+    else()
+        target_link_libraries(${name} PRIVATE jx_test_main_core)
+    endif()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} jx_test_support GTest::gtest GTest::gmock)
+    gtest_discover_tests(${name}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C;LC_ALL=C;JX_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
+endfunction()

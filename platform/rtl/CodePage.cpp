@@ -1,0 +1,59 @@
+#include "platform/rtl/CodePage.h"
+
+#include <array>
+
+namespace {
+
+// Characters of the bytes 0x80 to 0x9F; the unassigned ones map to themselves.
+constexpr std::array<char16_t, 32> kHighControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// The byte of a character, or -1 when the code page has none.
+int AnsiByteOf(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return c;
+    for (size_t i = 0; i < kHighControls.size(); ++i)
+        if (kHighControls[i] == c)
+            return int(0x80 + i);
+    return -1;
+}
+
+} // namespace
+
+QString AnsiToUnicode(QByteArrayView bytes)
+{
+    QString text = QString::fromLatin1(bytes);
+    char16_t* data = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype i = 0, n = text.size(); i < n; ++i)
+        if (data[i] >= 0x80 && data[i] <= 0x9F)
+            data[i] = kHighControls[data[i] - 0x80];
+    return text;
+}
+
+QByteArray UnicodeToAnsi(QStringView text, bool* lossless)
+{
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    bool allMapped = true;
+    char* out = bytes.data();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        const int b = c < 0x80 ? c : AnsiByteOf(c);
+        if (b < 0)
+            allMapped = false;
+        out[i] = char(b < 0 ? '?' : b);
+    }
+    if (lossless)
+        *lossless = allMapped;
+    return bytes;
+}
+
+bool IsAnsiRepresentable(QStringView text)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 0x80 && AnsiByteOf(c.unicode()) < 0)
+            return false;
+    return true;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The system's 8-bit ("ANSI") code page: Windows-1252, with the five unassigned
+// bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D mapped to U+0081 ... so that every byte
+// sequence decodes and encodes back unchanged.
+
+QString AnsiToUnicode(QByteArrayView bytes);
+
+// Encodes text in the code page. Characters without a mapping become "?";
+// *lossless (when given) tells whether every character had one.
+QByteArray UnicodeToAnsi(QStringView text, bool* lossless = nullptr);
+
+// Whether every character of text has a mapping in the code page.
+bool IsAnsiRepresentable(QStringView text);

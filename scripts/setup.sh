@@ -1,0 +1,21 @@
+#!/bin/sh
+# Installs the Debian packages needed to build, test and benchmark the program.
+# Quiet and quick when everything is already present; uses sudo when not root.
+set -eu
+
+PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins \
+libgl-dev libgtest-dev libgmock-dev libbenchmark-dev gettext clang-format python3 time"
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+[ -z "$missing" ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+echo "Installing:$missing"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing >/dev/null

@@ -1,0 +1,8 @@
+#!/bin/sh
+# Sets up the machine, builds everything and runs every test.
+set -eu
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build build
+ctest --test-dir build --output-on-failure -j"$(nproc)"

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+// A temporary folder that lives as long as the test.
+class TempDir {
+public:
+    TempDir();
+    QString Path() const { return FDir.path(); }
+    // Full path of a file name inside the folder.
+    QString File(const QString& name) const { return FDir.filePath(name); }
+    // Writes bytes to a file inside the folder and returns its full path.
+    QString Write(const QString& name, const QByteArray& bytes) const;
+
+private:
+    QTemporaryDir FDir;
+};
+
+QByteArray ReadBytes(const QString& path);
+void WriteBytes(const QString& path, const QByteArray& bytes);
+
+// Full path of a file under tests/fixtures.
+QString FixturePath(const QString& relativePath);
