@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// Full path of the running executable (the module file name).
+QString ExecutableFileName();
