@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 
-QString ExecutableFileName()
-{
+QString ExecutableFileName() {
     return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
 }

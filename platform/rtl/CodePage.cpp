@@ -11,8 +11,7 @@ constexpr std::array<char16_t, 32> kHighControls = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // The byte of a character, or -1 when the code page has none.
-int AnsiByteOf(char16_t c)
-{
+int AnsiByteOf(char16_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
         return c;
     for (size_t i = 0; i < kHighControls.size(); ++i)
@@ -23,8 +22,7 @@ int AnsiByteOf(char16_t c)
 
 } // namespace
 
-QString AnsiToUnicode(QByteArrayView bytes)
-{
+QString AnsiToUnicode(QByteArrayView bytes) {
     QString text = QString::fromLatin1(bytes);
     char16_t* data = reinterpret_cast<char16_t*>(text.data());
     for (qsizetype i = 0, n = text.size(); i < n; ++i)
@@ -33,8 +31,7 @@ QString AnsiToUnicode(QByteArrayView bytes)
     return text;
 }
 
-QByteArray UnicodeToAnsi(QStringView text, bool* lossless)
-{
+QByteArray UnicodeToAnsi(QStringView text, bool* lossless) {
     QByteArray bytes(text.size(), Qt::Uninitialized);
     bool allMapped = true;
     char* out = bytes.data();
@@ -50,8 +47,7 @@ QByteArray UnicodeToAnsi(QStringView text, bool* lossless)
     return bytes;
 }
 
-bool IsAnsiRepresentable(QStringView text)
-{
+bool IsAnsiRepresentable(QStringView text) {
     for (QChar c : text)
         if (c.unicode() >= 0x80 && AnsiByteOf(c.unicode()) < 0)
             return false;

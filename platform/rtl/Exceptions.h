@@ -27,14 +27,15 @@ private:
     class Name : public Base {                                                                     \
     public:                                                                                        \
         using Base::Base;                                                                          \
-        QString ClassName() const override { return QStringLiteral(#Name); }                      \
+        QString ClassName() const override { return QStringLiteral(#Name); }                       \
     };
 
 // The silent abort: ends an operation without any message box.
 class EAbort : public Exception {
 public:
     EAbort();
-    explicit EAbort(const QString& message) : Exception(message) {}
+    explicit EAbort(const QString& message)
+        : Exception(message) {}
     QString ClassName() const override { return QStringLiteral("EAbort"); }
 };
 

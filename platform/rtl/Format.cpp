@@ -9,22 +9,22 @@
 
 namespace {
 
-[[noreturn]] void RaiseInvalidFormat(const QString& format)
-{
-    throw EConvertError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(format));
+[[noreturn]] void RaiseInvalidFormat(const QString& format) {
+    throw EConvertError(
+        QStringLiteral("Format '%1' invalid or incompatible with argument").arg(format));
 }
 
-[[noreturn]] void RaiseArgumentMissing(const QString& format)
-{
+[[noreturn]] void RaiseArgumentMissing(const QString& format) {
     throw EConvertError(QStringLiteral("No argument for format '%1'").arg(format));
 }
 
 class Formatter {
 public:
-    Formatter(const QString& format, std::span<const FormatArg> args) : FFormat(format), FArgs(args) {}
+    Formatter(const QString& format, std::span<const FormatArg> args)
+        : FFormat(format)
+        , FArgs(args) {}
 
-    QString Run()
-    {
+    QString Run() {
         QString result;
         result.reserve(FFormat.size() + 16 * qsizetype(FArgs.size()));
         while (FPos < FFormat.size()) {
@@ -48,16 +48,14 @@ public:
 private:
     QChar Peek() const { return FPos < FFormat.size() ? FFormat[FPos] : QChar(); }
 
-    const FormatArg& NextArg()
-    {
+    const FormatArg& NextArg() {
         if (FArgIndex < 0 || FArgIndex >= qsizetype(FArgs.size()))
             RaiseArgumentMissing(FFormat);
         return FArgs[size_t(FArgIndex++)];
     }
 
     // A number of digits or "*"; -1 when neither is there.
-    qint64 ReadNumber()
-    {
+    qint64 ReadNumber() {
         if (Peek() == QLatin1Char('*')) {
             ++FPos;
             const auto* value = std::get_if<std::int64_t>(&NextArg().value());
@@ -77,8 +75,7 @@ private:
         return number;
     }
 
-    QString FormatOne()
-    {
+    QString FormatOne() {
         qint64 number = ReadNumber();
         if (Peek() == QLatin1Char(':')) {
             ++FPos;
@@ -107,8 +104,7 @@ private:
         return text;
     }
 
-    QString Convert(char type, const FormatArg& arg, qint64 precision) const
-    {
+    QString Convert(char type, const FormatArg& arg, qint64 precision) const {
         const auto& value = arg.value();
         switch (type) {
         case 'd':
@@ -148,8 +144,7 @@ private:
         }
     }
 
-    static QString FormatInteger(char type, std::int64_t value, qint64 precision)
-    {
+    static QString FormatInteger(char type, std::int64_t value, qint64 precision) {
         const bool fits32 = value >= std::numeric_limits<std::int32_t>::min() &&
                             value <= std::numeric_limits<std::int32_t>::max();
         QString digits;
@@ -167,8 +162,7 @@ private:
         return negative ? QLatin1Char('-') + digits : digits;
     }
 
-    static QString FormatFloat(char type, double value, qint64 precision)
-    {
+    static QString FormatFloat(char type, double value, qint64 precision) {
         if (std::isnan(value))
             return QStringLiteral("NAN");
         if (std::isinf(value))
@@ -176,7 +170,8 @@ private:
         const QLocale c = QLocale::c();
         switch (type) {
         case 'e': {
-            const int digits = int(precision < 0 || precision > 18 ? 15 : qMax<qint64>(precision, 1));
+            const int digits =
+                int(precision < 0 || precision > 18 ? 15 : qMax<qint64>(precision, 1));
             QString text = QString::number(value, 'E', digits - 1);
             // Exponent with at least three digits, as "1.5E+003".
             const qsizetype e = text.indexOf(QLatin1Char('E'));
@@ -186,14 +181,18 @@ private:
             return text.left(e + 2) + exponent;
         }
         case 'f':
-            return QString::number(value, 'f', int(precision < 0 || precision > 18 ? 2 : precision));
+            return QString::number(value, 'f',
+                                   int(precision < 0 || precision > 18 ? 2 : precision));
         case 'g':
-            return QString::number(value, 'g', int(precision < 0 || precision > 18 ? 15 : qMax<qint64>(precision, 1)))
+            return QString::number(
+                       value, 'g',
+                       int(precision < 0 || precision > 18 ? 15 : qMax<qint64>(precision, 1)))
                 .toUpper();
         default: { // 'n' and 'm': fixed with thousand separators
             QLocale grouped = c;
             grouped.setNumberOptions(QLocale::DefaultNumberOptions);
-            return grouped.toString(value, 'f', int(precision < 0 || precision > 18 ? 2 : precision));
+            return grouped.toString(value, 'f',
+                                    int(precision < 0 || precision > 18 ? 2 : precision));
         }
         }
     }
@@ -206,12 +205,10 @@ private:
 
 } // namespace
 
-QString Format(const QString& format, std::span<const FormatArg> args)
-{
+QString Format(const QString& format, std::span<const FormatArg> args) {
     return Formatter(format, args).Run();
 }
 
-QString Format(const QString& format, std::initializer_list<FormatArg> args)
-{
+QString Format(const QString& format, std::initializer_list<FormatArg> args) {
     return Format(format, std::span<const FormatArg>(args.begin(), args.size()));
 }

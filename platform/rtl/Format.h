@@ -10,15 +10,24 @@
 // One argument of Format: an integer, a floating-point number, a text or a pointer.
 class FormatArg {
 public:
-    FormatArg(int v) : FValue(static_cast<std::int64_t>(v)) {}
-    FormatArg(long v) : FValue(static_cast<std::int64_t>(v)) {}
-    FormatArg(long long v) : FValue(static_cast<std::int64_t>(v)) {}
-    FormatArg(unsigned v) : FValue(static_cast<std::int64_t>(v)) {}
-    FormatArg(double v) : FValue(v) {}
-    FormatArg(const QString& v) : FValue(v) {}
-    FormatArg(const char* v) : FValue(QString::fromUtf8(v)) {}
-    FormatArg(QChar v) : FValue(QString(v)) {}
-    FormatArg(const void* v) : FValue(v) {}
+    FormatArg(int v)
+        : FValue(static_cast<std::int64_t>(v)) {}
+    FormatArg(long v)
+        : FValue(static_cast<std::int64_t>(v)) {}
+    FormatArg(long long v)
+        : FValue(static_cast<std::int64_t>(v)) {}
+    FormatArg(unsigned v)
+        : FValue(static_cast<std::int64_t>(v)) {}
+    FormatArg(double v)
+        : FValue(v) {}
+    FormatArg(const QString& v)
+        : FValue(v) {}
+    FormatArg(const char* v)
+        : FValue(QString::fromUtf8(v)) {}
+    FormatArg(QChar v)
+        : FValue(QString(v)) {}
+    FormatArg(const void* v)
+        : FValue(v) {}
     FormatArg(bool) = delete;
 
     using Value = std::variant<std::int64_t, double, QString, const void*>;

@@ -17,45 +17,40 @@
 
 namespace {
 
-QString FullPath(const QString& fileName)
-{
+QString FullPath(const QString& fileName) {
     return fileName.isEmpty() ? fileName : QFileInfo(fileName).absoluteFilePath();
 }
 
-[[noreturn]] void RaiseOpenError(const QString& fullPath, int error)
-{
+[[noreturn]] void RaiseOpenError(const QString& fullPath, int error) {
     throw EFOpenError(
         Format(QStringLiteral("Cannot open file \"%s\". %s"), {fullPath, qt_error_string(error)}));
 }
 
-[[noreturn]] void RaiseCreateError(const QString& fullPath, int error)
-{
-    throw EFCreateError(
-        Format(QStringLiteral("Cannot create file \"%s\". %s"), {fullPath, qt_error_string(error)}));
+[[noreturn]] void RaiseCreateError(const QString& fullPath, int error) {
+    throw EFCreateError(Format(QStringLiteral("Cannot create file \"%s\". %s"),
+                               {fullPath, qt_error_string(error)}));
 }
 
 // 1-based number of the line in which position pos of text lies.
-int LineAt(QStringView text, qsizetype pos)
-{
+int LineAt(QStringView text, qsizetype pos) {
     int line = 1;
     for (qsizetype i = 0; i < pos && i < text.size(); ++i) {
         if (text[i] == QLatin1Char('\n') ||
-            (text[i] == QLatin1Char('\r') && (i + 1 >= text.size() || text[i + 1] != QLatin1Char('\n'))))
+            (text[i] == QLatin1Char('\r') &&
+             (i + 1 >= text.size() || text[i + 1] != QLatin1Char('\n'))))
             ++line;
     }
     return line;
 }
 
-[[noreturn]] void RaiseBadEncoding(const QString& fileName, const char* encoding, int line)
-{
+[[noreturn]] void RaiseBadEncoding(const QString& fileName, const char* encoding, int line) {
     throw EEncodingError(
         Format(QStringLiteral("File \"%s\" is marked as %s but is not valid %s (line %d)."),
                {FullPath(fileName), encoding, encoding, line}));
 }
 
 // Byte offset of the first invalid UTF-8 sequence, or -1.
-qsizetype FirstInvalidUtf8(QByteArrayView bytes)
-{
+qsizetype FirstInvalidUtf8(QByteArrayView bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype n = bytes.size();
     for (qsizetype i = 0; i < n;) {
@@ -89,16 +84,14 @@ qsizetype FirstInvalidUtf8(QByteArrayView bytes)
     return -1;
 }
 
-QString DecodeUtf8(QByteArrayView bytes, const QString& fileName)
-{
+QString DecodeUtf8(QByteArrayView bytes, const QString& fileName) {
     const qsizetype bad = FirstInvalidUtf8(bytes);
     if (bad >= 0)
         RaiseBadEncoding(fileName, "UTF-8", LineAt(QString::fromUtf8(bytes.first(bad)), bad));
     return QString::fromUtf8(bytes);
 }
 
-QString DecodeUtf16(QByteArrayView bytes, bool bigEndian, const QString& fileName)
-{
+QString DecodeUtf16(QByteArrayView bytes, bool bigEndian, const QString& fileName) {
     QString text(bytes.size() / 2, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -108,7 +101,8 @@ QString DecodeUtf16(QByteArrayView bytes, bool bigEndian, const QString& fileNam
     if (bytes.size() % 2 != 0)
         RaiseBadEncoding(fileName, "UTF-16", LineAt(text, text.size()));
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (QChar::isHighSurrogate(out[i]) && i + 1 < text.size() && QChar::isLowSurrogate(out[i + 1]))
+        if (QChar::isHighSurrogate(out[i]) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(out[i + 1]))
             ++i;
         else if (QChar::isSurrogate(out[i]))
             RaiseBadEncoding(fileName, "UTF-16", LineAt(text, i));
@@ -116,8 +110,7 @@ QString DecodeUtf16(QByteArrayView bytes, bool bigEndian, const QString& fileNam
     return text;
 }
 
-QByteArray ReadWholeFile(const QString& fileName)
-{
+QByteArray ReadWholeFile(const QString& fileName) {
     const QString fullPath = FullPath(fileName);
     const int fd = ::open(QFile::encodeName(fullPath).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -151,8 +144,7 @@ QByteArray ReadWholeFile(const QString& fileName)
     return bytes;
 }
 
-bool WriteAll(int fd, const QByteArray& bytes)
-{
+bool WriteAll(int fd, const QByteArray& bytes) {
     const char* p = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -168,8 +160,7 @@ bool WriteAll(int fd, const QByteArray& bytes)
 }
 
 // Writes in place: for existing files that are not regular files (devices, pipes).
-void WriteInPlace(const QString& fullPath, const QByteArray& bytes)
-{
+void WriteInPlace(const QString& fullPath, const QByteArray& bytes) {
     const int fd = ::open(QFile::encodeName(fullPath).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0)
         RaiseCreateError(fullPath, errno);
@@ -182,8 +173,7 @@ void WriteInPlace(const QString& fullPath, const QByteArray& bytes)
 
 // Writes a temporary file beside the target, then renames it over the target,
 // so a failed save leaves the old file as it was.
-void WriteAtomically(const QString& fullPath, const QByteArray& bytes)
-{
+void WriteAtomically(const QString& fullPath, const QByteArray& bytes) {
     QByteArray target = QFile::encodeName(fullPath);
     struct stat st {};
     bool exists = ::stat(target.constData(), &st) == 0;
@@ -228,8 +218,7 @@ void WriteAtomically(const QString& fullPath, const QByteArray& bytes)
 
 } // namespace
 
-QString DecodeFileText(QByteArrayView bytes, const QString& fileName)
-{
+QString DecodeFileText(QByteArrayView bytes, const QString& fileName) {
     QString text;
     if (bytes.startsWith("\xFF\xFE"))
         text = DecodeUtf16(bytes.sliced(2), false, fileName);
@@ -241,13 +230,13 @@ QString DecodeFileText(QByteArrayView bytes, const QString& fileName)
         text = AnsiToUnicode(bytes);
     const qsizetype nul = text.indexOf(QChar(0));
     if (nul >= 0)
-        throw EEncodingError(Format(QStringLiteral("File \"%s\" contains a NUL character (line %d)."),
-                                    {FullPath(fileName), LineAt(text, nul)}));
+        throw EEncodingError(
+            Format(QStringLiteral("File \"%s\" contains a NUL character (line %d)."),
+                   {FullPath(fileName), LineAt(text, nul)}));
     return text;
 }
 
-QStringList SplitLines(QStringView text)
-{
+QStringList SplitLines(QStringView text) {
     QStringList lines;
     const QChar* data = text.data();
     const qsizetype n = text.size();
@@ -266,8 +255,7 @@ QStringList SplitLines(QStringView text)
     return lines;
 }
 
-QByteArray EncodeLinesForFile(const QStringList& lines)
-{
+QByteArray EncodeLinesForFile(const QStringList& lines) {
     qsizetype length = 0;
     for (const QString& line : lines)
         length += line.size() + 2;
@@ -284,13 +272,11 @@ QByteArray EncodeLinesForFile(const QStringList& lines)
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
-QStringList LoadLinesFromFile(const QString& fileName)
-{
+QStringList LoadLinesFromFile(const QString& fileName) {
     return SplitLines(DecodeFileText(ReadWholeFile(fileName), fileName));
 }
 
-void SaveLinesToFile(const QStringList& lines, const QString& fileName)
-{
+void SaveLinesToFile(const QStringList& lines, const QString& fileName) {
     const QByteArray bytes = EncodeLinesForFile(lines);
     WriteAtomically(FullPath(fileName), bytes);
 }

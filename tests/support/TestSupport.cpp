@@ -4,31 +4,29 @@
 
 #include <gtest/gtest.h>
 
-TempDir::TempDir() { EXPECT_TRUE(FDir.isValid()); }
+TempDir::TempDir() {
+    EXPECT_TRUE(FDir.isValid());
+}
 
-QString TempDir::Write(const QString& name, const QByteArray& bytes) const
-{
+QString TempDir::Write(const QString& name, const QByteArray& bytes) const {
     const QString path = File(name);
     WriteBytes(path, bytes);
     return path;
 }
 
-QByteArray ReadBytes(const QString& path)
-{
+QByteArray ReadBytes(const QString& path) {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     return file.readAll();
 }
 
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
+void WriteBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     file.write(bytes);
 }
 
-QString FixturePath(const QString& relativePath)
-{
+QString FixturePath(const QString& relativePath) {
     return qEnvironmentVariable("JX_TEST_FIXTURES", QStringLiteral(JX_DEFAULT_FIXTURES)) +
            QLatin1Char('/') + relativePath;
 }

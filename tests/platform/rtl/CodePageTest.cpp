@@ -4,8 +4,7 @@
 
 namespace {
 
-TEST(CodePage, EveryByteRoundTrips)
-{
+TEST(CodePage, EveryByteRoundTrips) {
     QByteArray all;
     for (int b = 0; b < 256; ++b)
         all.append(char(b));
@@ -20,8 +19,7 @@ TEST(CodePage, EveryByteRoundTrips)
     EXPECT_TRUE(lossless);
 }
 
-TEST(CodePage, UnmappedCharactersBecomeQuestionMarks)
-{
+TEST(CodePage, UnmappedCharactersBecomeQuestionMarks) {
     bool lossless = true;
     EXPECT_EQ(UnicodeToAnsi(QString::fromUtf8("a€Ωb"), &lossless), QByteArray("a\x80?b"));
     EXPECT_FALSE(lossless);

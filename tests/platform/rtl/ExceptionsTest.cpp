@@ -4,8 +4,7 @@
 
 namespace {
 
-TEST(Exceptions, CarryTheirClassNameAndMessage)
-{
+TEST(Exceptions, CarryTheirClassNameAndMessage) {
     EXPECT_EQ(EAbort().Message(), "Operation aborted");
     EXPECT_EQ(EAbort().ClassName(), "EAbort");
     EXPECT_EQ(EFOpenError("x").ClassName(), "EFOpenError");
@@ -16,8 +15,7 @@ TEST(Exceptions, CarryTheirClassNameAndMessage)
     EXPECT_NE(dynamic_cast<const EStreamError*>(&base), nullptr);
 }
 
-TEST(Exceptions, AssertRaisesWithUnitAndLine)
-{
+TEST(Exceptions, AssertRaisesWithUnitAndLine) {
     EXPECT_NO_THROW(Assert(true, "never", "u_x", 1));
     try {
         Assert(false, "String does not contain \"=\"", "u_jxIniSections", 37);
@@ -28,8 +26,7 @@ TEST(Exceptions, AssertRaisesWithUnitAndLine)
     }
 }
 
-TEST(Exceptions, ListIndexError)
-{
+TEST(Exceptions, ListIndexError) {
     try {
         RaiseListIndexError(-1);
     } catch (const EListError& e) {

@@ -1,5 +1,5 @@
-#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,7 @@ struct FormatCase {
     const char* expected;
 };
 
-TEST(Format, FillsArgumentsLikeTheRuntimeLibrary)
-{
+TEST(Format, FillsArgumentsLikeTheRuntimeLibrary) {
     const std::vector<FormatCase> cases = {
         {"%s (%s, line %d)", {QString("msg"), QString("u_x"), 37}, "msg (u_x, line 37)"},
         {"100%%", {}, "100%"},
@@ -36,11 +35,11 @@ TEST(Format, FillsArgumentsLikeTheRuntimeLibrary)
         {"no placeholders", {1, 2}, "no placeholders"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Format(QString::fromUtf8(c.format), c.args).toStdString(), c.expected) << c.format;
+        EXPECT_EQ(Format(QString::fromUtf8(c.format), c.args).toStdString(), c.expected)
+            << c.format;
 }
 
-TEST(Format, RaisesConvertErrorWhenFormatDoesNotFitArguments)
-{
+TEST(Format, RaisesConvertErrorWhenFormatDoesNotFitArguments) {
     const std::vector<FormatCase> cases = {
         {"%s", {}, "No argument for format '%s'"},
         {"%s %s", {QString("a")}, "No argument for format '%s %s'"},

@@ -1,13 +1,15 @@
-#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TextFile.h"
+#include "platform/rtl/Exceptions.h"
 #include "tests/support/TestSupport.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -18,8 +20,7 @@ struct ReadCase {
     QStringList lines;
 };
 
-TEST(TextFile, ReadsMarksAndLineBreaks)
-{
+TEST(TextFile, ReadsMarksAndLineBreaks) {
     const QString umlaut = QString::fromUtf8("ä");
     const std::vector<ReadCase> cases = {
         {"empty", "", {}},
@@ -41,18 +42,24 @@ TEST(TextFile, ReadsMarksAndLineBreaks)
     }
 }
 
-TEST(TextFile, RefusesContentThatDoesNotDecode)
-{
+TEST(TextFile, RefusesContentThatDoesNotDecode) {
     struct BadCase {
         QByteArray bytes;
         const char* message;
     };
     const std::vector<BadCase> cases = {
         {QByteArray("a\nb\0c", 5), "contains a NUL character (line 2)."},
-        {QByteArray("\xEF\xBB\xBF" "ok\n\xC3(", 7), "is marked as UTF-8 but is not valid UTF-8 (line 2)."},
+        {QByteArray("\xEF\xBB\xBF"
+                    "ok\n\xC3(",
+                    7),
+         "is marked as UTF-8 but is not valid UTF-8 (line 2)."},
         {"\xEF\xBB\xBF\xED\xA0\x80", "is marked as UTF-8 but is not valid UTF-8 (line 1)."},
-        {QByteArray("\xFF\xFE" "a\0b", 5), "is marked as UTF-16 but is not valid UTF-16 (line 1)."},
-        {QByteArray("\xFE\xFF\xD8\x00\x00x", 6), "is marked as UTF-16 but is not valid UTF-16 (line 1)."},
+        {QByteArray("\xFF\xFE"
+                    "a\0b",
+                    5),
+         "is marked as UTF-16 but is not valid UTF-16 (line 1)."},
+        {QByteArray("\xFE\xFF\xD8\x00\x00x", 6),
+         "is marked as UTF-16 but is not valid UTF-16 (line 1)."},
     };
     TempDir dir;
     for (const auto& c : cases) {
@@ -66,15 +73,15 @@ TEST(TextFile, RefusesContentThatDoesNotDecode)
     }
 }
 
-TEST(TextFile, OpenErrorsNameTheFullPathAndSystemText)
-{
+TEST(TextFile, OpenErrorsNameTheFullPathAndSystemText) {
     TempDir dir;
     QDir::setCurrent(dir.Path());
     try {
         LoadLinesFromFile("missing.ini");
         FAIL();
     } catch (const EFOpenError& e) {
-        EXPECT_EQ(e.Message(), "Cannot open file \"" + dir.File("missing.ini") + "\". No such file or directory");
+        EXPECT_EQ(e.Message(), "Cannot open file \"" + dir.File("missing.ini") +
+                                   "\". No such file or directory");
     }
     try {
         LoadLinesFromFile(dir.Path());
@@ -84,8 +91,7 @@ TEST(TextFile, OpenErrorsNameTheFullPathAndSystemText)
     }
 }
 
-TEST(TextFile, WritesAnsiWithCrLfAndUtf8OnlyWhenNeeded)
-{
+TEST(TextFile, WritesAnsiWithCrLfAndUtf8OnlyWhenNeeded) {
     TempDir dir;
     const QString path = dir.File("out.ini");
     SaveLinesToFile({"[a]", QString::fromUtf8("k=ä€"), ""}, path);
@@ -97,8 +103,19 @@ TEST(TextFile, WritesAnsiWithCrLfAndUtf8OnlyWhenNeeded)
     EXPECT_EQ(ReadBytes(path), QByteArray());
 }
 
-TEST(TextFile, SavingKeepsPermissionsAndLeavesNoTemporaryFile)
-{
+TEST(TextFile, AnsiFileWithEveryByteButNulRoundTripsByteForByte) {
+    QByteArray bytes;
+    for (int b = 1; b < 256; ++b)
+        if (b != '\r' && b != '\n')
+            bytes.append(char(b));
+    bytes.append("\r\n");
+    TempDir dir;
+    const QString in = dir.Write("in.ini", bytes);
+    SaveLinesToFile(LoadLinesFromFile(in), dir.File("out.ini"));
+    EXPECT_EQ(ReadBytes(dir.File("out.ini")), bytes);
+}
+
+TEST(TextFile, SavingKeepsPermissionsAndLeavesNoTemporaryFile) {
     TempDir dir;
     const QString path = dir.Write("out.ini", "old");
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
@@ -110,8 +127,7 @@ TEST(TextFile, SavingKeepsPermissionsAndLeavesNoTemporaryFile)
     EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.ini"});
 }
 
-TEST(TextFile, FailedSaveRaisesAndKeepsTheOldFile)
-{
+TEST(TextFile, FailedSaveRaisesAndKeepsTheOldFile) {
     TempDir dir;
     try {
         SaveLinesToFile({"x"}, dir.File("no/such/folder.ini"));
@@ -129,8 +145,32 @@ TEST(TextFile, FailedSaveRaisesAndKeepsTheOldFile)
     EXPECT_TRUE(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
-TEST(TextFile, SavingThroughALinkReplacesItsTarget)
-{
+// A write that fails midway: the file-size limit stops it after a few bytes,
+// which works even for root.
+TEST(TextFile, WriteFailingMidwayKeepsTheOldFile) {
+    TempDir dir;
+    const QString path = dir.Write("out.ini", "old content");
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool raised = false;
+    try {
+        SaveLinesToFile({"a line longer than four bytes"}, path);
+    } catch (const EFCreateError& e) {
+        raised = true;
+        EXPECT_EQ(e.Message(), "Cannot create file \"" + path + "\". File too large");
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(ReadBytes(path), QByteArray("old content"));
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.ini"});
+}
+
+TEST(TextFile, SavingThroughALinkReplacesItsTarget) {
     TempDir dir;
     const QString target = dir.Write("target.ini", "old");
     ASSERT_TRUE(QFile::link(target, dir.File("link.ini")));
