@@ -1,0 +1,108 @@
+#pragma once
+
+#include "libs/jxkit/DovUvavOdovaveva/u_jxIniEntryList.h"
+#include "libs/jxkit/DovUvavOdovaveva/u_jxIniSections.h"
+#include "libs/jxkit/src/u_jxQuicksort.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// Lower-cases the letters "A" to "Z" only; every other character stays as it is.
+// Section names match when this makes them equal.
+QString LowerCaseAscii(const QString& text);
+
+// The names a sort follows: lower-cased, in template order, duplicates kept.
+class TSortTemplate final {
+public:
+    TSortTemplate() = default;
+    explicit TSortTemplate(const QStringList& names);
+
+    const QStringList& Names() const { return FNames; }
+    // Index of the first name equal to lowerName ignoring case, -1 when none.
+    int PositionOf(const QString& lowerName) const;
+
+private:
+    QStringList FNames;
+    QHash<QString, int> FFirstByFolded;
+};
+
+// Orders INI entries by name: names found in the template first, in the order
+// of their first occurrence there, then the others; ties, and everything
+// without a template, by the ordinal comparison of the lower-cased names.
+// Made for one sort of one list: the names and template positions are worked
+// out once, at the first call, and move with the entries, so the list must not
+// change in between but through ExchangeItems.
+class TComparer final : public IQSDataHandler {
+public:
+    // An empty template means alphabetical order. Raises EAssertionFailed when
+    // list is null.
+    explicit TComparer(TIniEntryList* list, const QStringList& templ = QStringList());
+    // Shares a template already prepared, for sorting many lists by it.
+    TComparer(TIniEntryList* list, std::shared_ptr<const TSortTemplate> templ);
+
+    int CompareItems(int idx1, int idx2) override;
+    void ExchangeItems(int idx1, int idx2) override;
+
+    const QStringList& Template() const { return FTemplate->Names(); }
+    int ExchangeCount() const { return FExchangeCount; }
+
+private:
+    struct TKey {
+        QString Name;
+        int Position;
+    };
+
+    const TKey& KeyAt(int idx);
+
+    TIniEntryList* FList;
+    std::shared_ptr<const TSortTemplate> FTemplate;
+    std::vector<TKey> FKeys;
+    int FExchangeCount = 0;
+};
+
+// Turns the lines of an INI file into sections and items, sorts them and
+// writes them back. Every entry line is kept exactly as read; empty lines are
+// dropped; other lines that are not entries become the comment of the entry
+// below them; one empty line follows every section.
+class TDovUvavOdovaveva final {
+public:
+    TDovUvavOdovaveva();
+    TDovUvavOdovaveva(const TDovUvavOdovaveva&) = delete;
+    TDovUvavOdovaveva& operator=(const TDovUvavOdovaveva&) = delete;
+    ~TDovUvavOdovaveva();
+
+    // Raises the file errors of LoadLinesFromFile before anything changes.
+    void LoadFrom(const QString& fileName);
+    // Replaces the content with the parse of lines. A header line that does not
+    // end in "]" raises EAssertionFailed; the sections before it stay.
+    void Assign(const QStringList& lines);
+
+    void AssignSectionsTo(QStringList& names) const;
+    // The item names of every section whose name matches section, one section
+    // after the other.
+    void AssignItemsTo(const QString& section, QStringList& names) const;
+
+    void SortSections(const QStringList& templ = QStringList());
+    // Sorts the items of every section whose name matches section.
+    void SortItems(const QString& section, const QStringList& templ = QStringList());
+    // The result of calling SortItems(section, templ) times times in a row.
+    void SortItemsRepeatedly(const QString& section, const QStringList& templ, int times);
+
+    void AssignTo(QStringList& lines) const;
+    void SaveTo(const QString& fileName) const;
+
+    const TIniEntryList& Sections() const { return FSections; }
+
+private:
+    const std::vector<TIniSection*>& SectionsNamed(const QString& name) const;
+
+    TIniEntryList FSections;
+    // Sections by LowerCaseAscii of their names, in list order; rebuilt when used
+    // after the list changed.
+    mutable QHash<QString, std::vector<TIniSection*>> FSectionsByName;
+    mutable bool FSectionsByNameValid = false;
+};

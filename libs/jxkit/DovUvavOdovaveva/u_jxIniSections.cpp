@@ -1,0 +1,42 @@
+#include "libs/jxkit/DovUvavOdovaveva/u_jxIniSections.h"
+
+namespace {
+
+const char* const UnitName = "u_jxIniSections";
+
+const QString& CheckedItemLine(const QString& line) {
+    Assert(line.contains(QLatin1Char('=')), QStringLiteral("String does not contain \"=\""),
+           UnitName, 37);
+    return line;
+}
+
+const QString& CheckedSectionLine(const QString& line) {
+    // The message is only built when the check fails: headers are many.
+    if (!line.startsWith(QLatin1Char('[')))
+        Assert(false,
+               QStringLiteral("String \"") + line + QStringLiteral("\" does not start with \"[\""),
+               UnitName, 55);
+    if (!line.endsWith(QLatin1Char(']')))
+        Assert(false,
+               QStringLiteral("String \"") + line + QStringLiteral("\" does not end in \"]\""),
+               UnitName, 56);
+    return line;
+}
+
+} // namespace
+
+TIniItem::TIniItem(const QString& line)
+    : TIniEntryAbstract(CheckedItemLine(line)) {}
+
+QString TIniItem::NameOnly() const {
+    return Line().left(Line().indexOf(QLatin1Char('=')));
+}
+
+TIniSection::TIniSection(const QString& name)
+    : TIniEntryAbstract(CheckedSectionLine(name)) {}
+
+TIniSection::~TIniSection() = default;
+
+QString TIniSection::NameOnly() const {
+    return Line().mid(1, Line().size() - 2);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "libs/jxkit/DovUvavOdovaveva/u_jxIniEntryList.h"
+
+// One line inside a section that contains "=".
+class TIniItem final : public TIniEntryAbstract {
+public:
+    // Raises EAssertionFailed unless line contains "=".
+    explicit TIniItem(const QString& line);
+
+    // The part before the first "=", not trimmed: "key = v" gives "key ".
+    QString NameOnly() const override;
+};
+
+// One section header line and the section's items, which it owns.
+class TIniSection final : public TIniEntryAbstract {
+public:
+    // Raises EAssertionFailed unless name starts with "[" and ends with "]";
+    // the whole name, brackets included, is the line.
+    explicit TIniSection(const QString& name);
+    ~TIniSection() override;
+
+    // The line without its brackets, not trimmed: "[ Main ]" gives " Main ".
+    QString NameOnly() const override;
+
+    TIniEntryList& Items() { return FItems; }
+    const TIniEntryList& Items() const { return FItems; }
+
+private:
+    TIniEntryList FItems;
+};

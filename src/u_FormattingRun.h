@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TDovUvavOdovaveva;
+
+// How sections or items are ordered; the codes are those of SetSortSections
+// and SetSortItems.
+enum TIniSortMode : int {
+    ismUnsorted = 0, // file order
+    ismAlpha = 1,    // alphabetical
+    ismTemplate = 2, // order of the template file
+};
+
+// A part of the formatting state, named when it changes.
+enum TRunField : int {
+    rfSrcFileName,
+    rfSourceLines,
+    rfTemplateFileName,
+    rfTemplateLines,
+    rfPreviewLines,
+    rfSectionMode,
+    rfItemMode,
+};
+
+// The formatting state of the main window and the run that turns the source
+// lines into the preview, by the two sort modes and the template file. Lines
+// are loaded and saved by the text-file rules. Failures propagate to the
+// caller; a failed run leaves the preview as it was.
+class TFormattingRun final {
+public:
+    // Told about every part of the state that took a new value, right after it
+    // changed, so a window can show the state without asking after each call.
+    using TChangeHandler = std::function<void(TRunField field)>;
+
+    TFormattingRun();
+    ~TFormattingRun();
+
+    void SetOnChange(TChangeHandler handler) { FOnChange = std::move(handler); }
+
+    const QString& SrcFileName() const { return FSrcFileName; }
+    const QStringList& SourceLines() const { return FSourceLines; }
+    const QString& TemplateFileName() const { return FTemplateFileName; }
+    // The template file's lines as last read, for display.
+    const QStringList& TemplateLines() const { return FTemplateLines; }
+    // The result of the last successful run, one string per line of text: a
+    // comment of several lines is several strings here.
+    const QStringList& PreviewLines() const { return FPreviewLines; }
+    TIniSortMode SectionMode() const { return FSectionMode; }
+    TIniSortMode ItemMode() const { return FItemMode; }
+
+    // Sets the source name and loads its lines; does not run the formatting.
+    void SetSrcFile(const QString& value);
+    // Sets the source name alone, as typed into the window; loads nothing.
+    void SetSrcFileName(const QString& value);
+    // Sets the template name (empty: no template); loads nothing, runs nothing.
+    void SetTemplate(const QString& value);
+    // 0 unsorted, 2 by template, any other value alphabetical. A change of the
+    // mode runs ComputePreview at once; the mode already selected does nothing.
+    void SetSortSections(int idx);
+    void SetSortItems(int idx);
+    // Runs ComputePreview and, when it gives a preview, writes it to the file
+    // value. Returns the result of ComputePreview.
+    bool Execute(const QString& value);
+
+    // Loads the source lines from fileName (without setting SrcFileName) and
+    // runs ComputePreview.
+    bool LoadSourceAndPreview(const QString& fileName);
+    // Reads the template file (when named), sorts a parse of the source lines
+    // by the two modes and makes the result the preview. Returns false, with an
+    // empty preview, when a by-template mode is selected but no template is named.
+    bool ComputePreview();
+
+private:
+    void Notify(TRunField field);
+    void SetSourceLines(QStringList lines);
+    void SetTemplateLines(QStringList lines);
+    void SetPreviewLines(QStringList lines);
+    void SortSections(TDovUvavOdovaveva& source, const TDovUvavOdovaveva* templ) const;
+    void SortItems(TDovUvavOdovaveva& source, const TDovUvavOdovaveva* templ) const;
+
+    QString FSrcFileName;
+    QStringList FSourceLines;
+    QString FTemplateFileName;
+    QStringList FTemplateLines;
+    QStringList FPreviewLines;
+    TIniSortMode FSectionMode = ismAlpha;
+    TIniSortMode FItemMode = ismAlpha;
+    TChangeHandler FOnChange;
+};
