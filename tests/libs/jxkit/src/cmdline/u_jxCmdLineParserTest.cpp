@@ -6,6 +6,13 @@
 
 #include <vector>
 
+#include <ostream>
+
+// Readable failures.
+static void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 // One command line and what the tokenizer makes of it: either the options and
