@@ -1,0 +1,181 @@
+#!/bin/sh
+# Package test: cpack -G DEB, unpack with dpkg-deb into a temporary root, check
+# the package fields and installed files, then run the installed program.
+# Usage: package_test.sh CPACK BUILD_DIR FIXTURES [BUILT_EXE]
+# Exit 0 passed, 1 failed, 77 skipped (no executable target yet).
+set -eu
+
+cpack=$1 build=$2 fixtures=$3 built_exe=${4:-}
+app_id=io.github.jxkit.DovUvavOdovaveva
+exe_name=jxDovUvavOdovaveva
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/package-test.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT INT TERM
+root=$tmp/root
+checks=0
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+ok() { checks=$((checks + 1)); echo "ok: $*"; }
+need() { # need COMMAND DEBIAN-PACKAGE
+    command -v "$1" >/dev/null 2>&1 || fail "$1 not found; install the Debian package $2"
+}
+need dpkg-deb dpkg
+need desktop-file-validate desktop-file-utils
+need appstreamcli appstream
+need man man-db
+need file file
+
+# --- build and unpack the package -------------------------------------------
+[ -f "$build/CPackConfig.cmake" ] || fail "no CPackConfig.cmake in $build"
+if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/out" >"$tmp/cpack.log" 2>&1; then
+    cat "$tmp/cpack.log" >&2
+    fail "cpack -G DEB failed"
+fi
+set -- "$tmp"/out/*.deb
+[ $# -eq 1 ] && [ -f "$1" ] || { cat "$tmp/cpack.log" >&2; fail "cpack made no single .deb"; }
+deb=$1
+ok "package built: $(basename "$deb")"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = jxdovuvavodovaveva ] || fail "Package is '$(field Package)'"
+[ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+[ -n "$(field Description)" ] || fail "no Description"
+depends=$(field Depends)
+# The libraries come from the program's links, so only with a program.
+libs="libqt6core6 libqt6gui6 libqt6widgets6"
+[ -n "$built_exe" ] || libs=""
+for lib in $libs qt6-qpa-plugins; do
+    echo "$depends" | grep -q "$lib" || fail "Depends lacks $lib: $depends"
+done
+ok "control fields (Depends: $depends)"
+
+dpkg-deb -x "$deb" "$root"
+dpkg-deb -c "$deb" >"$tmp/contents.txt"
+if grep -q '\./build\|/work/' "$tmp/contents.txt"; then
+    fail "the package holds build paths: $(grep '\./build\|/work/' "$tmp/contents.txt")"
+fi
+
+# --- desktop entry, metainfo, MIME type -------------------------------------
+desktop=$root/usr/share/applications/$app_id.desktop
+[ -f "$desktop" ] || fail "desktop entry missing: $desktop"
+desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $desktop"
+grep -qx "Exec=$exe_name %f" "$desktop" || fail "desktop entry: unexpected Exec line"
+grep -qx "Icon=$app_id" "$desktop" || fail "desktop entry: unexpected Icon line"
+grep -qx "MimeType=text/x-ini;" "$desktop" || fail "desktop entry: unexpected MimeType line"
+ok "desktop entry"
+
+metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
+[ -f "$metainfo" ] || fail "metainfo missing: $metainfo"
+appstreamcli validate --no-net "$metainfo" >"$tmp/as.log" 2>&1 || { cat "$tmp/as.log" >&2; fail "appstreamcli rejects the metainfo"; }
+grep -q "<id>$app_id</id>" "$metainfo" || fail "metainfo id"
+grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" || fail "metainfo launchable"
+grep -q "<release version=\"[0-9][^\"]*\" date=\"[0-9-]*\"" "$metainfo" || fail "metainfo release"
+appstreamcli validate-tree --no-net "$root" >"$tmp/as.log" 2>&1 || { cat "$tmp/as.log" >&2; fail "appstreamcli validate-tree rejects the installed tree"; }
+ok "metainfo"
+
+mime=$root/usr/share/mime/packages/$app_id.xml
+[ -f "$mime" ] || fail "MIME package missing: $mime"
+if command -v update-mime-database >/dev/null 2>&1; then
+    mkdir -p "$tmp/mime/packages"
+    cp "$mime" "$tmp/mime/packages/"
+    update-mime-database "$tmp/mime" >/dev/null 2>&1 || fail "update-mime-database rejects $mime"
+    grep -q '^[0-9]*:text/x-ini:\*\.ini$' "$tmp/mime/globs2" || fail "*.ini does not map to text/x-ini"
+    ok "MIME type text/x-ini for *.ini"
+fi
+
+[ -f "$root/usr/share/doc/jxdovuvavodovaveva/copyright" ] || fail "no copyright file"
+
+# --- icons --------------------------------------------------------------------
+icons=$root/usr/share/icons/hicolor
+[ -f "$icons/scalable/apps/$app_id.svg" ] || fail "scalable icon missing"
+for size in 16 22 24 32 48 64 128 256; do
+    png=$icons/${size}x$size/apps/$app_id.png
+    [ -f "$png" ] || fail "icon missing: ${size}x$size (rsvg-convert from librsvg2-bin at build time?)"
+    file -b "$png" | grep -q "^PNG image data, $size x $size," || fail "not a ${size}x$size PNG: $(file -b "$png")"
+done
+ok "icons: scalable and 16 to 256"
+
+# --- man page -------------------------------------------------------------------
+manpage=$root/usr/share/man/man1/$exe_name.1.gz
+[ -f "$manpage" ] || fail "man page missing: $manpage"
+MANWIDTH=80 man --warnings -l "$manpage" >"$tmp/man.txt" 2>"$tmp/man.err" || fail "man -l failed: $(cat "$tmp/man.err")"
+[ ! -s "$tmp/man.err" ] || fail "man page warnings: $(cat "$tmp/man.err")"
+for word in NAME SYNOPSIS DESCRIPTION OPTIONS PARAMETERS "EXIT STATUS" EXAMPLES ENVIRONMENT \
+        --help -? --SortSections= --SortItems= --template= --StartupLog= SrcFile DestFile \
+        alpha template LANG "$exe_name [options] [SrcFile] [DestFile]"; do
+    grep -qF -- "$word" "$tmp/man.txt" || fail "man page lacks '$word'"
+done
+ok "man page"
+
+if [ -z "$built_exe" ]; then
+    echo "SKIP: the build defines no $exe_name target yet; package and desktop files checked ($checks checks), the installed program not run"
+    exit 77
+fi
+
+# --- the installed program ------------------------------------------------------
+exe=$root/usr/bin/$exe_name
+[ -x "$exe" ] || fail "program missing: $exe"
+file -b "$exe" | grep -q '^ELF' || fail "not an ELF executable: $(file -b "$exe")"
+ok "program installed"
+
+# Console mode and the offscreen platform, whatever the caller's desktop.
+run() { env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen LANG=C LC_ALL=C "$@"; }
+
+work="$tmp/work dir"
+mkdir -p "$work"
+cp "$fixtures/source.ini" "$work/my source.ini"
+
+batch() { # batch NAME EXPECTED DEST ARGS...: run, expect exit 0 and DEST = EXPECTED
+    name=$1 expected=$2 dest=$3
+    shift 3
+    rc=0
+    run "$exe" "$@" >"$tmp/out.txt" 2>"$tmp/err.txt" || rc=$?
+    [ $rc -eq 0 ] || fail "$name: exit code $rc: $(cat "$tmp/err.txt")"
+    [ -f "$dest" ] || fail "$name: nothing written"
+    cmp "$expected" "$dest" || fail "$name: output differs from $(basename "$expected")"
+    ok "batch, $name"
+}
+batch "alphabetical, names with blanks" "$fixtures/expected-alpha.ini" "$work/sorted out.ini" \
+    "$work/my source.ini" "$work/sorted out.ini"
+batch "UTF-8 source" "$fixtures/expected-alpha.ini" "$work/utf8.ini" \
+    "$fixtures/source-utf8.ini" "$work/utf8.ini"
+batch "unsorted" "$fixtures/expected-unsorted.ini" "$work/unsorted.ini" \
+    --SortSections=no --SortItems=no "$fixtures/source.ini" "$work/unsorted.ini"
+batch "by template" "$fixtures/expected-template.ini" "$work/template.ini" \
+    --SortSections=template --SortItems=TEMPLATE "--template=$fixtures/template.ini" \
+    "$fixtures/source.ini" "$work/template.ini"
+
+rc=0
+run "$exe" --SortSections=none "$fixtures/source.ini" "$work/invalid.ini" >"$tmp/out.txt" 2>"$tmp/err.txt" || rc=$?
+[ $rc -eq 1 ] || fail "invalid sort value: exit code $rc, expected 1"
+[ ! -e "$work/invalid.ini" ] || fail "invalid sort value: a destination was written"
+grep -q 'none' "$tmp/err.txt" || fail "invalid sort value: the error does not name the value: $(cat "$tmp/err.txt")"
+ok "invalid sort value: exit code 1, nothing written"
+
+rc=0
+run "$exe" --help >"$tmp/help.txt" 2>"$tmp/help.err" || rc=$?
+[ $rc -eq 1 ] || fail "--help: exit code $rc, expected 1"
+grep -qF "$exe_name [options] [SrcFile] [DestFile]" "$tmp/help.txt" ||
+    fail "--help: no usage line in: $(cat "$tmp/help.txt" "$tmp/help.err")"
+for word in --SortSections=value --SortItems=value --template=value --StartupLog=value SrcFile DestFile; do
+    grep -qF -- "$word" "$tmp/help.txt" || fail "--help lacks '$word'"
+done
+ok "--help: exit code 1 and usage text"
+
+# The packed program must behave as the one in the build tree (stripping must
+# not lose the carried catalogs): compare the help in each carried language,
+# both called by the same name.
+built_dir=$(dirname "$built_exe")
+for lang in C de_DE.UTF-8 fr_FR.UTF-8; do
+    rc=0
+    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen LC_ALL= LANG=$lang PATH="$root/usr/bin:$PATH" \
+        "$exe_name" --help >"$tmp/help-installed.txt" 2>&1 || rc=$?
+    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen LC_ALL= LANG=$lang PATH="$built_dir:$PATH" \
+        "$exe_name" --help >"$tmp/help-built.txt" 2>&1 || rc=$?
+    cmp -s "$tmp/help-installed.txt" "$tmp/help-built.txt" ||
+        fail "LANG=$lang: the installed program's help differs from the built one's"
+done
+ok "help in C, de and fr as in the build tree"
+
+echo "package test passed ($checks checks)"
