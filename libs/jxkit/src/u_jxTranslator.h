@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLatin1String>
 #include <QString>
 
 class QObject;
@@ -26,3 +27,12 @@ void AddResourceStringDomain(const QString& domain);
 bool IgnoreClass(const QString& className);
 // Excludes a property of a class and its descendants from form translation.
 void IgnoreClassProperty(const QString& className, const QString& propertyName);
+
+// The library's domain and the domain of the runtime library's own texts.
+inline constexpr QLatin1String kJxKitDomain("jxkit");
+inline constexpr QLatin1String kRuntimeLibraryDomain("qtbase");
+
+// Start-up of the unit (after the translation platform's): adds the runtime
+// library's domain to the toolkit-text domains and sets the exclusions of form
+// translation. Runs once.
+void InitializeTranslator();

@@ -1,0 +1,253 @@
+#include "libs/jxkit/src/u_jxLogging.h"
+
+#include "libs/jxkit/src/u_jxFileUtils.h"
+#include "platform/os/LocalTime.h"
+#include "platform/rtl/CodePage.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Format.h"
+
+#include <QDir>
+
+namespace {
+
+// Paths split at "/" only.
+qsizetype NameStart(const QString& path) {
+    return path.lastIndexOf(QLatin1Char('/')) + 1;
+}
+
+QString ExtractFileName(const QString& path) {
+    return path.mid(NameStart(path));
+}
+
+// The folder part without its trailing delimiter ("/" for the root).
+QString ExtractFileDir(const QString& path) {
+    const qsizetype start = NameStart(path);
+    if (start == 0)
+        return QString();
+    return start == 1 ? QStringLiteral("/") : path.left(start - 1);
+}
+
+// The extension of the last path component, dot included; empty if it has none.
+QString ExtractFileExt(const QString& path) {
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot >= NameStart(path) ? path.mid(dot) : QString();
+}
+
+QString ChangeFileExt(const QString& path, const QString& ext) {
+    return path.left(path.size() - ExtractFileExt(path).size()) + ext;
+}
+
+QString LineOf(const QString& text, TLogLevel level) {
+    const QTime now = LocalTimeOfDay();
+    return Format(QStringLiteral("%.2d:%.2d:%.2d:%.3d"),
+                  {now.hour(), now.minute(), now.second(), now.msec()}) +
+           QLatin1Char('\t') + QString::number(int(level)) + QLatin1Char('\t') + text +
+           QStringLiteral("\r\n");
+}
+
+std::shared_ptr<ILogger>& TheGlobalLogger() {
+    static std::shared_ptr<ILogger> logger;
+    return logger;
+}
+
+} // namespace
+
+// TAbstractLogger ---------------------------------------------------------
+
+QString TAbstractLogger::LevelName(TLogLevel level) const {
+    static const char* const names[] = {"Dump", "Trace", "Debug", "Info", "Warning", "Error"};
+    const int index = int(level);
+    return index >= 0 && index < 6 ? QLatin1String(names[index]) : QString();
+}
+
+void TAbstractLogger::Log(const QString& text, TLogLevel level) {
+    WriteEntry(text, level);
+}
+
+void TAbstractLogger::LogException(const Exception& e, const QString& description,
+                                   bool withCallStack) {
+    QString message = description.isEmpty() ? QString() : description + QStringLiteral(": ");
+    message += e.ClassName() + QStringLiteral(": ") + e.Message();
+    Error(message);
+    const TCallStackHook& hook = ExceptionCallStackHook();
+    if (!withCallStack || !hook)
+        return;
+    QStringList lines;
+    Debug(QStringLiteral("<begin call stack>"));
+    hook(lines);
+    for (const QString& line : lines)
+        Debug(line);
+    Debug(QStringLiteral("<end call stack>"));
+}
+
+void TAbstractLogger::LogCallStack(TLogLevel level) {
+    const TCallStackHook& hook = CurrentCallStackHook();
+    if (!hook)
+        return;
+    QStringList lines;
+    WriteEntry(QStringLiteral("<begin call stack>"), level);
+    hook(lines);
+    for (const QString& line : lines)
+        WriteEntry(line, level);
+    WriteEntry(QStringLiteral("<end call stack>"), level);
+}
+
+void TAbstractLogger::SetCallback(TOnLog callback) {
+    FCallback = std::move(callback);
+}
+
+void TAbstractLogger::WriteEntry(const QString& text, TLogLevel level) {
+    if (FCallback)
+        FCallback(text, level);
+}
+
+void TAbstractLogger::EnterMethod(const QString& name) {
+    Log(QStringLiteral(">>") + name, llTrace);
+}
+
+void TAbstractLogger::LeaveMethod(const QString& name) {
+    Log(QStringLiteral("<<") + name, llTrace);
+}
+
+std::shared_ptr<IProcLogger> TAbstractLogger::TrackMethod(const QString& name) {
+    EnterMethod(name);
+    return std::make_shared<TLogProcEnterExit>(Self(), name);
+}
+
+void TAbstractLogger::EnterProcess(const QString& name) {
+    WriteEntry(QStringLiteral("EnterProcess: ") + name, llDump);
+}
+
+void TAbstractLogger::ExitProcess(const QString& name) {
+    WriteEntry(QStringLiteral("ExitProcess: ") + name, llDump);
+}
+
+void TAbstractLogger::EnterThread(const QString& name) {
+    WriteEntry(QStringLiteral("EnterThread: ") + name, llDump);
+}
+
+void TAbstractLogger::ExitThread(const QString& name) {
+    WriteEntry(QStringLiteral("ExitThread: ") + name, llDump);
+}
+
+std::shared_ptr<ILogger> TAbstractLogger::OpenSession(const QString&) {
+    return Self();
+}
+
+std::shared_ptr<ILogger> TAbstractLogger::Self() {
+    return shared_from_this();
+}
+
+// TFileLogger -------------------------------------------------------------
+
+TFileLogger::TFileLogger(const QString& filename) {
+    FFileOpen = TryOpen(filename);
+    if (!FFileOpen)
+        FFileOpen = TryOpen(TFileSystem::GetTempPath() + ExtractFileName(filename));
+}
+
+TFileLogger::~TFileLogger() {
+    // Closing reports nothing: a destructor must not fail.
+    if (FFileOpen)
+        FFile.close();
+}
+
+bool TFileLogger::TryOpen(const QString& filename) {
+    if (ExtractFileName(filename).isEmpty())
+        return false;
+    const QString folder = ExtractFileDir(filename);
+    if (!folder.isEmpty() && !QDir().mkpath(folder))
+        return false;
+    FFile.setFileName(filename);
+    if (!FFile.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    FFilename = filename;
+    return true;
+}
+
+void TFileLogger::WriteEntry(const QString& text, TLogLevel level) {
+    if (!FFileOpen)
+        return;
+    const QByteArray bytes = UnicodeToAnsi(LineOf(text, level));
+    if (FFile.write(bytes) != bytes.size() || !FFile.flush()) {
+        const QString reason = FFile.errorString();
+        FFile.unsetError();
+        throw EInOutError(
+            Format(QStringLiteral("Cannot write to file \"%s\". %s"), {FFilename, reason}));
+    }
+}
+
+std::shared_ptr<ILogger> TFileLogger::OpenSession(const QString& name) {
+    const QString ext = ExtractFileExt(FFilename);
+    const QString base = ChangeFileExt(FFilename, QString()) + QLatin1Char('_') + name;
+    const QString sessionFile = ChangeFileExt(base, ext);
+    WriteEntry(QStringLiteral("Opening log session \"") + name + QStringLiteral("\" to file \"") +
+                   sessionFile + QLatin1Char('"'),
+               llInfo);
+    return std::make_shared<TFileLogger>(sessionFile);
+}
+
+// TLogProcEnterExit -------------------------------------------------------
+
+TLogProcEnterExit::TLogProcEnterExit(std::shared_ptr<ILogger> logger, const QString& proc)
+    : FProc(proc)
+    , FLogger(std::move(logger)) {}
+
+TLogProcEnterExit::~TLogProcEnterExit() {
+    // The leave line is written while an exception may be unwinding: a
+    // failure to write it must not end the process.
+    try {
+        FLogger->LeaveMethod(FProc);
+    } catch (...) {
+    }
+}
+
+void TLogProcEnterExit::Log(const QString& text, TLogLevel level) {
+    FLogger->WriteEntry(FProc + QStringLiteral(": ") + text, level);
+}
+
+// Process-wide state --------------------------------------------------------
+
+void SetGlobalLogger(std::shared_ptr<ILogger> logger) {
+    if (!logger)
+        logger = std::make_shared<TNoLogging>();
+    TheGlobalLogger() = std::move(logger);
+}
+
+std::shared_ptr<ILogger> GlobalLogger() {
+    return TheGlobalLogger();
+}
+
+void LogError(const QString& text) {
+    if (const auto logger = TheGlobalLogger())
+        logger->Error(text);
+}
+
+void LogInfo(const QString& text) {
+    if (const auto logger = TheGlobalLogger())
+        logger->Info(text);
+}
+
+void LogDebug(const QString& text) {
+    if (const auto logger = TheGlobalLogger())
+        logger->Debug(text);
+}
+
+TCallStackHook& ExceptionCallStackHook() {
+    static TCallStackHook hook;
+    return hook;
+}
+
+TCallStackHook& CurrentCallStackHook() {
+    static TCallStackHook hook;
+    return hook;
+}
+
+void InitializeLogging() {
+    if (!TheGlobalLogger())
+        SetGlobalLogger(nullptr);
+}
+
+void FinalizeLogging() {
+    TheGlobalLogger().reset();
+}
