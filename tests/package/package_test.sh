@@ -117,6 +117,14 @@ fi
 exe=$root/usr/bin/$exe_name
 [ -x "$exe" ] || fail "program missing: $exe"
 file -b "$exe" | grep -q '^ELF' || fail "not an ELF executable: $(file -b "$exe")"
+# Stripping keeps the version resource section and its bytes.
+if command -v readelf >/dev/null 2>&1 && readelf -S -W "$built_exe" | grep -q ' jx_version '; then
+    readelf -x jx_version "$built_exe" >"$tmp/version-built.txt"
+    readelf -x jx_version "$exe" >"$tmp/version-installed.txt" 2>&1 ||
+        fail "the installed program lost its version resource"
+    cmp -s "$tmp/version-built.txt" "$tmp/version-installed.txt" ||
+        fail "the installed program's version resource differs from the built one's"
+fi
 ok "program installed"
 
 # Console mode and the offscreen platform, whatever the caller's desktop.
