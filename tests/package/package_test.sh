@@ -36,6 +36,13 @@ set -- "$tmp"/out/*.deb
 deb=$1
 ok "package built: $(basename "$deb")"
 
+# Debian's own package checker, where it is installed: no errors.
+if command -v lintian >/dev/null 2>&1; then
+    lintian --fail-on error "$deb" >"$tmp/lintian.log" 2>&1 ||
+        { cat "$tmp/lintian.log" >&2; fail "lintian finds errors"; }
+    ok "lintian: no errors"
+fi
+
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = jxdovuvavodovaveva ] || fail "Package is '$(field Package)'"
 [ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
