@@ -2,6 +2,7 @@
 
 #include "platform/rtl/TextFile.h"
 
+#include <bit>
 #include <numeric>
 
 namespace {
@@ -14,6 +15,15 @@ int OrdinalCompare(const QString& a, const QString& b) {
             return int(a[i].unicode()) - int(b[i].unicode());
     }
     return static_cast<int>(a.size() - b.size());
+}
+
+// The first four code units, the first in the highest bits, 0 where the text ends:
+// when two prefixes differ, their first differing unit is that of the texts.
+quint64 PackedPrefix(const QString& text) {
+    quint64 prefix = 0;
+    for (qsizetype i = 0; i < 4; ++i)
+        prefix = (prefix << 16) | (i < text.size() ? text[i].unicode() : 0u);
+    return prefix;
 }
 
 // Removes every leading and trailing character up to U+0020.
@@ -144,36 +154,52 @@ TComparer::TComparer(TIniEntryList* list, std::shared_ptr<const TSortTemplate> t
     Assert(list != nullptr, QStringLiteral("Assertion failure"), "u_jxDovUvavOdovaveva", 52);
 }
 
-const TComparer::TKey& TComparer::KeyAt(int idx) {
-    if (FKeys.size() != std::size_t(FList->Count())) {
-        FKeys.clear();
-        FKeys.reserve(std::size_t(FList->Count()));
-        for (TIniEntryAbstract* entry : *FList) {
-            QString name = LowerCaseAscii(entry->NameOnly());
-            const int position = FTemplate->PositionOf(name);
-            FKeys.push_back({std::move(name), position});
-        }
+void TComparer::PrepareKeys() {
+    FHeads.clear();
+    FNames.clear();
+    FHeads.reserve(std::size_t(FList->Count()));
+    FNames.reserve(std::size_t(FList->Count()));
+    for (TIniEntryAbstract* entry : *FList) {
+        QString name = LowerCaseAscii(entry->NameOnly());
+        FHeads.push_back({PackedPrefix(name), FTemplate->PositionOf(name), int(name.size())});
+        FNames.push_back(std::move(name));
     }
-    if (idx < 0 || std::size_t(idx) >= FKeys.size())
+}
+
+void TComparer::CheckIndex(int idx) const {
+    if (idx < 0 || std::size_t(idx) >= FHeads.size())
         RaiseListIndexError(idx);
-    return FKeys[std::size_t(idx)];
 }
 
 int TComparer::CompareItems(int idx1, int idx2) {
-    const TKey& k1 = KeyAt(idx1);
-    const TKey& k2 = KeyAt(idx2);
-    if (k1.Position == -1 && k2.Position != -1)
+    if (FHeads.size() != std::size_t(FList->Count()))
+        PrepareKeys();
+    CheckIndex(idx1);
+    CheckIndex(idx2);
+    const THead& h1 = FHeads[std::size_t(idx1)];
+    const THead& h2 = FHeads[std::size_t(idx2)];
+    if (h1.Position == -1 && h2.Position != -1)
         return 1;
-    if (k1.Position != -1 && k2.Position == -1)
+    if (h1.Position != -1 && h2.Position == -1)
         return -1;
-    const int result = k1.Position - k2.Position;
-    return result != 0 ? result : OrdinalCompare(k1.Name, k2.Name);
+    if (h1.Position != h2.Position)
+        return h1.Position - h2.Position;
+    if (h1.Prefix == h2.Prefix)
+        return OrdinalCompare(FNames[std::size_t(idx1)], FNames[std::size_t(idx2)]);
+    // The first differing code unit lies in the prefix, or one name ends there.
+    const int unit = std::countl_zero(h1.Prefix ^ h2.Prefix) / 16;
+    if (unit >= std::min(h1.Length, h2.Length))
+        return h1.Length - h2.Length;
+    const int shift = 48 - 16 * unit;
+    return int((h1.Prefix >> shift) & 0xFFFF) - int((h2.Prefix >> shift) & 0xFFFF);
 }
 
 void TComparer::ExchangeItems(int idx1, int idx2) {
     FList->Exchange(idx1, idx2);
-    if (FKeys.size() == std::size_t(FList->Count()))
-        std::swap(FKeys[std::size_t(idx1)], FKeys[std::size_t(idx2)]);
+    if (FHeads.size() == std::size_t(FList->Count())) {
+        std::swap(FHeads[std::size_t(idx1)], FHeads[std::size_t(idx2)]);
+        std::swap(FNames[std::size_t(idx1)], FNames[std::size_t(idx2)]);
+    }
     ++FExchangeCount;
 }
 

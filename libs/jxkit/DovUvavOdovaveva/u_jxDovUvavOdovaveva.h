@@ -51,16 +51,21 @@ public:
     int ExchangeCount() const { return FExchangeCount; }
 
 private:
-    struct TKey {
-        QString Name;
+    // What most comparisons need, kept small and together: the template
+    // position, the name's length and its first four code units.
+    struct THead {
+        quint64 Prefix;
         int Position;
+        int Length;
     };
 
-    const TKey& KeyAt(int idx);
+    void PrepareKeys();
+    void CheckIndex(int idx) const;
 
     TIniEntryList* FList;
     std::shared_ptr<const TSortTemplate> FTemplate;
-    std::vector<TKey> FKeys;
+    std::vector<THead> FHeads;
+    std::vector<QString> FNames; // lower-cased, by position
     int FExchangeCount = 0;
 };
 

@@ -1,0 +1,239 @@
+#include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+std::unique_ptr<TIniEntryList> Items(const QStringList& names) {
+    auto list = std::make_unique<TIniEntryList>();
+    for (qsizetype i = 0; i < names.size(); ++i)
+        list->Add(std::make_unique<TIniItem>(names[i] + "=" + QString::number(i)));
+    return list;
+}
+
+QStringList Lines(const TIniEntryList& list) {
+    QStringList lines;
+    for (const TIniEntryAbstract* entry : list)
+        lines.append(entry->Line());
+    return lines;
+}
+
+// The comparison written down step by step: names worked out afresh at every
+// call, the template searched from the top.
+class TPlainComparer final : public IQSDataHandler {
+public:
+    TPlainComparer(TIniEntryList* list, const QStringList& templ)
+        : FList(list) {
+        for (const QString& line : templ)
+            FTemplate.append(Lower(line));
+    }
+    int CompareItems(int idx1, int idx2) override {
+        const QString n1 = Lower(FList->Items(idx1)->NameOnly());
+        const int t1 = Position(n1);
+        const QString n2 = Lower(FList->Items(idx2)->NameOnly());
+        const int t2 = Position(n2);
+        if (t1 == -1 && t2 != -1)
+            return 1;
+        if (t1 != -1 && t2 == -1)
+            return -1;
+        if (t1 != t2)
+            return t1 - t2;
+        for (qsizetype i = 0; i < n1.size() && i < n2.size(); ++i) {
+            if (n1[i] != n2[i])
+                return n1[i].unicode() - n2[i].unicode();
+        }
+        return int(n1.size() - n2.size());
+    }
+    void ExchangeItems(int idx1, int idx2) override { FList->Exchange(idx1, idx2); }
+
+private:
+    static QString Lower(QString s) {
+        for (QChar& c : s) {
+            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                c = QChar(c.unicode() + 32);
+        }
+        return s;
+    }
+    int Position(const QString& name) const {
+        for (qsizetype i = 0; i < FTemplate.size(); ++i) {
+            if (QString::compare(FTemplate[i], name, Qt::CaseInsensitive) == 0)
+                return int(i);
+        }
+        return -1;
+    }
+
+    TIniEntryList* FList;
+    QStringList FTemplate;
+};
+
+// Passes every call on and writes it down with its result.
+class TRecorder final : public IQSDataHandler {
+public:
+    explicit TRecorder(std::shared_ptr<IQSDataHandler> inner)
+        : FInner(std::move(inner)) {}
+    int CompareItems(int idx1, int idx2) override {
+        const int result = FInner->CompareItems(idx1, idx2);
+        Calls.push_back("C" + std::to_string(idx1) + "," + std::to_string(idx2) + "=" +
+                        std::to_string(result));
+        return result;
+    }
+    void ExchangeItems(int idx1, int idx2) override {
+        Calls.push_back("X" + std::to_string(idx1) + "," + std::to_string(idx2));
+        FInner->ExchangeItems(idx1, idx2);
+    }
+    std::vector<std::string> Calls;
+
+private:
+    std::shared_ptr<IQSDataHandler> FInner;
+};
+
+TEST(Comparer, RefusesAMissingList) {
+    try {
+        TComparer comparer(nullptr);
+        FAIL() << "nothing raised";
+    } catch (const EAssertionFailed& e) {
+        EXPECT_EQ(e.Message(), "Assertion failure (u_jxDovUvavOdovaveva, line 52)");
+    }
+}
+
+TEST(Comparer, KeepsALowerCasedCopyOfTheTemplate) {
+    auto list = Items({});
+    QStringList templ = {"Zeta", "ALPHA", QStringLiteral("ÄRGER"), "Zeta"};
+    TComparer comparer(list.get(), templ);
+    templ.clear();
+    EXPECT_EQ(comparer.Template(), (QStringList{"zeta", "alpha", QStringLiteral("Ärger"), "zeta"}));
+}
+
+TEST(Comparer, ResultsFollowTemplatePositionsThenCodeUnits) {
+    auto list = Items({"z", "x", "q", "Ab", "a", "ab"});
+    TComparer comparer(list.get(), {"X", "y", "Z"});
+    struct TCase {
+        int idx1;
+        int idx2;
+        int result;
+    };
+    const std::vector<TCase> cases = {
+        {0, 1, 2},         // both in the template: difference of positions
+        {1, 0, -2},        //
+        {2, 0, 1},         // missing after present
+        {0, 2, -1},        //
+        {2, 3, 'q' - 'a'}, // both missing: first differing code unit
+        {3, 4, 1},         // "ab" after its prefix "a": difference of lengths
+        {3, 5, 0},         // equal when lower-cased
+        {1, 1, 0},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(comparer.CompareItems(c.idx1, c.idx2), c.result) << c.idx1 << "," << c.idx2;
+}
+
+TEST(Comparer, PositionsOutsideTheListAreListErrors) {
+    auto list = Items({"a", "b"});
+    TComparer comparer(list.get());
+    EXPECT_THROW(comparer.CompareItems(0, 2), EListError);
+    EXPECT_THROW(comparer.CompareItems(-1, 0), EListError);
+    EXPECT_THROW(comparer.ExchangeItems(0, 2), EListError);
+    EXPECT_EQ(Lines(*list), (QStringList{"a=0", "b=1"}));
+}
+
+TEST(Comparer, ExchangeMovesTheEntriesAndTheirNames) {
+    auto list = Items({"b", "a", "c"});
+    TComparer comparer(list.get());
+    EXPECT_GT(comparer.CompareItems(0, 1), 0);
+    comparer.ExchangeItems(0, 1);
+    EXPECT_LT(comparer.CompareItems(0, 1), 0);
+    EXPECT_EQ(Lines(*list), (QStringList{"a=1", "b=0", "c=2"}));
+    EXPECT_EQ(comparer.ExchangeCount(), 1);
+}
+
+// The template lookup takes as equal exactly the names that QString::compare
+// ignoring case takes as equal.
+TEST(SortTemplate, LookupAgreesWithCaseInsensitiveCompare) {
+    int checked = 0;
+    for (char32_t c = 0; c < 0x30000; ++c) {
+        if (QChar::isSurrogate(c) || (c > 0x2FFFF))
+            continue;
+        const QString line = LowerCaseAscii(QString::fromUcs4(&c, 1));
+        const TSortTemplate templ({line});
+        const char32_t variants[] = {QChar::toLower(c), QChar::toUpper(c), QChar::toTitleCase(c),
+                                     QChar::toCaseFolded(c), c + 1};
+        for (const char32_t v : variants) {
+            if (QChar::isSurrogate(v) || v > 0x10FFFF)
+                continue;
+            const QString name = LowerCaseAscii(QString::fromUcs4(&v, 1));
+            const int expected = QString::compare(line, name, Qt::CaseInsensitive) == 0 ? 0 : -1;
+            ASSERT_EQ(templ.PositionOf(name), expected)
+                << std::hex << unsigned(c) << " " << unsigned(v);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+    const TSortTemplate lone({QString(QChar(0xD800)), QString(QChar(0xDC00))});
+    EXPECT_EQ(lone.PositionOf(QString(QChar(0xDC00))), 1);
+    EXPECT_EQ(lone.PositionOf(QString(QChar(0xFFFD))), -1);
+}
+
+TEST(SortTemplate, FirstOccurrenceWins) {
+    const TSortTemplate templ({"b", "A", "B", "a"});
+    EXPECT_EQ(templ.PositionOf("b"), 0);
+    EXPECT_EQ(templ.PositionOf("a"), 1);
+    EXPECT_EQ(templ.PositionOf("c"), -1);
+    EXPECT_EQ(TSortTemplate().PositionOf(""), -1);
+    EXPECT_EQ(TSortTemplate({""}).PositionOf(""), 0);
+}
+
+// Random small lists: the comparer that works names out once and looks them up
+// in a hash sorts exactly like the plain one, call for call.
+TEST(Comparer, SortsCallForCallLikeThePlainComparison) {
+    const QStringList pieces = {"a",
+                                "A",
+                                "b",
+                                "B",
+                                "_",
+                                " ",
+                                "1",
+                                QStringLiteral("é"),
+                                QStringLiteral("É"),
+                                QStringLiteral("ß"),
+                                QStringLiteral("σ"),
+                                QStringLiteral("ς"),
+                                QStringLiteral("Σ"),
+                                QStringLiteral("𐐀"),
+                                QStringLiteral("𐐨"),
+                                QString(QChar(0)),
+                                "ab_c"};
+    std::mt19937 random(1234);
+    const auto pick = [&](int from, int to) {
+        return std::uniform_int_distribution<int>(from, to)(random);
+    };
+    const auto name = [&] {
+        QString n;
+        for (int k = pick(0, 3); k > 0; --k)
+            n += pieces[pick(0, int(pieces.size()) - 1)];
+        return n;
+    };
+    for (int round = 0; round < 400; ++round) {
+        QStringList names;
+        for (int i = pick(0, 25); i > 0; --i)
+            names.append(name());
+        QStringList templ;
+        for (int i = pick(0, 8); i > 0; --i)
+            templ.append(pick(0, 1) && !names.isEmpty() ? names[pick(0, int(names.size()) - 1)]
+                                                        : name());
+
+        auto cached = Items(names);
+        auto plain = Items(names);
+        auto cachedRecorder =
+            std::make_shared<TRecorder>(std::make_shared<TComparer>(cached.get(), templ));
+        auto plainRecorder =
+            std::make_shared<TRecorder>(std::make_shared<TPlainComparer>(plain.get(), templ));
+        cached->Sort(cachedRecorder);
+        plain->Sort(plainRecorder);
+        ASSERT_EQ(cachedRecorder->Calls, plainRecorder->Calls) << "round " << round;
+        ASSERT_EQ(Lines(*cached), Lines(*plain)) << "round " << round;
+    }
+}
+
+} // namespace

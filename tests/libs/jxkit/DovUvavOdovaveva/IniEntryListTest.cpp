@@ -1,0 +1,214 @@
+#include "libs/jxkit/DovUvavOdovaveva/u_jxIniEntryList.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+namespace {
+
+// An entry that tells a shared set when it is destroyed.
+class TTracked final : public TIniEntryAbstract {
+public:
+    TTracked(const QString& name, std::set<QString>& destroyed)
+        : TIniEntryAbstract(name + QStringLiteral("=1"))
+        , FDestroyed(destroyed) {}
+    ~TTracked() override { FDestroyed.insert(Line()); }
+    QString NameOnly() const override { return Line().left(Line().indexOf(QLatin1Char('='))); }
+
+private:
+    std::set<QString>& FDestroyed;
+};
+
+class IniEntryList : public ::testing::Test {
+protected:
+    // Fills list with entries named a, b, c ...; the list owns them.
+    void Fill(TIniEntryList& list, int count) {
+        for (int i = 0; i < count; ++i)
+            list.Add(std::make_unique<TTracked>(QString(QChar('a' + i)), Destroyed));
+    }
+    static QString Names(const TIniEntryList& list) {
+        QString names;
+        for (TIniEntryAbstract* entry : list)
+            names += entry->NameOnly();
+        return names;
+    }
+
+    std::set<QString> Destroyed;
+};
+
+TEST_F(IniEntryList, AddAndInsertAppend) {
+    TIniEntryList list;
+    EXPECT_EQ(list.Add(std::make_unique<TTracked>("a", Destroyed)), 0);
+    EXPECT_EQ(list.Insert(new TTracked("b", Destroyed)), 1);
+    EXPECT_EQ(list.Add(new TTracked("c", Destroyed)), 2);
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_EQ(Names(list), "abc");
+    EXPECT_EQ(list.GetFirstItem()->NameOnly(), "a");
+    EXPECT_EQ(list.GetLastItem()->NameOnly(), "c");
+}
+
+TEST_F(IniEntryList, AtInsertPlacesBeforeThePosition) {
+    TIniEntryList list;
+    Fill(list, 2);
+    list.AtInsert(1, std::make_unique<TTracked>("x", Destroyed));
+    list.AtInsert(0, std::make_unique<TTracked>("y", Destroyed));
+    list.AtInsert(list.Count(), std::make_unique<TTracked>("z", Destroyed));
+    EXPECT_EQ(Names(list), "yaxbz");
+}
+
+TEST_F(IniEntryList, IndexOfIsByIdentity) {
+    TIniEntryList list;
+    Fill(list, 3);
+    TTracked twin("b", Destroyed);
+    EXPECT_EQ(list.IndexOf(list.Items(2)), 2);
+    EXPECT_EQ(list.IndexOf(&twin), -1);
+}
+
+TEST_F(IniEntryList, ExchangeSwapsAndEnumerationFollows) {
+    TIniEntryList list;
+    Fill(list, 4);
+    list.Exchange(0, 3);
+    list.Exchange(1, 1);
+    EXPECT_EQ(Names(list), "dbca");
+}
+
+TEST_F(IniEntryList, EnumeratorWalksFirstToLastAndReadsCountAnew) {
+    TIniEntryList list;
+    auto empty = list.GetEnumerator();
+    EXPECT_FALSE(empty.MoveNext());
+    EXPECT_EQ(Names(list), "");
+
+    Fill(list, 2);
+    auto e = list.GetEnumerator();
+    ASSERT_TRUE(e.MoveNext());
+    EXPECT_EQ(e.Current()->NameOnly(), "a");
+    list.Add(std::make_unique<TTracked>("c", Destroyed));
+    ASSERT_TRUE(e.MoveNext());
+    ASSERT_TRUE(e.MoveNext());
+    EXPECT_EQ(e.Current()->NameOnly(), "c");
+    EXPECT_FALSE(e.MoveNext());
+}
+
+TEST_F(IniEntryList, ClearAndFreeAllDestroyOwnedEntries) {
+    for (const bool viaFreeAll : {false, true}) {
+        Destroyed.clear();
+        TIniEntryList list;
+        Fill(list, 3);
+        viaFreeAll ? list.FreeAll() : list.Clear();
+        EXPECT_EQ(list.Count(), 0);
+        EXPECT_EQ(Destroyed, (std::set<QString>{"a=1", "b=1", "c=1"}));
+    }
+}
+
+TEST_F(IniEntryList, DestructionDestroysOwnedEntries) {
+    {
+        TIniEntryList list;
+        Fill(list, 2);
+    }
+    EXPECT_EQ(Destroyed.size(), 2u);
+}
+
+TEST_F(IniEntryList, DeleteAllLeavesEntriesAlive) {
+    TTracked a("a", Destroyed);
+    TTracked b("b", Destroyed);
+    {
+        TIniEntryList list;
+        list.Add(&a);
+        list.Add(&b);
+        list.DeleteAll();
+        EXPECT_EQ(list.Count(), 0);
+    }
+    EXPECT_TRUE(Destroyed.empty());
+}
+
+TEST_F(IniEntryList, ListThatDoesNotOwnFreesNothing) {
+    TTracked a("a", Destroyed);
+    {
+        TjxObjectList<TIniEntryAbstract> list(false);
+        EXPECT_FALSE(list.OwnsObjects());
+        list.Add(&a);
+        list.Clear();
+        list.Add(&a);
+    }
+    {
+        TjxList<TIniEntryAbstract> plain;
+        plain.Add(&a);
+        plain.Clear();
+        plain.Add(&a);
+    }
+    EXPECT_TRUE(Destroyed.empty());
+}
+
+TEST_F(IniEntryList, ExtractHandsOwnershipToTheCaller) {
+    std::unique_ptr<TIniEntryAbstract> extracted;
+    {
+        TIniEntryList list;
+        EXPECT_TRUE(list.OwnsObjects());
+        Fill(list, 3);
+        extracted = list.Extract(1);
+        EXPECT_EQ(Names(list), "ac");
+    }
+    EXPECT_EQ(Destroyed, (std::set<QString>{"a=1", "c=1"}));
+    EXPECT_EQ(extracted->NameOnly(), "b");
+    extracted.reset();
+    EXPECT_EQ(Destroyed.count("b=1"), 1u);
+}
+
+TEST_F(IniEntryList, IndexOutsideTheListIsAListError) {
+    TIniEntryList list;
+    Fill(list, 2);
+    TIniEntryList empty;
+    struct TCase {
+        const char* name;
+        std::function<void()> call;
+        int index;
+    };
+    const std::vector<TCase> cases = {
+        {"Items(-1)", [&] { list.Items(-1); }, -1},
+        {"Items(Count)", [&] { list.Items(2); }, 2},
+        {"GetFirstItem on empty", [&] { empty.GetFirstItem(); }, 0},
+        {"GetLastItem on empty", [&] { empty.GetLastItem(); }, -1},
+        {"Exchange first index", [&] { list.Exchange(5, 0); }, 5},
+        {"Exchange second index", [&] { list.Exchange(0, -3); }, -3},
+        {"Extract", [&] { list.Extract(2); }, 2},
+        {"AtInsert past Count", [&] { list.AtInsert(3, nullptr); }, 3},
+        {"AtInsert(-1)", [&] { list.AtInsert(-1, nullptr); }, -1},
+    };
+    for (const TCase& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.name << " raised nothing";
+        } catch (const EListError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("List index out of bounds (%1)").arg(c.index))
+                << c.name;
+            EXPECT_EQ(e.ClassName(), "EListError");
+        }
+    }
+    EXPECT_EQ(Names(list), "ab");
+    EXPECT_TRUE(Destroyed.empty());
+}
+
+TEST_F(IniEntryList, SortHandsTheWholeRangeToTheHandler) {
+    class TCounting final : public IQSDataHandler {
+    public:
+        int Calls = 0;
+        int MaxIndex = -1;
+        int CompareItems(int a, int b) override {
+            ++Calls;
+            MaxIndex = std::max({MaxIndex, a, b});
+            return 0;
+        }
+        void ExchangeItems(int, int) override { ++Calls; }
+    };
+    for (const int count : {0, 1, 5}) {
+        TIniEntryList list;
+        Fill(list, count);
+        auto handler = std::make_shared<TCounting>();
+        list.Sort(handler);
+        EXPECT_EQ(handler->Calls == 0, count < 2) << count;
+        EXPECT_EQ(handler->MaxIndex, count < 2 ? -1 : count - 1) << count;
+    }
+}
+
+} // namespace

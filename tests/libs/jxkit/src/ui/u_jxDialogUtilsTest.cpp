@@ -1,0 +1,263 @@
+#include "libs/jxkit/src/u_jxDialogUtils.h"
+
+#include "platform/toolkit/ModalDialogs.h"
+#include "tests/support/TestSupport.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using TBuilderRef = IjxFileFilterBuilder::TRef;
+
+struct TFilterCase {
+    const char* Name;
+    bool IncludeAllFiles;
+    const char* AllSupported;
+    std::function<void(const TBuilderRef&)> Add;
+    const char* Expected;
+};
+
+const TFilterCase FilterCases[] = {
+    {"NothingAtAll", false, "", [](const TBuilderRef&) {}, ""},
+    {"IniWithAllFiles", true, "", [](const TBuilderRef& b) { b->AddIni(); },
+     "INI files (*.INI)|*.INI|all files (*.*)|*.*"},
+    {"AllSupportedComesFirst", false, "Supported",
+     [](const TBuilderRef& b) { b->AddBmp()->AddTxt(); },
+     "Supported|*.BMP;*.TXT|Bitmap Files (*.BMP)|*.BMP|Text files (*.TXT)|*.TXT"},
+    {"AllFilesComesLast", true, "Supported", [](const TBuilderRef& b) { b->AddBmp()->AddTxt(); },
+     "Supported|*.BMP;*.TXT|Bitmap Files (*.BMP)|*.BMP|Text files (*.TXT)|*.TXT"
+     "|all files (*.*)|*.*"},
+    {"AllSupportedOfNothing", false, "Supported", [](const TBuilderRef&) {}, "Supported|"},
+    {"AllFilesOnly", true, "", [](const TBuilderRef&) {}, "all files (*.*)|*.*"},
+    {"PictureAddsThreeEntries", false, "", [](const TBuilderRef& b) { b->AddPicture(); },
+     "Picture files (*.bmp;*.jpg;*.jpeg)|*.bmp;*.jpg;*.jpeg|Bitmap Files (*.BMP)|*.BMP"
+     "|JPEG Files (*.jpg;*.jpeg)|*.jpg;*.jpeg"},
+    {"PictureMasksJoinedWithDuplicates", false, "Pictures",
+     [](const TBuilderRef& b) { b->AddPicture(); },
+     "Pictures|*.bmp;*.jpg;*.jpeg;*.BMP;*.jpg;*.jpeg"
+     "|Picture files (*.bmp;*.jpg;*.jpeg)|*.bmp;*.jpg;*.jpeg|Bitmap Files (*.BMP)|*.BMP"
+     "|JPEG Files (*.jpg;*.jpeg)|*.jpg;*.jpeg"},
+    {"FilterKeepsItsDescription", false, "",
+     [](const TBuilderRef& b) {
+         b->AddFilter(QStringLiteral("Exactly (this)"), QStringLiteral("*.x"), false);
+     },
+     "Exactly (this)|*.x"},
+    {"FilterWithMaskInDescription", false, "",
+     [](const TBuilderRef& b) {
+         b->AddFilter(QStringLiteral("Data"), QStringLiteral("*.dat;*.bin"), true);
+     },
+     "Data (*.dat;*.bin)|*.dat;*.bin"},
+    {"FormattedFilter", false, "",
+     [](const TBuilderRef& b) {
+         b->AddFilterFmt(QStringLiteral("Part %d of %s"), QStringLiteral("*.p%d"), {3, "it"});
+     },
+     "Part 3 of it (*.p3)|*.p3"},
+};
+
+class FilterStrings : public ::testing::TestWithParam<TFilterCase> {};
+
+TEST_P(FilterStrings, AreBuiltInOrder) {
+    const TFilterCase& c = GetParam();
+    const TBuilderRef builder =
+        CreateFileFilterBuilder(c.IncludeAllFiles, QString::fromUtf8(c.AllSupported));
+    c.Add(builder);
+    EXPECT_EQ(builder->Value(), QString::fromUtf8(c.Expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Builder, FilterStrings, ::testing::ValuesIn(FilterCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+struct TTypeCase {
+    TBuilderRef (IjxFileFilterBuilder::*Add)();
+    const char* Description;
+    const char* Mask;
+};
+
+TEST(FileTypes, HaveTheirDescriptionsAndMasks) {
+    const TTypeCase cases[] = {
+        {&IjxFileFilterBuilder::AddAvi, "AVI files", "*.AVI"},
+        {&IjxFileFilterBuilder::AddBmp, "Bitmap Files", "*.BMP"},
+        {&IjxFileFilterBuilder::AddCsv, "Comma-separated values", "*.CSV"},
+        {&IjxFileFilterBuilder::AddDbf, "DBase tables", "*.DBF"},
+        {&IjxFileFilterBuilder::AddEmf, "Windows Enhanced Metafile", "*.EMF"},
+        {&IjxFileFilterBuilder::AddExe, "Executable Files", "*.EXE"},
+        {&IjxFileFilterBuilder::AddGif, "GIF Image", "*.GIF"},
+        {&IjxFileFilterBuilder::AddHtml, "Hypertext Markup Language", "*.html"},
+        {&IjxFileFilterBuilder::AddIni, "INI files", "*.INI"},
+        {&IjxFileFilterBuilder::AddJpg, "JPEG Files", "*.jpg;*.jpeg"},
+        {&IjxFileFilterBuilder::AddLog, "Log files", "*.LOG"},
+        {&IjxFileFilterBuilder::AddMdb, "Microsoft Access Databases", "*.mdb"},
+        {&IjxFileFilterBuilder::AddOdt, "Open Document Text", "*.ODT"},
+        {&IjxFileFilterBuilder::AddOds, "Open Document Spreadsheet", "*.ODS"},
+        {&IjxFileFilterBuilder::AddPdf, "Portable Document Format", "*.PDF"},
+        {&IjxFileFilterBuilder::AddRtf, "Rich Text Format", "*.RTF"},
+        {&IjxFileFilterBuilder::AddTif, "Tagged Image File Format", "*.TIF;*.TIFF"},
+        {&IjxFileFilterBuilder::AddTxt, "Text files", "*.TXT"},
+        {&IjxFileFilterBuilder::AddXml, "Extensible Markup Language", "*.XML"},
+        {&IjxFileFilterBuilder::AddXls, "Microsoft Excel File Format", "*.XLS"},
+    };
+    for (const TTypeCase& c : cases) {
+        const TBuilderRef builder = CreateFileFilterBuilder(false, QString());
+        const QString mask = QString::fromUtf8(c.Mask);
+        EXPECT_EQ(((*builder).*c.Add)(), builder);
+        EXPECT_EQ(builder->Value(), QString::fromUtf8(c.Description) + QStringLiteral(" (") + mask +
+                                        QStringLiteral(")|") + mask);
+    }
+}
+
+TEST(Builder, ValueLeavesTheBuilderAsItIs) {
+    const TBuilderRef builder = CreateFileFilterBuilder(true, QStringLiteral("Both"));
+    builder->AddIni();
+    const QString first = builder->Value();
+    EXPECT_EQ(builder->Value(), first);
+    builder->AddLog();
+    EXPECT_EQ(builder->Value(), QStringLiteral("Both|*.INI;*.LOG|INI files (*.INI)|*.INI"
+                                               "|Log files (*.LOG)|*.LOG|all files (*.*)|*.*"));
+}
+
+TEST(Builder, DiesWithItsLastReference) {
+    std::weak_ptr<IjxFileFilterBuilder> watch;
+    {
+        const TBuilderRef builder = CreateFileFilterBuilder(false, QString());
+        watch = builder->AddIni()->AddTxt();
+        EXPECT_FALSE(watch.expired());
+    }
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST(Builder, AFormatThatDoesNotFitItsArgumentsIsAConvertError) {
+    const TBuilderRef builder = CreateFileFilterBuilder(false, QString());
+    EXPECT_THROW(builder->AddFilterFmt(QStringLiteral("%d"), QStringLiteral("*.x"), {"text"}),
+                 EConvertError);
+    EXPECT_EQ(builder->Value(), QString());
+}
+
+TEST(QtNameFilters, PutThePatternsInParenthesesBehindTheDescription) {
+    EXPECT_EQ(QtNameFilters(QStringLiteral("INI files (*.INI)|*.INI|Pictures|*.bmp;*.jpg")),
+              QStringList({QStringLiteral("INI files (*.INI) (*.INI)"),
+                           QStringLiteral("Pictures (*.bmp *.jpg)")}));
+    EXPECT_TRUE(QtNameFilters(QString()).isEmpty());
+}
+
+// Runs a file dialog answered by answer and keeps what the dialog looked like.
+class FileDialogs : public ::testing::Test {
+protected:
+    ~FileDialogs() override { DiscardModalAnswers(); }
+
+    struct TSeen {
+        QFileDialog::AcceptMode AcceptMode{};
+        QFileDialog::FileMode FileMode{};
+        bool ConfirmsOverwrite = false;
+        bool SizeGrip = false;
+        QString Title;
+        QStringList NameFilters;
+        QString ShownFilter;
+        QString Directory;
+        QString Name;
+        QString DefaultSuffix;
+        QWidget* Parent = nullptr;
+    };
+
+    // Records the dialog, then confirms chosen (a name in the temp folder) or cancels.
+    void Answer(const QString& chosen) {
+        AnswerNextModal([this, chosen](QDialog& dialog) {
+            auto& fd = dynamic_cast<QFileDialog&>(dialog);
+            FSeen.AcceptMode = fd.acceptMode();
+            FSeen.FileMode = fd.fileMode();
+            FSeen.ConfirmsOverwrite = !fd.testOption(QFileDialog::DontConfirmOverwrite);
+            FSeen.SizeGrip = fd.isSizeGripEnabled();
+            FSeen.Title = fd.windowTitle();
+            FSeen.NameFilters = fd.nameFilters();
+            FSeen.ShownFilter =
+                fd.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->itemText(0);
+            FSeen.Directory = QFileInfo(fd.directory().absolutePath()).canonicalFilePath();
+            FSeen.Name = fd.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            FSeen.DefaultSuffix = fd.defaultSuffix();
+            FSeen.Parent = fd.parentWidget();
+            if (chosen.isEmpty()) {
+                fd.reject();
+                return;
+            }
+            fd.selectFile(FTemp.File(chosen));
+            dialog.accept(); // as the dialog's own Open or Save button does
+        });
+    }
+
+    QString Canonical(const QString& path) const { return QFileInfo(path).canonicalFilePath(); }
+
+    TempDir FTemp;
+    TSeen FSeen;
+    QWidget FOwner;
+    const QString FFilter = QStringLiteral("INI files (*.INI)|*.INI|all files (*.*)|*.*");
+};
+
+TEST_F(FileDialogs, OpenStartsInTheFolderOfTheNameAndReturnsTheChosenFile) {
+    FTemp.Write(QStringLiteral("a.ini"), "[a]\r\n");
+    const QString other = FTemp.Write(QStringLiteral("b.ini"), "[b]\r\n");
+    QString name = FTemp.File(QStringLiteral("a.ini"));
+    Answer(QStringLiteral("b.ini"));
+
+    EXPECT_TRUE(ExecuteOpenDialog(&FOwner, QStringLiteral("Select file"), FFilter, name));
+    EXPECT_EQ(Canonical(name), Canonical(other));
+    EXPECT_EQ(FSeen.AcceptMode, QFileDialog::AcceptOpen);
+    EXPECT_EQ(FSeen.FileMode, QFileDialog::ExistingFile);
+    EXPECT_TRUE(FSeen.SizeGrip);
+    EXPECT_EQ(FSeen.Title, QStringLiteral("Select file"));
+    EXPECT_EQ(FSeen.NameFilters, QtNameFilters(FFilter));
+    EXPECT_EQ(FSeen.ShownFilter, QStringLiteral("INI files (*.INI)"));
+    EXPECT_EQ(FSeen.Directory, Canonical(FTemp.Path()));
+    EXPECT_EQ(FSeen.Name, QStringLiteral("a.ini"));
+    EXPECT_EQ(FSeen.DefaultSuffix, QString());
+    EXPECT_EQ(FSeen.Parent, &FOwner);
+}
+
+TEST_F(FileDialogs, OpenWithoutANameStartsWithoutFolderAndName) {
+    QString name;
+    Answer(QString());
+    EXPECT_FALSE(ExecuteOpenDialog(nullptr, QStringLiteral("Select file"), FFilter, name));
+    EXPECT_EQ(FSeen.Directory, Canonical(QDir::currentPath()));
+    EXPECT_EQ(FSeen.Name, QString());
+    EXPECT_EQ(name, QString());
+}
+
+TEST_F(FileDialogs, ACancelledDialogLeavesTheNameAsItWas) {
+    QString name = FTemp.File(QStringLiteral("kept.ini"));
+    const QString before = name;
+    Answer(QString());
+    EXPECT_FALSE(ExecuteSaveDialog(&FOwner, QStringLiteral("Save File As"), FFilter, name));
+    EXPECT_EQ(name, before);
+}
+
+TEST_F(FileDialogs, SaveConfirmsOverwritingAndAcceptsANewName) {
+    FTemp.Write(QStringLiteral("src.ini"), "[a]\r\n");
+    QString name = FTemp.File(QStringLiteral("src.ini"));
+    Answer(QStringLiteral("new.ini"));
+
+    EXPECT_TRUE(ExecuteSaveDialog(&FOwner, QStringLiteral("Save File As"), FFilter, name));
+    EXPECT_EQ(name, QDir(FSeen.Directory).filePath(QStringLiteral("new.ini")));
+    EXPECT_EQ(FSeen.AcceptMode, QFileDialog::AcceptSave);
+    EXPECT_EQ(FSeen.FileMode, QFileDialog::AnyFile);
+    EXPECT_TRUE(FSeen.ConfirmsOverwrite);
+    EXPECT_TRUE(FSeen.SizeGrip);
+    EXPECT_EQ(FSeen.Directory, Canonical(FTemp.Path()));
+    EXPECT_EQ(FSeen.Name, QStringLiteral("src.ini"));
+    EXPECT_EQ(FSeen.DefaultSuffix, QString());
+}
+
+TEST_F(FileDialogs, ANameInTheRootFolderStartsInTheRoot) {
+    QString name = QStringLiteral("/x.ini");
+    Answer(QString());
+    ExecuteSaveDialog(nullptr, QStringLiteral("Save"), FFilter, name);
+    EXPECT_EQ(FSeen.Directory, QStringLiteral("/"));
+    EXPECT_EQ(FSeen.Name, QStringLiteral("x.ini"));
+}
+
+} // namespace
