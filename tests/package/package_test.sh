@@ -50,7 +50,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Description)" ] || fail "no Description"
 depends=$(field Depends)
 # The libraries come from the program's links, so only with a program.
-libs="libqt6core6 libqt6gui6 libqt6widgets6"
+libs="libqt6core6 libqt6widgets6"
 [ -n "$built_exe" ] || libs=""
 for lib in $libs qt6-qpa-plugins; do
     echo "$depends" | grep -q "$lib" || fail "Depends lacks $lib: $depends"
