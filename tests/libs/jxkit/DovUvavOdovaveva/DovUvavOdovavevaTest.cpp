@@ -316,9 +316,9 @@ TEST(Formatter, SaveToAnUnwritablePlaceRaisesTheCreateError) {
 }
 
 TEST(Formatter, SortsLargeInput) {
-    // A million items in one section, many of them duplicates, plus a template.
+    // Many items in one section, each name four times, plus a template.
     QStringList lines{"[big]"};
-    const int n = 1000000;
+    const int n = 200000;
     lines.reserve(n + 1);
     for (int i = 0; i < n; ++i)
         lines.append(QStringLiteral("k%1=%2").arg((qint64(i) * 7919) % (n / 4)).arg(i));

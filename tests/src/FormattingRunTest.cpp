@@ -1,0 +1,298 @@
+#include "src/u_FormattingRun.h"
+
+#include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
+#include "platform/rtl/Exceptions.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+class FormattingRun : public ::testing::Test {
+protected:
+    // Writes lines as an INI file with CR LF breaks and returns its path.
+    QString Ini(const QString& name, const QStringList& lines) const {
+        QByteArray bytes;
+        for (const QString& line : lines)
+            bytes += line.toLatin1() + "\r\n";
+        return Dir.Write(name, bytes);
+    }
+
+    TempDir Dir;
+    TFormattingRun Run;
+};
+
+// The run written down step by step, every section name sorted on its own.
+QStringList StepByStepPreview(const QStringList& source, const QString& templateFile,
+                              TIniSortMode sections, TIniSortMode items) {
+    std::unique_ptr<TDovUvavOdovaveva> templ;
+    if (sections == ismTemplate || items == ismTemplate) {
+        templ = std::make_unique<TDovUvavOdovaveva>();
+        templ->LoadFrom(templateFile);
+    }
+    TDovUvavOdovaveva formatter;
+    formatter.Assign(source);
+    QStringList names;
+    if (sections == ismAlpha)
+        formatter.SortSections();
+    if (sections == ismTemplate) {
+        templ->AssignSectionsTo(names);
+        formatter.SortSections(names);
+    }
+    formatter.AssignSectionsTo(names);
+    for (const QString& name : names) {
+        QStringList itemNames;
+        if (items == ismTemplate)
+            templ->AssignItemsTo(name, itemNames);
+        if (items != ismUnsorted)
+            formatter.SortItems(name, itemNames);
+    }
+    QStringList output;
+    formatter.AssignTo(output);
+    return output.isEmpty() ? output : output.join("\r\n").split("\r\n");
+}
+
+TEST_F(FormattingRun, StartsEmptyWithAlphabeticalModes) {
+    EXPECT_TRUE(Run.SrcFileName().isEmpty());
+    EXPECT_TRUE(Run.SourceLines().isEmpty());
+    EXPECT_TRUE(Run.TemplateFileName().isEmpty());
+    EXPECT_TRUE(Run.TemplateLines().isEmpty());
+    EXPECT_TRUE(Run.PreviewLines().isEmpty());
+    EXPECT_EQ(Run.SectionMode(), ismAlpha);
+    EXPECT_EQ(Run.ItemMode(), ismAlpha);
+}
+
+TEST_F(FormattingRun, SetSrcFileAloneLoadsButDoesNotFormat) {
+    const QString source = Ini("src.ini", {"[b]", "x=1", "", "[a]"});
+    Run.SetSrcFile(source);
+    EXPECT_EQ(Run.SrcFileName(), source);
+    EXPECT_EQ(Run.SourceLines(), (QStringList{"[b]", "x=1", "", "[a]"}));
+    EXPECT_TRUE(Run.PreviewLines().isEmpty());
+}
+
+TEST_F(FormattingRun, UnsortedModesKeepTheFileOrder) {
+    Run.SetSrcFile(Ini("src.ini", {"[b]", "y=2", "", "x=1", "[a]", "; c", "z=3", ""}));
+    Run.SetSortSections(0);
+    Run.SetSortItems(0);
+    EXPECT_EQ(Run.PreviewLines(), (QStringList{"[b]", "y=2", "x=1", "", "[a]", "; c", "z=3", ""}));
+    Run.SetSortSections(1);
+    Run.SetSortItems(1);
+    EXPECT_EQ(Run.PreviewLines(), (QStringList{"[a]", "; c", "z=3", "", "[b]", "x=1", "y=2", ""}));
+}
+
+TEST_F(FormattingRun, ModeCodes) {
+    struct TCase {
+        int code;
+        TIniSortMode mode;
+    };
+    const std::vector<TCase> cases = {{0, ismUnsorted}, {2, ismTemplate}, {1, ismAlpha},
+                                      {7, ismAlpha},    {-1, ismAlpha},   {3, ismAlpha}};
+    Run.SetTemplate(Ini("tpl.ini", {}));
+    for (const TCase& c : cases) {
+        Run.SetSortSections(c.code);
+        Run.SetSortItems(c.code);
+        EXPECT_EQ(Run.SectionMode(), c.mode) << c.code;
+        EXPECT_EQ(Run.ItemMode(), c.mode) << c.code;
+    }
+}
+
+TEST_F(FormattingRun, SelectingTheCurrentModeRunsNothing) {
+    // A run would fail on the missing template file.
+    Run.SetTemplate(Dir.File("missing.ini"));
+    EXPECT_NO_THROW(Run.SetSortSections(1));
+    EXPECT_NO_THROW(Run.SetSortSections(7));
+    EXPECT_NO_THROW(Run.SetSortItems(1));
+    EXPECT_THROW(Run.SetSortSections(0), EFOpenError);
+    EXPECT_EQ(Run.SectionMode(), ismUnsorted);
+    EXPECT_NO_THROW(Run.SetSortSections(0));
+}
+
+TEST_F(FormattingRun, ByTemplateWithoutTemplateNameGivesNoPreview) {
+    Run.SetSrcFile(Ini("src.ini", {"[s]", "b=1", "a=1"}));
+    ASSERT_TRUE(Run.ComputePreview());
+    ASSERT_FALSE(Run.PreviewLines().isEmpty());
+    for (const auto& [sections, items] : {std::pair{0, 2}, std::pair{2, 1}}) {
+        Run.SetSortSections(sections);
+        Run.SetSortItems(items);
+        EXPECT_FALSE(Run.ComputePreview());
+        EXPECT_TRUE(Run.PreviewLines().isEmpty());
+        const QString dest = Dir.File("dest.ini");
+        EXPECT_FALSE(Run.Execute(dest));
+        EXPECT_FALSE(QFile::exists(dest));
+    }
+}
+
+TEST_F(FormattingRun, TemplateIsReadEvenWhenNoModeUsesIt) {
+    Run.SetSrcFile(Ini("src.ini", {"[b]", "[a]"}));
+    Run.SetTemplate(Ini("tpl.ini", {"[b]", "", "x=1"}));
+    EXPECT_TRUE(Run.ComputePreview());
+    EXPECT_EQ(Run.TemplateLines(), (QStringList{"[b]", "", "x=1"}));
+    EXPECT_EQ(Run.PreviewLines(), (QStringList{"[a]", "", "[b]", ""}));
+
+    Run.SetTemplate(Dir.File("missing.ini"));
+    EXPECT_THROW(Run.ComputePreview(), EFOpenError);
+    EXPECT_EQ(Run.TemplateLines(), (QStringList{"[b]", "", "x=1"}));
+    EXPECT_EQ(Run.PreviewLines(), (QStringList{"[a]", "", "[b]", ""}));
+
+    Run.SetTemplate(QString());
+    EXPECT_TRUE(Run.ComputePreview());
+    EXPECT_TRUE(Run.TemplateLines().isEmpty());
+}
+
+TEST_F(FormattingRun, SortsSectionsAndItemsByTemplate) {
+    Run.SetSrcFile(Ini("src.ini", {"[gamma]", "c=1", "a=1", "b=1", "[alpha]", "x=1", "[Zeta]",
+                                   "q=1", "b=1", "a=1", "[zeta]", "z=1", "a=1", "[beta]", "k=1"}));
+    Run.SetTemplate(FixturePath("core/template.ini"));
+    Run.SetSortSections(2);
+    Run.SetSortItems(2);
+    // Both Zeta sections take the item names of both template sections, in
+    // template order; sections the template lacks follow alphabetically, and
+    // items without template names sort alphabetically.
+    EXPECT_EQ(Run.PreviewLines(),
+              (QStringList{"[Zeta]", "b=1",     "a=1",     "q=1", "",    "[zeta]", "a=1",
+                           "z=1",    "",        "[alpha]", "x=1", "",    "[beta]", "k=1",
+                           "",       "[gamma]", "a=1",     "b=1", "c=1", ""}));
+    EXPECT_EQ(Run.TemplateLines(), (QStringList{"[Zeta]", "b=", "[alpha]", "[Zeta]", "a="}));
+}
+
+TEST_F(FormattingRun, FailingRunKeepsThePreviousPreview) {
+    Run.SetSrcFile(Ini("src.ini", {"[s]", "b=1", "a=1"}));
+    ASSERT_TRUE(Run.ComputePreview());
+    const QStringList preview = Run.PreviewLines();
+
+    try {
+        Run.LoadSourceAndPreview(FixturePath("core/header-with-comment.ini"));
+        FAIL() << "nothing raised";
+    } catch (const EAssertionFailed& e) {
+        EXPECT_EQ(e.Message(),
+                  "String \"[Main] ; x\" does not end in \"]\" (u_jxIniSections, line 56)");
+    }
+    EXPECT_EQ(Run.PreviewLines(), preview);
+    EXPECT_EQ(Run.SourceLines().size(), 4);
+
+    Run.SetSrcFile(Ini("src.ini", {"[s]", "b=1", "a=1"}));
+    const QString badTemplate = Ini("tpl.ini", {"[t] ;"});
+    Run.SetTemplate(badTemplate);
+    EXPECT_THROW(Run.SetSortSections(2), EAssertionFailed);
+    EXPECT_EQ(Run.PreviewLines(), preview);
+    EXPECT_EQ(Run.TemplateLines(), (QStringList{"[t] ;"}));
+}
+
+TEST_F(FormattingRun, ExecuteWritesThePreview) {
+    Run.SetSrcFile(Ini("src.ini", {"[b]", "; one", "   two", "y=2", "[a]"}));
+    const QString dest = Dir.File("dest.ini");
+    EXPECT_TRUE(Run.Execute(dest));
+    EXPECT_EQ(Run.PreviewLines(), (QStringList{"[a]", "", "[b]", "; one", "   two", "y=2", ""}));
+    EXPECT_EQ(ReadBytes(dest), "[a]\r\n\r\n[b]\r\n; one\r\n   two\r\ny=2\r\n\r\n");
+}
+
+TEST_F(FormattingRun, ExecuteOnASourceWithoutHeadersWritesAnEmptyFile) {
+    Run.SetSrcFile(Ini("src.ini", {"a=1", "; x"}));
+    const QString dest = Dir.File("dest.ini");
+    EXPECT_TRUE(Run.Execute(dest));
+    EXPECT_TRUE(QFile::exists(dest));
+    EXPECT_EQ(ReadBytes(dest), QByteArray());
+}
+
+TEST_F(FormattingRun, ExecuteToAnUncreatableFileFailsAfterThePreview) {
+    Run.SetSrcFile(Ini("src.ini", {"[s]"}));
+    EXPECT_THROW(Run.Execute(Dir.File("no/such/dir/dest.ini")), EFCreateError);
+    EXPECT_EQ(Run.PreviewLines(), (QStringList{"[s]", ""}));
+}
+
+TEST_F(FormattingRun, SetSrcFileOfAMissingFileKeepsTheLines) {
+    Run.SetSrcFile(Ini("src.ini", {"[s]"}));
+    EXPECT_THROW(Run.SetSrcFile(Dir.File("missing.ini")), EFOpenError);
+    EXPECT_EQ(Run.SourceLines(), (QStringList{"[s]"}));
+}
+
+TEST_F(FormattingRun, ReportsWhatChanged) {
+    std::vector<TRunField> changed;
+    Run.SetOnChange([&changed](TRunField field) { changed.push_back(field); });
+    const auto take = [&changed] {
+        std::vector<TRunField> result;
+        result.swap(changed);
+        return result;
+    };
+    Run.SetSrcFile(Ini("src.ini", {"[b]", "[a]"}));
+    EXPECT_EQ(take(), (std::vector<TRunField>{rfSrcFileName, rfSourceLines}));
+    Run.ComputePreview();
+    EXPECT_EQ(take(), (std::vector<TRunField>{rfPreviewLines}));
+    Run.ComputePreview();
+    EXPECT_EQ(take(), (std::vector<TRunField>{}));
+    Run.SetTemplate(Ini("tpl.ini", {"[b]"}));
+    EXPECT_EQ(take(), (std::vector<TRunField>{rfTemplateFileName}));
+    Run.SetSortSections(2);
+    EXPECT_EQ(take(), (std::vector<TRunField>{rfSectionMode, rfTemplateLines, rfPreviewLines}));
+    Run.SetSortItems(0);
+    EXPECT_EQ(take(), (std::vector<TRunField>{rfItemMode}));
+    Run.SetSrcFileName("other.ini");
+    EXPECT_EQ(take(), (std::vector<TRunField>{rfSrcFileName}));
+}
+
+// Random sources and templates with repeated section names and duplicate item
+// names: the run gives what the steps one by one give, for every pair of modes.
+TEST_F(FormattingRun, MatchesTheStepByStepRun) {
+    std::mt19937 random(99);
+    const auto pick = [&random](int to) {
+        return std::uniform_int_distribution<int>(0, to)(random);
+    };
+    const QStringList sectionNames = {"s", "S", "t", "u"};
+    const QStringList itemNames = {"x", "X", "y", "k ", "z"};
+    const auto makeIni = [&] {
+        QStringList lines;
+        for (int s = pick(5); s > 0; --s) {
+            lines.append("[" + sectionNames[pick(3)] + "]");
+            for (int i = pick(6); i > 0; --i) {
+                if (pick(4) == 0)
+                    lines.append("; note " + QString::number(i));
+                lines.append(itemNames[pick(4)] + "=" + QString::number(pick(99)));
+            }
+        }
+        return lines;
+    };
+    for (int round = 0; round < 60; ++round) {
+        const QStringList source = makeIni();
+        const QString sourceFile = Ini("src.ini", source);
+        const QString templateFile = Ini("tpl.ini", makeIni());
+        for (int sections = 0; sections < 3; ++sections) {
+            for (int items = 0; items < 3; ++items) {
+                TFormattingRun run;
+                run.SetSrcFile(sourceFile);
+                run.SetTemplate(templateFile);
+                run.SetSortSections(sections);
+                run.SetSortItems(items);
+                ASSERT_TRUE(run.ComputePreview());
+                ASSERT_EQ(run.PreviewLines(),
+                          StepByStepPreview(source, templateFile, TIniSortMode(sections),
+                                            TIniSortMode(items)))
+                    << "round " << round << ", modes " << sections << items;
+            }
+        }
+    }
+}
+
+TEST_F(FormattingRun, ManySectionsOfOneNameStayLinear) {
+    QStringList source;
+    QStringList templ;
+    for (int s = 0; s < 20000; ++s) {
+        source << (s % 2 ? "[S]" : "[s]") << "x=" + QString::number(s) << "y=1"
+               << "x=2";
+        templ << "[s]"
+              << "y="
+              << "x=";
+    }
+    Run.SetSrcFile(Ini("src.ini", source));
+    Run.SetTemplate(Ini("tpl.ini", templ));
+    Run.SetSortItems(2);
+    ASSERT_EQ(Run.PreviewLines().size(), 5 * 20000);
+    EXPECT_EQ(Run.PreviewLines()[1], "y=1");
+    Run.SetSortItems(1);
+    EXPECT_EQ(Run.PreviewLines()[3], "y=1");
+}
+
+} // namespace
