@@ -3,7 +3,9 @@
 #include "platform/toolkit/ModalDialogs.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,6 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -166,7 +172,7 @@ protected:
         QWidget* Parent = nullptr;
     };
 
-    // Records the dialog, then confirms chosen (a name in the temp folder) or cancels.
+    // Records the dialog, then confirms the name chosen or cancels.
     void Answer(const QString& chosen) {
         AnswerNextModal([this, chosen](QDialog& dialog) {
             auto& fd = dynamic_cast<QFileDialog&>(dialog);
@@ -186,8 +192,12 @@ protected:
                 fd.reject();
                 return;
             }
-            fd.selectFile(FTemp.File(chosen));
-            dialog.accept(); // as the dialog's own Open or Save button does
+            // Typed like a user; the name is taken relative to the folder shown.
+            fd.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(chosen);
+            fd.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+                ->buttons()
+                .constFirst()
+                ->click();
         });
     }
 
@@ -220,10 +230,12 @@ TEST_F(FileDialogs, OpenStartsInTheFolderOfTheNameAndReturnsTheChosenFile) {
 }
 
 TEST_F(FileDialogs, OpenWithoutANameStartsWithoutFolderAndName) {
+    // Qt's own choice: where a dialog starts when nobody names a folder.
+    const QString ownChoice = Canonical(QFileDialog().directory().absolutePath());
     QString name;
     Answer(QString());
     EXPECT_FALSE(ExecuteOpenDialog(nullptr, QStringLiteral("Select file"), FFilter, name));
-    EXPECT_EQ(FSeen.Directory, Canonical(QDir::currentPath()));
+    EXPECT_EQ(FSeen.Directory, ownChoice);
     EXPECT_EQ(FSeen.Name, QString());
     EXPECT_EQ(name, QString());
 }

@@ -91,3 +91,21 @@ TEST(SetMinConstraints, BeforeShowingTheFormCannotShrinkAtAll) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(AppendVersion, AnEmptyCaptionExtendsTheFormsOwn) {
+    QWidget form;
+    form.setWindowTitle(QStringLiteral("Main"));
+    TForm_AppendVersion(&form, QString());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Main - [1.0.0.28 2014-06-28]"));
+}
+
+TEST(AppendVersion, AGivenCaptionReplacesTheFormsOwn) {
+    QWidget form;
+    form.setWindowTitle(QStringLiteral("Old"));
+    TForm_AppendVersion(&form, QStringLiteral("New"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("New - [1.0.0.28 2014-06-28]"));
+}
+
+} // namespace
