@@ -2,6 +2,7 @@
 
 #include "platform/rtl/TextFile.h"
 
+#include <algorithm>
 #include <bit>
 #include <numeric>
 
