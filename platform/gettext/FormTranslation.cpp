@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QMetaProperty>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -191,9 +192,14 @@ void TranslateComponent(QObject* root, const QString& domain) {
     if (!root)
         return;
     FormTranslator translator(domain.isEmpty() ? CurrentTextDomain() : domain);
-    translator.Translate(*root);
+    // Setting a text may replace internal children of a widget, so every
+    // object is guarded until its turn comes.
+    QList<QPointer<QObject>> objects{root};
     for (QObject* child : root->findChildren<QObject*>())
-        translator.Translate(*child);
+        objects.append(child);
+    for (const QPointer<QObject>& object : objects)
+        if (object)
+            translator.Translate(*object);
 }
 
 void InstallWidgetProblemReporter(std::function<bool()> canShowWindow) {

@@ -40,7 +40,9 @@ public:
         if (at + 8 > std::uint64_t(FData.size()))
             return std::nullopt;
         const StringRef ref{Word(qsizetype(at)), Word(qsizetype(at + 4))};
-        if (std::uint64_t(ref.offset) + ref.length > std::uint64_t(FData.size()))
+        // Each string is followed by its NUL, which must be there too.
+        const std::uint64_t end = std::uint64_t(ref.offset) + ref.length;
+        if (end >= std::uint64_t(FData.size()) || FData[qsizetype(end)] != '\0')
             return std::nullopt;
         return ref;
     }

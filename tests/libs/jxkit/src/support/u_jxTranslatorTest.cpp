@@ -1,11 +1,14 @@
 #include "libs/jxkit/src/u_jxTranslator.h"
 
 #include "platform/gettext/Gettext.h"
+#include "tests/libs/jxkit/src/support/CatalogBesideExecutable.h"
 #include "tests/platform/gettext/GettextTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+const QString kUnknown = QStringLiteral("Option %s is unknown");
 
 struct Case {
     const char* language;
@@ -31,21 +34,76 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Case{"de_DE", "default", "Preview", "Vorschau"},
                       Case{"de_DE", "default", "Close", "Schließen"},
                       Case{"de_DE", "default", "Select file to format", "Select file to format"},
+                      Case{"de_DE", "default", "INI files", "INI files"},
                       Case{"fr_FR", "default", "Preview", "Preview"},
                       Case{"fr_FR", "jxkit", "Option %s is unknown", "Option %s est inconnue"},
                       Case{"fr_FR", "jxkit", "Usage", "Usage"},
+                      Case{"fr_FR", "jxkit", "Called as", "Called as"},
                       Case{"de", "jxkit", "Option %s is unknown", "Option %s ist unbekannt"},
+                      Case{"de", "jxkit", "Called as", "Aufgerufen als"},
                       Case{"en_US", "jxkit", "Option %s is unknown", "Option %s is unknown"},
                       Case{"es_ES", "jxkit", "Option %s is unknown", "Option %s is unknown"},
+                      Case{"es", "default", "Preview", "Preview"},
                       Case{"de_DE", "nodomain", "Preview", "Preview"}));
 
-TEST(Translator, TranslateUsesDefaultAndTranslateLibTextUsesJxKit) {
+class Translator : public ::testing::Test {
+protected:
+    void TearDown() override {
+        qputenv("LANG", "C");
+        qputenv("LC_ALL", "C");
+        Gettext::UseLanguage(QStringLiteral("C"));
+    }
+};
+
+TEST_F(Translator, TranslateUsesDefaultAndTranslateLibTextUsesJxKit) {
     Gettext::UseLanguage(QStringLiteral("de_DE"));
     EXPECT_EQ(Translate(QStringLiteral("Preview")), QStringLiteral("Vorschau"));
     EXPECT_EQ(TranslateLibText(QStringLiteral("Close")), QStringLiteral("Schließen"));
     EXPECT_EQ(TranslateLibText(QStringLiteral("Preview")), QStringLiteral("Preview"));
     EXPECT_EQ(Translate(QString()), QString());
-    Gettext::UseLanguage(QStringLiteral("C"));
+}
+
+TEST_F(Translator, LangWithAnEncodingGivesTheCodeAndFallsBackToTwoLetters) {
+    qputenv("LANG", "de_DE.UTF-8");
+    Gettext::UseLanguage();
+    EXPECT_EQ(Gettext::CurrentLanguage(), QStringLiteral("de_DE"));
+    EXPECT_EQ(TranslateLibText(kUnknown), QStringLiteral("Option %s ist unbekannt"));
+}
+
+TEST_F(Translator, WithoutLangTheLocaleDecides) {
+    qunsetenv("LANG");
+    qputenv("LC_ALL", "fr_FR.UTF-8");
+    Gettext::UseLanguage();
+    EXPECT_EQ(Gettext::CurrentLanguage(), QStringLiteral("fr_FR"));
+    EXPECT_EQ(TranslateLibText(kUnknown), QStringLiteral("Option %s est inconnue"));
+}
+
+TEST_F(Translator, ACarriedCatalogBeatsAFileBesideTheExecutable) {
+    const CatalogBesideExecutable file(
+        QStringLiteral("de"), QStringLiteral("jxkit"),
+        CompilePo(PoText({kUnknown, QStringLiteral("from the file")})));
+    Gettext::UseLanguage(QStringLiteral("de"));
+    EXPECT_EQ(TranslateLibText(kUnknown), QStringLiteral("Option %s ist unbekannt"));
+}
+
+TEST_F(Translator, AFileBesideTheExecutableIsFoundWhenNoneIsCarried) {
+    const CatalogBesideExecutable file(
+        QStringLiteral("xq"), QStringLiteral("jxkit"),
+        CompilePo(PoText({kUnknown, QStringLiteral("from the file")})));
+    Gettext::UseLanguage(QStringLiteral("xq_XQ"));
+    EXPECT_EQ(TranslateLibText(kUnknown), QStringLiteral("from the file"));
+}
+
+TEST_F(Translator, StartUpAddsTheRuntimeDomainAndTheExclusions) {
+    InitializeTranslator();
+    InitializeTranslator();
+    EXPECT_EQ(Gettext::ResourceStringDomains(),
+              QStringList({QStringLiteral("default"), QString(kRuntimeLibraryDomain)}));
+    AddResourceStringDomain(QString(kRuntimeLibraryDomain));
+    EXPECT_EQ(Gettext::ResourceStringDomains().size(), 2);
+    EXPECT_FALSE(IgnoreClass(QStringLiteral("QFont")));
+    EXPECT_TRUE(IgnoreClass(QStringLiteral("QSplitter")));
+    EXPECT_FALSE(IgnoreClass(QStringLiteral("QSplitter")));
 }
 
 } // namespace

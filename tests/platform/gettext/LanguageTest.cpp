@@ -1,0 +1,43 @@
+#include "platform/gettext/Language.h"
+
+#include "tests/platform/gettext/GettextTestSupport.h"
+
+#include <QHash>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case {
+    const char* lang;
+    const char* lcAll;
+    const char* lcMessages;
+    const char* expected;
+};
+
+class LanguageChoice : public ::testing::TestWithParam<Case> {};
+
+TEST_P(LanguageChoice, FromTheEnvironment) {
+    const Case& c = GetParam();
+    const QHash<QString, QString> environment{
+        {QStringLiteral("LANG"), QString::fromUtf8(c.lang)},
+        {QStringLiteral("LC_ALL"), QString::fromUtf8(c.lcAll)},
+        {QStringLiteral("LC_MESSAGES"), QString::fromUtf8(c.lcMessages)}};
+    const QString code = ChooseLanguage(
+        [&](const char* name) { return environment.value(QString::fromLatin1(name)); });
+    EXPECT_EQ(code, QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LanguageChoice,
+    ::testing::Values(Case{"de_DE.UTF-8", "fr_FR.UTF-8", "", "de_DE"},
+                      Case{"de_DE", "", "", "de_DE"}, Case{"es", "", "", "es"},
+                      Case{"C", "de_DE.UTF-8", "", "C"},
+                      Case{"", "fr_FR.UTF-8", "de_DE.UTF-8", "fr_FR"},
+                      Case{"", "", "de_AT.ISO-8859-1", "de_AT"}, Case{"", "", "", "C"},
+                      Case{"", "C.UTF-8", "", "C"}, Case{"", "POSIX", "", "C"},
+                      Case{"", "no_NO.UTF-8", "", "nb_NO"}, Case{"", "de", "", "de"},
+                      Case{"", "ast_ES.UTF-8", "", "C"}, Case{"", "de_DE@euro", "", "de_DE"},
+                      Case{"../../etc", "", "", "C"}, Case{"de/DE", "", "", "C"}));
+
+} // namespace
