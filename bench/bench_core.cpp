@@ -6,10 +6,13 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniSections.h"
 #include "libs/jxkit/src/u_jxQuicksort.h"
 
+#include <QHash>
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -212,16 +215,29 @@ BENCHMARK(BM_SortSections)
     ->ArgNames({"sections", "tpl"})
     ->Unit(benchmark::kMillisecond);
 
-// The item step of a formatting run: SortItems for every section name in list
-// order, alphabetically or by the template's items of that name.
+// The item step of a formatting run: every section name, in list order, sorts
+// the items of all sections of that name once more; names that match are taken
+// together and sorted as often as they occur, as the run does.
 void SortAllItems(TDovUvavOdovaveva& source, const TDovUvavOdovaveva* templ) {
     QStringList names;
     source.AssignSectionsTo(names);
-    QStringList items;
+    std::vector<std::pair<QString, int>> counts;
+    QHash<QString, std::size_t> indexByKey;
     for (const QString& name : names) {
+        const QString key = LowerCaseAscii(name);
+        const auto it = indexByKey.constFind(key);
+        if (it == indexByKey.constEnd()) {
+            indexByKey.insert(key, counts.size());
+            counts.emplace_back(name, 1);
+        } else {
+            ++counts[*it].second;
+        }
+    }
+    QStringList items;
+    for (const auto& [name, count] : counts) {
         if (templ)
             templ->AssignItemsTo(name, items);
-        source.SortItems(name, items);
+        source.SortItemsRepeatedly(name, items, count);
     }
 }
 
@@ -244,7 +260,7 @@ void BM_SortAllItems(benchmark::State& state) {
 }
 BENCHMARK(BM_SortAllItems)
     ->ArgsProduct({{100, 1000, 10000}, {0, 1}, {0}})
-    ->ArgsProduct({{10000, 100000}, {0}, {1}})
+    ->ArgsProduct({{50000, 100000}, {0}, {1}})
     ->ArgNames({"sections", "tpl", "one"})
     ->Unit(benchmark::kMillisecond);
 
