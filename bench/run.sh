@@ -74,15 +74,19 @@ fi
 gen() {
     local name=$1
     shift
-    local file=$SCRATCH/$name.ini stamp=$SCRATCH/$name.args
-    if [ -f "$file" ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$*" ] &&
+    local file=$SCRATCH/$name.ini stamp=$SCRATCH/$name.args arg key=$*
+    # A file named among the arguments (a template's source) is part of the key.
+    for arg in "$@"; do
+        [ -f "$arg" ] && key="$key $(stat -c '%s %Y' "$arg")"
+    done
+    if [ -f "$file" ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$key" ] &&
         [ "$file" -nt "$ROOT/bench/gen_ini.py" ]; then
         return
     fi
     echo "Generating $name.ini ..." >&2
     $GEN "$@" -o "$file.tmp"
     mv "$file.tmp" "$file"
-    printf '%s' "$*" >"$stamp"
+    printf '%s' "$key" >"$stamp"
 }
 
 s() { echo $(($1 / SCALE)); }
