@@ -2,5 +2,6 @@
 
 #include <QString>
 
-// The user's temporary folder with a trailing "/" (TMPDIR, else /tmp).
+// The user's temporary folder with a trailing "/": TMPDIR, or /tmp when TMPDIR
+// is not set or names no existing folder.
 QString TempFolder();

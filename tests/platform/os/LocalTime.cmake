@@ -1,0 +1,1 @@
+jx_add_test(LocalTimeTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/LocalTimeTest.cpp LIBS platform_os)
