@@ -22,6 +22,9 @@ void TranslateForm(QObject* form, const QString& domain = QString());
 
 // Appends a domain to the list consulted for the toolkit's own texts, unless present.
 void AddResourceStringDomain(const QString& domain);
+// A toolkit text (such as a standard button caption): the first translation
+// along that list, or the text itself. Qt's own texts take this way by themselves.
+QString TranslateResourceString(const QString& text);
 // Excludes a class (by its Qt class name) and its descendants from form
 // translation; false when it was excluded already.
 bool IgnoreClass(const QString& className);

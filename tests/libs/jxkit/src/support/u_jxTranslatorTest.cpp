@@ -101,6 +101,7 @@ TEST_F(Translator, StartUpAddsTheRuntimeDomainAndTheExclusions) {
               QStringList({QStringLiteral("default"), QString(kRuntimeLibraryDomain)}));
     AddResourceStringDomain(QString(kRuntimeLibraryDomain));
     EXPECT_EQ(Gettext::ResourceStringDomains().size(), 2);
+    EXPECT_EQ(TranslateResourceString(QStringLiteral("&Yes")), QStringLiteral("&Yes"));
     EXPECT_FALSE(IgnoreClass(QStringLiteral("QFont")));
     EXPECT_TRUE(IgnoreClass(QStringLiteral("QSplitter")));
     EXPECT_FALSE(IgnoreClass(QStringLiteral("QSplitter")));
