@@ -19,6 +19,10 @@ void AddResourceStringDomain(const QString& domain) {
     Gettext::AddResourceStringDomain(domain);
 }
 
+QString TranslateResourceString(const QString& text) {
+    return Gettext::TranslateResourceString(text);
+}
+
 bool IgnoreClass(const QString& className) {
     return Gettext::IgnoreClass(className);
 }
