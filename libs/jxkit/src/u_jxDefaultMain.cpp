@@ -1,0 +1,224 @@
+#include "libs/jxkit/src/u_jxDefaultMain.h"
+
+#include "libs/jxkit/forms/w_jxDialog.h"
+#include "libs/jxkit/forms/w_jxUsage.h"
+#include "libs/jxkit/src/u_jxLogging.h"
+#include "libs/jxkit/src/u_jxTranslator.h"
+#include "platform/os/CommandLine.h"
+#include "platform/os/Console.h"
+#include "platform/os/ExecutablePath.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Format.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/ModalDialogs.h"
+
+#include <QMessageBox>
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+TMainObjectClass AppMainClass = MainObjectClass<TDefaultMain>;
+
+namespace {
+
+const QString StartupLogSwitch = QStringLiteral("--startuplog=");
+const QString CrLf = QStringLiteral("\r\n");
+
+QString MessageOf(const std::exception& e) {
+    if (const auto* exception = dynamic_cast<const Exception*>(&e))
+        return exception->Message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// Our own exceptions name their class; any other is named by its C++ type.
+QString ClassNameOf(const std::exception& e) {
+    if (const auto* exception = dynamic_cast<const Exception*>(&e))
+        return exception->ClassName();
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> name(
+        abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status), &std::free);
+    return QString::fromLatin1(status == 0 && name ? name.get() : typeid(e).name());
+}
+
+// Only "A" to "Z" are folded: no other character may turn into the switch.
+QString LowerCaseAsciiLetters(QString text) {
+    for (QChar& c : text) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    }
+    return text;
+}
+
+QString ConsoleLines(QString text) {
+    text.replace(CrLf, QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
+        text.append(QLatin1Char('\n'));
+    return text;
+}
+
+// A block of the console usage: its caption on a line of its own, then the text.
+QString Block(const QString& caption, const QString& text) {
+    return TranslateLibText(caption) + QStringLiteral(":\n") + ConsoleLines(text);
+}
+
+// After a debugger run in a console the window would vanish with the output.
+void WaitForEnterUnderDebugger(int result) {
+    if (!DebuggerAttached() || !IsConsoleProgram() || !StdInIsTerminal())
+        return;
+    WriteStdOut(QStringLiteral("Exit Code: ") + QString::number(result) +
+                QStringLiteral(" -- press Enter"));
+    ReadStdInLine();
+}
+
+} // namespace
+
+QString StartupLogName(const QString& commandLine, bool& found) {
+    const qsizetype p = LowerCaseAsciiLetters(commandLine).indexOf(StartupLogSwitch);
+    found = p >= 0;
+    if (!found)
+        return QString();
+    QString name;
+    bool quoted = false;
+    for (qsizetype i = p + StartupLogSwitch.size(); i < commandLine.size(); ++i) {
+        const QChar c = commandLine.at(i);
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (c == QLatin1Char(' ') && !quoted)
+            break;
+        else
+            name.append(c);
+    }
+    return name;
+}
+
+QString ConsoleUsageText(const QString& error, const QString& calledAs, const QString& usage,
+                         const QString& parameters, const QString& options,
+                         const QString& examples) {
+    QString text;
+    if (!error.isEmpty())
+        text += ConsoleLines(error) + Block(QStringLiteral("Called as"), calledAs) + u'\n';
+    text += Block(QStringLiteral("Usage"), usage);
+    if (!parameters.isEmpty())
+        text += u'\n' + Block(QStringLiteral("Parameters"), parameters);
+    if (!options.isEmpty())
+        text += u'\n' + Block(QStringLiteral("Options"), options);
+    if (!examples.isEmpty())
+        text += u'\n' + Block(QStringLiteral("Examples"), examples);
+    return text;
+}
+
+TDefaultMain::TDefaultMain() {
+    FExitCode = 1;
+    bool found = false;
+    const QString logName = StartupLogName(ProcessCommandLine(), found);
+    if (found)
+        SetGlobalLogger(std::make_shared<TFileLogger>(logName));
+    FGetOpt = std::make_unique<TGetOpt>(QString());
+}
+
+TDefaultMain::~TDefaultMain() {
+    FGetOpt.reset();
+    LogInfo(QStringLiteral("Program finished."));
+}
+
+QString TDefaultMain::GetProgName() const {
+    return FGetOpt->ProgName();
+}
+
+QString TDefaultMain::GetExeName() const {
+    return ExecutableFileName();
+}
+
+void TDefaultMain::RegisterOptions() {
+    FGetOpt->RegisterHelpOptions();
+    FGetOpt->RegisterOption(
+        QStringLiteral("StartupLog"),
+        TranslateLibText(QStringLiteral("Write a startup log to the given file.")), true);
+}
+
+void TDefaultMain::ShowUsage(const QString& error) {
+    QString examples;
+    for (int i = 0; i < FGetOpt->ExampleCount(); ++i)
+        examples += Format(TranslateLibText(QStringLiteral("Example %d:")), {i + 1}) + CrLf +
+                    FGetOpt->GetExample(i) + CrLf + CrLf;
+    if (!error.isEmpty())
+        LogError(error);
+    const QString usage = FGetOpt->ProgName() + u' ' + FGetOpt->GetCmdLineDesc();
+    const QString parameters = FGetOpt->GetParamHelp(20);
+    const QString options = FGetOpt->GetOptionHelp(20);
+    if (IsConsoleProgram()) {
+        const QString text =
+            ConsoleUsageText(error, FGetOpt->CmdLine(), usage, parameters, options, examples);
+        if (error.isEmpty())
+            WriteStdOut(text);
+        else
+            WriteStdErr(text);
+    } else {
+        Tf_jxUsage::Execute(nullptr, ApplicationTitle(), error, FGetOpt->CmdLine(), usage,
+                            parameters, options, examples);
+    }
+    FExitCode = 1;
+    throw EAbort();
+}
+
+void TDefaultMain::ParseCommandLine() {
+    LogDebug(QStringLiteral("Cmdline: ") + ProcessCommandLine());
+    try {
+        FGetOpt->Parse();
+    } catch (const std::exception& e) {
+        ShowUsage(MessageOf(e));
+    }
+    if (FGetOpt->HelpOptionFound())
+        ShowUsage(QString());
+}
+
+int TDefaultMain::RunMain() {
+    const QString text = TranslateLibText(QStringLiteral("This program does nothing yet."));
+    if (IsConsoleProgram()) {
+        WriteStdOut(text + u'\n');
+    } else {
+        QMessageBox box(QMessageBox::Information, ProgName(), text, QMessageBox::Ok);
+        ShowModal(&box);
+    }
+    return 0;
+}
+
+int TDefaultMain::Execute() {
+    RegisterOptions();
+    ParseCommandLine();
+    try {
+        FExitCode = RunMain();
+    } catch (const EAbort& e) {
+        LogError(e.Message() + u'(' + e.ClassName() + u')');
+        FExitCode = 1;
+    } catch (const std::exception& e) {
+        const QString text = QStringLiteral("Exception: ") + MessageOf(e) + QStringLiteral(" (") +
+                             ClassNameOf(e) + u')';
+        LogError(text);
+        if (IsConsoleProgram())
+            WriteStdErr(text + u'\n');
+        else
+            Tf_jxDialog::ShowException(&e, nullptr);
+        FExitCode = 1;
+    }
+    return FExitCode;
+}
+
+int Main() {
+    int result = 1;
+    try {
+        // The main object is gone before a failure is logged, so "Program
+        // finished." comes first.
+        const std::unique_ptr<TDefaultMain> mainObject = AppMainClass();
+        result = mainObject->Execute();
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Exception in function Main: ") + MessageOf(e) + u' ' +
+                 ClassNameOf(e));
+    }
+    WaitForEnterUnderDebugger(result);
+    return result;
+}

@@ -1,0 +1,102 @@
+#include "src/u_DovUvavOdovavevaMain.h"
+
+#include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
+#include "libs/jxkit/src/u_jxTranslator.h"
+#include "platform/os/Console.h"
+#include "platform/rtl/Format.h"
+#include "src/w_DovUvavOdovaveva.h"
+
+#include <QApplication>
+
+#include <memory>
+
+namespace {
+
+constexpr int NoChange = -1;
+
+QString InvalidValueFormat(const QString& optionName) {
+    if (optionName == QLatin1String("SortItems"))
+        return Translate(QStringLiteral("Invalid value \"%s\" for option SortItems, must be one of "
+                                        "\"no\", \"alpha\" or \"template\""));
+    return Translate(QStringLiteral("Invalid value \"%s\" for option SortSections, must be one of "
+                                    "\"no\", \"alpha\" or \"template\""));
+}
+
+} // namespace
+
+int SortValueIndex(const QString& optionName, const QString& value) {
+    const QString folded = LowerCaseAscii(value);
+    if (folded == QLatin1String("no"))
+        return ismUnsorted;
+    if (folded == QLatin1String("template"))
+        return ismTemplate;
+    if (folded == QLatin1String("alpha"))
+        return NoChange;
+    throw EInvalidSortValue(Format(InvalidValueFormat(optionName), {value}));
+}
+
+QString FileNameFromCommandLine(const QString& value) {
+    QString name = value;
+    name.remove(QLatin1Char('"'));
+    return name;
+}
+
+void TDovUvavOdovavevaMain::RegisterOptions() {
+    TDefaultMain::RegisterOptions();
+    FGetOpt->RegisterOption(
+        QStringLiteral("SortSections"),
+        Translate(
+            QStringLiteral("Sort sections. Possible values: no, alpha, template (default: alpha)")),
+        true);
+    FGetOpt->RegisterOption(
+        QStringLiteral("SortItems"),
+        Translate(
+            QStringLiteral("Sort items. Possible values: no, alpha, template (default: alpha)")),
+        true);
+    FGetOpt->RegisterOption(QStringLiteral("template"),
+                            Translate(QStringLiteral("Template file for sorting by template")),
+                            true);
+    FGetOpt->RegisterParam(QStringLiteral("SrcFile"),
+                           Translate(QStringLiteral("Source INI file to read and format")), 0, 1);
+    FGetOpt->RegisterParam(
+        QStringLiteral("DestFile"),
+        Translate(QStringLiteral(
+            "Destination INI file to write, if given, the program exits automatically")),
+        0, 1);
+}
+
+int TDovUvavOdovavevaMain::RunMain() {
+    const auto window = std::make_unique<Tf_DovUvavOdovaveva>();
+    QString value;
+    if (FGetOpt->ParamPassed(QStringLiteral("SrcFile"), value))
+        window->SetSrcFile(FileNameFromCommandLine(value));
+    if (FGetOpt->OptionPassed(QStringLiteral("template"), value))
+        window->SetTemplate(FileNameFromCommandLine(value));
+    if (FGetOpt->OptionPassed(QStringLiteral("SortSections"), value)) {
+        const int idx = SortValueIndex(QStringLiteral("SortSections"), value);
+        if (idx != NoChange)
+            window->SetSortSections(idx);
+    }
+    if (FGetOpt->OptionPassed(QStringLiteral("SortItems"), value)) {
+        const int idx = SortValueIndex(QStringLiteral("SortItems"), value);
+        if (idx != NoChange)
+            window->SetSortItems(idx);
+    }
+    if (FGetOpt->ParamPassed(QStringLiteral("DestFile"), value)) {
+        const QString destFile = FileNameFromCommandLine(value);
+        // Ending with success would claim a file that was never written.
+        if (!window->Execute(destFile))
+            throw EMissingTemplate(Format(
+                Translate(QStringLiteral("Nothing written to \"%s\": sorting by template needs a "
+                                         "template file (--template=<file>)")),
+                {destFile}));
+        return 0;
+    }
+    if (!DisplayAvailable())
+        throw ENoDisplay(Translate(QStringLiteral(
+            "No display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set). Give "
+            "a destination file to format in batch.")));
+    window->show();
+    QApplication::exec();
+    return 0;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "libs/jxkit/src/u_jxDefaultMain.h"
+#include "platform/rtl/Exceptions.h"
+
+// A sort option with a value that is not one of no, alpha, template.
+JX_DECLARE_EXCEPTION(EInvalidSortValue, Exception)
+// A batch run that cannot make its destination: by-template sorting without a template.
+JX_DECLARE_EXCEPTION(EMissingTemplate, Exception)
+// The window was asked for but there is no display to show it on.
+JX_DECLARE_EXCEPTION(ENoDisplay, Exception)
+
+// The formatter's main object: registers the formatter's options and
+// parameters, hands what the command line gave to the main window and then
+// either formats and saves at once (a destination file was given) or runs the
+// window until the user closes it.
+class TDovUvavOdovavevaMain final : public TDefaultMain {
+protected:
+    void RegisterOptions() override;
+    int RunMain() override;
+};
+
+// The index SetSortSections and SetSortItems take for a sort-option value
+// (-1 for "alpha": nothing to change); an invalid value raises EInvalidSortValue.
+int SortValueIndex(const QString& optionName, const QString& value);
+
+// File names from the command line are used without their quote characters,
+// so names with blanks can be given in quotes.
+QString FileNameFromCommandLine(const QString& value);
