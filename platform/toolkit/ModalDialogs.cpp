@@ -87,7 +87,7 @@ void ShowNonModal(QWidget* window) {
     window->activateWindow();
 }
 
-TWindowList DisableTaskWindows(const QWidget* activeWindow) {
+TWindowList DisableTaskWindows(QWidget* activeWindow) {
     TWindowList disabled;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window != activeWindow && window->isVisible() && window->isEnabled()) {
@@ -95,6 +95,9 @@ TWindowList DisableTaskWindows(const QWidget* activeWindow) {
             disabled.append(window);
         }
     }
+    // Disabling a window disables the windows it owns as well.
+    if (activeWindow && !activeWindow->isEnabled())
+        activeWindow->setEnabled(true);
     return disabled;
 }
 

@@ -18,8 +18,9 @@ void ShowNonModal(QWidget* window);
 // The application's top-level windows that were disabled so that only one
 // window takes input.
 using TWindowList = QList<QPointer<QWidget>>;
-// Disables every visible, enabled top-level window except activeWindow.
-TWindowList DisableTaskWindows(const QWidget* activeWindow);
+// Disables every visible, enabled top-level window except activeWindow, which
+// stays enabled also when one of the disabled windows owns it.
+TWindowList DisableTaskWindows(QWidget* activeWindow);
 // Enables the windows again (those that still exist) and empties the list.
 void EnableTaskWindows(TWindowList& windows);
 

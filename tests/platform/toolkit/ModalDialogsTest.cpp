@@ -89,6 +89,19 @@ TEST_F(ModalDialogs, TaskWindowsAreTheVisibleEnabledOthers) {
     EXPECT_TRUE(disabled.isEmpty());
 }
 
+TEST_F(ModalDialogs, AWindowOwnedByADisabledOneStaysEnabled) {
+    QWidget owner;
+    owner.show();
+    auto* active = new QDialog(&owner);
+    active->show();
+    TWindowList disabled = DisableTaskWindows(active);
+    EXPECT_FALSE(owner.isEnabled());
+    EXPECT_TRUE(active->isEnabled());
+    EnableTaskWindows(disabled);
+    EXPECT_TRUE(owner.isEnabled());
+    EXPECT_TRUE(active->isEnabled());
+}
+
 TEST_F(ModalDialogs, EnablingSkipsWindowsDestroyedMeanwhile) {
     QDialog active;
     active.show();

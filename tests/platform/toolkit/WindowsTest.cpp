@@ -6,10 +6,10 @@
 #include "platform/toolkit/SizeConstraints.h"
 #include "platform/toolkit/StandardIcons.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
-#include <QAbstractButton>
 #include <QMessageBox>
 #include <QScreen>
 
