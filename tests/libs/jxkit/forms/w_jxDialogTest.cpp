@@ -384,6 +384,37 @@ TEST_F(DialogTest, TheDetailsToggleRestoresTheCollapsedHeightWithItsLimits) {
     EXPECT_EQ(grownTo, expandedOuter);
 }
 
+TEST_F(DialogTest, TheMaximizeBoxFollowsTheShowMaximizeOption) {
+    struct TCase {
+        TShowMaximizeOption Option;
+        bool Collapsed;
+        bool Expanded;
+    };
+    for (const TCase c :
+         {TCase{smSmart, false, true}, TCase{smShow, true, true}, TCase{smHide, false, false}}) {
+        Tf_jxDialog dialog;
+        dialog.SetShowMaximize(c.Option);
+        dialog.SetDetails(QStringLiteral("details"));
+        dialog.SetVisibleButtons({dbeOK});
+        dialog.LayoutDialog();
+        bool collapsed = !c.Collapsed;
+        bool expanded = !c.Expanded;
+        bool collapsedAgain = !c.Collapsed;
+        AnswerNextModal([&](QDialog& shown) {
+            collapsed = HasMaximizeBox(&shown);
+            Button(shown, QStringLiteral("b_Details"))->click();
+            expanded = HasMaximizeBox(&shown);
+            Button(shown, QStringLiteral("b_Details"))->click();
+            collapsedAgain = HasMaximizeBox(&shown);
+            shown.done(mrOk);
+        });
+        EXPECT_EQ(ShowModal(&dialog), mrOk);
+        EXPECT_EQ(collapsed, c.Collapsed) << c.Option;
+        EXPECT_EQ(expanded, c.Expanded) << c.Option;
+        EXPECT_EQ(collapsedAgain, c.Collapsed) << c.Option;
+    }
+}
+
 TEST_F(DialogTest, ALongMessageGrowsDownwardsAndTheButtonsFollow) {
     Tf_jxDialog shortOne;
     shortOne.SetUserMessage(QStringLiteral("Short."));
