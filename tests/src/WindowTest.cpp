@@ -1,0 +1,486 @@
+#include "src/w_DovUvavOdovaveva.h"
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/toolkit/Anchors.h"
+#include "platform/toolkit/ModalDialogs.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+const QByteArray Source = "[b]\r\ny=2\r\nx=1\r\n[a]\r\nz=3\r\n";
+const QByteArray Template = "[a]\r\n[b]\r\ny=0\r\n";
+
+const QString AlphaPreview = QStringLiteral("[a]\nz=3\n\n[b]\nx=1\ny=2\n");
+const QString UnsortedSectionsPreview = QStringLiteral("[b]\nx=1\ny=2\n\n[a]\nz=3\n");
+const QString TemplateItemsPreview = QStringLiteral("[a]\nz=3\n\n[b]\ny=2\nx=1\n");
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FWindow = std::make_unique<Tf_DovUvavOdovaveva>();
+        FSource = FDir.Write(QStringLiteral("source.ini"), Source);
+        FTemplate = FDir.Write(QStringLiteral("template.ini"), Template);
+    }
+    void TearDown() override {
+        DiscardModalAnswers();
+        SetRefuseUnansweredModals(false);
+    }
+
+    void Show() {
+        FWindow->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow.get()));
+        FWindow->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+    }
+
+    template <typename TControl>
+    TControl* Control(const char* name) const {
+        auto* control = FWindow->findChild<TControl*>(QLatin1String(name));
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    }
+    QWidget* Widget(const char* name) const { return Control<QWidget>(name); }
+    QRadioButton* Radio(const char* name) const { return Control<QRadioButton>(name); }
+    QString View(const char* name) const { return Control<QPlainTextEdit>(name)->toPlainText(); }
+    QLineEdit* Edit(const char* name) const { return Control<QLineEdit>(name); }
+    // A radio button takes clicks on its indicator and text only, so click near its left.
+    void Click(const char* name) const {
+        QWidget* control = Widget(name);
+        const QPoint at = qobject_cast<QRadioButton*>(control) ? QPoint(6, control->height() / 2)
+                                                               : control->rect().center();
+        QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    // A loaded source with its alphabetical preview.
+    void ShowWithSource() {
+        Show();
+        FWindow->SetSrcFile(FSource);
+        FWindow->SetSortSections(0);
+        FWindow->SetSortSections(1);
+        ASSERT_EQ(View("m_Preview"), AlphaPreview);
+    }
+
+    // Answers the next file dialog with a file name, typed like a user.
+    static void ChooseFile(const QString& name, QString* startName = nullptr) {
+        AnswerNextModal([name, startName](QDialog& dialog) {
+            auto& fileDialog = dynamic_cast<QFileDialog&>(dialog);
+            auto* nameEdit = fileDialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (startName)
+                *startName = nameEdit->text();
+            nameEdit->setText(name);
+            fileDialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+                ->buttons()
+                .constFirst()
+                ->click();
+        });
+    }
+    static void CancelFileDialog() {
+        AnswerNextModal([](QDialog& dialog) { dialog.reject(); });
+    }
+    // Answers the next message box and keeps its text.
+    static void ReadMessageBox(QString& text, QString& caption) {
+        AnswerNextModal([&text, &caption](QDialog& dialog) {
+            text = dynamic_cast<QMessageBox&>(dialog).text();
+            caption = dialog.windowTitle();
+        });
+    }
+
+    // Sends a drag of the file and its drop to target, as a drag from a file manager does.
+    static bool DropFile(QWidget* target, const QString& fileName) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(fileName)});
+        const QPointF at(target->width() / 2.0, target->height() / 2.0);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        return drop.isAccepted();
+    }
+
+    TempDir FDir;
+    QString FSource;
+    QString FTemplate;
+    std::unique_ptr<Tf_DovUvavOdovaveva> FWindow;
+};
+
+TEST_F(MainWindow, OpensWithAlphabeticalModesTheOriginalPageAndEmptyViews) {
+    Show();
+    EXPECT_TRUE(Radio("rb_SectionsAlpha")->isChecked());
+    EXPECT_TRUE(Radio("rb_ItemsAlpha")->isChecked());
+    for (const char* name :
+         {"rb_SectionsUnsorted", "rb_SectionsByTemplate", "rb_ItemsUnsorted", "rb_ItemsByTemplate"})
+        EXPECT_FALSE(Radio(name)->isChecked()) << name;
+    EXPECT_EQ(Control<QTabWidget>("pc_Input")->currentWidget(), Widget("ts_Original"));
+    for (const char* name : {"m_Original", "m_Template", "m_Preview"})
+        EXPECT_EQ(View(name), QString()) << name;
+    EXPECT_EQ(Edit("ed_Filename")->text(), QString());
+    EXPECT_EQ(Edit("ed_Template")->text(), QString());
+    EXPECT_EQ(FWindow->windowTitle(), QStringLiteral("DOV Uvav Odovaveva - [1.0.0.28 2014-06-28]"));
+}
+
+TEST_F(MainWindow, HasTheDesignedClientSizeAsItsMinimum) {
+    EXPECT_EQ(FWindow->size(), QSize(601, 569));
+    EXPECT_EQ(FWindow->minimumSize(), QSize(601, 569));
+}
+
+struct TDesignCase {
+    const char* Name;
+    QRect Geometry;
+    TAnchors Anchors;
+    const char* Caption;
+};
+
+class MainWindowDesign : public MainWindow, public ::testing::WithParamInterface<TDesignCase> {};
+
+QString CaptionOf(const QWidget* control) {
+    if (const auto* label = qobject_cast<const QLabel*>(control))
+        return label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+        return button->text();
+    if (const auto* group = qobject_cast<const QGroupBox*>(control))
+        return group->title();
+    return QString();
+}
+
+TEST_P(MainWindowDesign, PlacesAnchorsAndCaptionsTheControl) {
+    const QWidget* control = Widget(GetParam().Name);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->geometry(), GetParam().Geometry);
+    EXPECT_EQ(Anchors(control), GetParam().Anchors);
+    EXPECT_EQ(CaptionOf(control), QLatin1String(GetParam().Caption));
+}
+
+constexpr TAnchors LT = AnchorsDefault;
+constexpr TAnchors LTR = LT | TAnchorKind::akRight;
+constexpr TAnchors TR = TAnchors(TAnchorKind::akTop) | TAnchorKind::akRight;
+constexpr TAnchors LTB = LT | TAnchorKind::akBottom;
+constexpr TAnchors RB = TAnchors(TAnchorKind::akRight) | TAnchorKind::akBottom;
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, MainWindowDesign,
+    ::testing::Values(TDesignCase{"l_Filename", {8, 8, 42, 13}, LT, "Filename"},
+                      TDesignCase{"ed_Filename", {8, 24, 553, 21}, LTR, ""},
+                      TDesignCase{"b_Filename", {568, 22, 25, 25}, TR, "..."},
+                      TDesignCase{"gb_SortSections", {8, 48, 185, 105}, LT, "Sort Sections"},
+                      TDesignCase{"rb_SectionsUnsorted", {8, 24, 169, 17}, LT, "Unsorted"},
+                      TDesignCase{"rb_SectionsAlpha", {8, 48, 169, 17}, LT, "Alphabetically"},
+                      TDesignCase{"rb_SectionsByTemplate", {8, 72, 169, 17}, LT, "By Template"},
+                      TDesignCase{"gb_SortItems", {208, 48, 185, 105}, LT, "Sort Items"},
+                      TDesignCase{"rb_ItemsUnsorted", {8, 24, 169, 17}, LT, "Unsorted"},
+                      TDesignCase{"rb_ItemsAlpha", {8, 48, 169, 17}, LT, "Alphabetically"},
+                      TDesignCase{"rb_ItemsByTemplate", {8, 72, 169, 17}, LT, "By Template"},
+                      TDesignCase{"l_Template", {8, 160, 63, 13}, LT, "Template File"},
+                      TDesignCase{"ed_Template", {8, 176, 553, 21}, LTR, ""},
+                      TDesignCase{"b_Template", {568, 174, 25, 25}, TR, "..."},
+                      TDesignCase{"pc_Input", {8, 208, 289, 313}, LTB, ""},
+                      TDesignCase{"pc_Output", {304, 208, 289, 313}, LTB, ""},
+                      TDesignCase{"b_SaveAs", {438, 536, 75, 25}, RB, "Save As ..."},
+                      TDesignCase{"b_Close", {520, 536, 75, 25}, RB, "Close"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(MainWindow, PagesCarryTheirCaptionsAndTheViewsShowUnwrappedReadOnlyText) {
+    const auto* input = Control<QTabWidget>("pc_Input");
+    ASSERT_EQ(input->count(), 2);
+    EXPECT_EQ(input->tabText(0), QStringLiteral("Original"));
+    EXPECT_EQ(input->tabText(1), QStringLiteral("Template"));
+    EXPECT_EQ(input->widget(1), Widget("ts_Template"));
+    const auto* output = Control<QTabWidget>("pc_Output");
+    ASSERT_EQ(output->count(), 1);
+    EXPECT_EQ(output->tabText(0), QStringLiteral("Preview"));
+    for (const char* name : {"m_Original", "m_Template", "m_Preview"}) {
+        const auto* view = Control<QPlainTextEdit>(name);
+        EXPECT_TRUE(view->isReadOnly()) << name;
+        EXPECT_EQ(view->lineWrapMode(), QPlainTextEdit::NoWrap) << name;
+        EXPECT_EQ(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << name;
+        EXPECT_EQ(view->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << name;
+    }
+}
+
+TEST_F(MainWindow, TabMovesThroughTheControlsInTheDesignedOrder) {
+    Show();
+    Edit("ed_Filename")->setFocus();
+    QStringList order;
+    for (int i = 0; i < 10; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        // A page control takes the focus on its tab bar; Tab enters a group of
+        // radio buttons once, on one of its buttons.
+        const bool grouped =
+            qobject_cast<QTabWidget*>(focus->parentWidget()) || qobject_cast<QRadioButton*>(focus);
+        order.append(grouped ? focus->parentWidget()->objectName() : focus->objectName());
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    EXPECT_EQ(order, (QStringList{QStringLiteral("ed_Filename"), QStringLiteral("b_Filename"),
+                                  QStringLiteral("gb_SortSections"), QStringLiteral("gb_SortItems"),
+                                  QStringLiteral("b_SaveAs"), QStringLiteral("b_Close"),
+                                  QStringLiteral("ed_Template"), QStringLiteral("b_Template"),
+                                  QStringLiteral("pc_Input"), QStringLiteral("m_Original")}));
+}
+
+TEST_F(MainWindow, EscapeClosesTheWindow) {
+    Show();
+    QTest::keyClick(Edit("ed_Filename"), Qt::Key_Escape);
+    EXPECT_FALSE(FWindow->isVisible());
+}
+
+TEST_F(MainWindow, CloseClosesTheWindow) {
+    Show();
+    Click("b_Close");
+    EXPECT_FALSE(FWindow->isVisible());
+}
+
+TEST_F(MainWindow, ARadioClickRecomputesAndAClickOnTheCheckedOneDoesNot) {
+    ShowWithSource();
+    Click("rb_SectionsUnsorted");
+    EXPECT_TRUE(Radio("rb_SectionsUnsorted")->isChecked());
+    EXPECT_EQ(View("m_Preview"), UnsortedSectionsPreview);
+
+    // Every run reads the named template anew: a changed file shows whether one ran.
+    Edit("ed_Template")->setText(FTemplate);
+    Click("rb_SectionsAlpha");
+    EXPECT_EQ(View("m_Template"), QStringLiteral("[a]\n[b]\ny=0"));
+    FDir.Write(QStringLiteral("template.ini"), "[changed]\r\n");
+    Click("rb_SectionsAlpha");
+    EXPECT_EQ(View("m_Template"), QStringLiteral("[a]\n[b]\ny=0"));
+    Click("rb_ItemsAlpha");
+    EXPECT_EQ(View("m_Template"), QStringLiteral("[a]\n[b]\ny=0"));
+    Click("rb_ItemsUnsorted");
+    EXPECT_EQ(View("m_Template"), QStringLiteral("[changed]"));
+}
+
+TEST_F(MainWindow, ByTemplateWithoutATemplateEmptiesThePreviewWithoutAMessage) {
+    ShowWithSource();
+    SetRefuseUnansweredModals(true);
+    Click("rb_ItemsByTemplate");
+    EXPECT_EQ(View("m_Preview"), QString());
+    EXPECT_EQ(UnansweredModalCount(), 0);
+}
+
+TEST_F(MainWindow, ATypedTemplateNameCountsFromTheNextChangeOfASetting) {
+    ShowWithSource();
+    QTest::keyClicks(Edit("ed_Template"), FTemplate);
+    EXPECT_EQ(View("m_Template"), QString());
+    EXPECT_EQ(View("m_Preview"), AlphaPreview);
+    Click("rb_ItemsByTemplate");
+    EXPECT_EQ(View("m_Template"), QStringLiteral("[a]\n[b]\ny=0"));
+    EXPECT_EQ(View("m_Preview"), TemplateItemsPreview);
+}
+
+TEST_F(MainWindow, WideningBy100PixelsWidensBothPageControlsBy50) {
+    Show();
+    const auto* input = Widget("pc_Input");
+    const auto* output = Widget("pc_Output");
+    EXPECT_EQ(input->geometry(), QRect(8, 208, 288, 313));
+    EXPECT_EQ(output->geometry(), QRect(304, 208, 288, 313));
+    FWindow->resize(FWindow->width() + 100, FWindow->height() + 40);
+    EXPECT_EQ(input->geometry(), QRect(8, 208, 338, 353));
+    EXPECT_EQ(output->geometry(), QRect(354, 208, 338, 353));
+}
+
+TEST_F(MainWindow, SaveAsStartsWithTheSourceNameAndWritesThePreview) {
+    ShowWithSource();
+    Click("rb_SectionsUnsorted");
+    const QString destination = FDir.File(QStringLiteral("saved.ini"));
+    QString startName;
+    ChooseFile(destination, &startName);
+    Click("b_SaveAs");
+    EXPECT_EQ(PendingModalAnswers(), 0);
+    EXPECT_EQ(startName, QStringLiteral("source.ini"));
+    EXPECT_EQ(ReadBytes(destination), QByteArray("[b]\r\nx=1\r\ny=2\r\n\r\n[a]\r\nz=3\r\n\r\n"));
+    EXPECT_EQ(View("m_Preview"), UnsortedSectionsPreview);
+}
+
+TEST_F(MainWindow, ACancelledDialogChangesNothing) {
+    ShowWithSource();
+    CancelFileDialog();
+    Click("b_Filename");
+    CancelFileDialog();
+    Click("b_Template");
+    CancelFileDialog();
+    Click("b_SaveAs");
+    EXPECT_EQ(PendingModalAnswers(), 0);
+    EXPECT_EQ(Edit("ed_Filename")->text(), FSource);
+    EXPECT_EQ(Edit("ed_Template")->text(), QString());
+    EXPECT_EQ(View("m_Preview"), AlphaPreview);
+    EXPECT_FALSE(QFileInfo::exists(FDir.File(QStringLiteral("saved.ini"))));
+}
+
+TEST_F(MainWindow, TheFileButtonLoadsTheChosenSourceAndShowsItsPreview) {
+    Show();
+    ChooseFile(FSource);
+    Click("b_Filename");
+    EXPECT_EQ(PendingModalAnswers(), 0);
+    EXPECT_EQ(QFileInfo(Edit("ed_Filename")->text()).canonicalFilePath(),
+              QFileInfo(FSource).canonicalFilePath());
+    EXPECT_EQ(View("m_Original"), QStringLiteral("[b]\ny=2\nx=1\n[a]\nz=3"));
+    EXPECT_EQ(View("m_Preview"), AlphaPreview);
+}
+
+TEST_F(MainWindow, TheTemplateButtonSetsTheTemplateAndRecomputes) {
+    ShowWithSource();
+    Click("rb_ItemsByTemplate");
+    ChooseFile(FTemplate);
+    Click("b_Template");
+    EXPECT_EQ(QFileInfo(Edit("ed_Template")->text()).canonicalFilePath(),
+              QFileInfo(FTemplate).canonicalFilePath());
+    EXPECT_EQ(View("m_Template"), QStringLiteral("[a]\n[b]\ny=0"));
+    EXPECT_EQ(View("m_Preview"), TemplateItemsPreview);
+}
+
+TEST_F(MainWindow, AHeaderWithATrailingBlankShowsTheFailureBoxAndKeepsThePreview) {
+    ShowWithSource();
+    const QString bad = FDir.Write(QStringLiteral("bad.ini"), "[a]\r\nk=1\r\n[Main] \r\n");
+    ChooseFile(bad);
+    QString text, caption;
+    ReadMessageBox(text, caption);
+    Click("b_Filename");
+    EXPECT_EQ(PendingModalAnswers(), 0);
+    EXPECT_EQ(text, QStringLiteral(
+                        "String \"[Main] \" does not end in \"]\" (u_jxIniSections, line 56)"));
+    EXPECT_FALSE(caption.isEmpty());
+    EXPECT_EQ(View("m_Preview"), AlphaPreview);
+    EXPECT_TRUE(FWindow->isVisible());
+}
+
+TEST_F(MainWindow, AMissingTemplateShowsItsMessageWithAFullStop) {
+    ShowWithSource();
+    Edit("ed_Template")->setText(FDir.File(QStringLiteral("missing.ini")));
+    QString text, caption;
+    ReadMessageBox(text, caption);
+    Click("rb_SectionsUnsorted");
+    EXPECT_EQ(PendingModalAnswers(), 0);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Cannot open file \""))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(u'.')) << text.toStdString();
+    EXPECT_EQ(View("m_Preview"), AlphaPreview);
+}
+
+TEST_F(MainWindow, SettingModesFromCodeChecksTheButtonsAndRunsOnlyOnAChange) {
+    Show();
+    FWindow->SetSrcFile(FSource);
+    EXPECT_EQ(Edit("ed_Filename")->text(), FSource);
+    EXPECT_EQ(View("m_Original"), QStringLiteral("[b]\ny=2\nx=1\n[a]\nz=3"));
+    FWindow->SetSortSections(1);
+    FWindow->SetSortSections(7);
+    EXPECT_EQ(View("m_Preview"), QString());
+    FWindow->SetSortSections(0);
+    EXPECT_TRUE(Radio("rb_SectionsUnsorted")->isChecked());
+    EXPECT_FALSE(Radio("rb_SectionsAlpha")->isChecked());
+    EXPECT_EQ(View("m_Preview"), UnsortedSectionsPreview);
+    FWindow->SetTemplate(FTemplate);
+    EXPECT_EQ(Edit("ed_Template")->text(), FTemplate);
+    FWindow->SetSortItems(2);
+    EXPECT_TRUE(Radio("rb_ItemsByTemplate")->isChecked());
+    EXPECT_EQ(View("m_Preview"), QStringLiteral("[b]\ny=2\nx=1\n\n[a]\nz=3\n"));
+}
+
+TEST_F(MainWindow, FailuresFromCodeReachTheCaller) {
+    SetRefuseUnansweredModals(true);
+    FWindow->SetSrcFile(FSource);
+    FWindow->SetTemplate(FDir.File(QStringLiteral("missing.ini")));
+    EXPECT_THROW(FWindow->SetSortSections(2), EFOpenError);
+    EXPECT_THROW(FWindow->SetSrcFile(FDir.File(QStringLiteral("missing.ini"))), EFOpenError);
+    EXPECT_EQ(UnansweredModalCount(), 0);
+}
+
+TEST_F(MainWindow, ExecuteWritesThePreviewWithoutFillingTheViewsOfAHiddenWindow) {
+    const QString destination = FDir.File(QStringLiteral("out.ini"));
+    FWindow->SetSrcFile(FSource);
+    FWindow->SetSortSections(0);
+    EXPECT_TRUE(FWindow->Execute(destination));
+    EXPECT_EQ(ReadBytes(destination), QByteArray("[b]\r\nx=1\r\ny=2\r\n\r\n[a]\r\nz=3\r\n\r\n"));
+    for (const char* name : {"m_Original", "m_Template", "m_Preview"})
+        EXPECT_EQ(View(name), QString()) << name;
+    Show();
+    EXPECT_EQ(View("m_Original"), QStringLiteral("[b]\ny=2\nx=1\n[a]\nz=3"));
+    EXPECT_EQ(View("m_Preview"), UnsortedSectionsPreview);
+}
+
+TEST_F(MainWindow, ExecuteByTemplateWithoutTemplateWritesNothing) {
+    const QString destination = FDir.File(QStringLiteral("out.ini"));
+    FWindow->SetSrcFile(FSource);
+    FWindow->SetSortItems(2);
+    EXPECT_FALSE(FWindow->Execute(destination));
+    EXPECT_FALSE(QFileInfo::exists(destination));
+}
+
+TEST_F(MainWindow, AFileDroppedOnTheSourceFieldIsLoadedAsTheSource) {
+    Show();
+    EXPECT_TRUE(DropFile(Edit("ed_Filename"), FSource));
+    EXPECT_EQ(Edit("ed_Filename")->text(), FSource);
+    EXPECT_EQ(View("m_Original"), QStringLiteral("[b]\ny=2\nx=1\n[a]\nz=3"));
+    EXPECT_EQ(View("m_Preview"), AlphaPreview);
+}
+
+TEST_F(MainWindow, AFileDroppedOnTheWindowIsLoadedAsTheSource) {
+    Show();
+    EXPECT_TRUE(DropFile(FWindow.get(), FSource));
+    EXPECT_EQ(Edit("ed_Filename")->text(), FSource);
+    EXPECT_EQ(View("m_Preview"), AlphaPreview);
+}
+
+TEST_F(MainWindow, AFileDroppedOnAViewReachesTheWindow) {
+    Show();
+    EXPECT_TRUE(DropFile(Control<QPlainTextEdit>("m_Original")->viewport(), FSource));
+    EXPECT_EQ(Edit("ed_Filename")->text(), FSource);
+    EXPECT_EQ(View("m_Preview"), AlphaPreview);
+}
+
+TEST_F(MainWindow, AFileDroppedOnTheTemplateFieldSetsTheTemplateAndRecomputes) {
+    ShowWithSource();
+    Click("rb_ItemsByTemplate");
+    EXPECT_EQ(View("m_Preview"), QString());
+    EXPECT_TRUE(DropFile(Edit("ed_Template"), FTemplate));
+    EXPECT_EQ(Edit("ed_Template")->text(), FTemplate);
+    EXPECT_EQ(Edit("ed_Filename")->text(), FSource);
+    EXPECT_EQ(View("m_Template"), QStringLiteral("[a]\n[b]\ny=0"));
+    EXPECT_EQ(View("m_Preview"), TemplateItemsPreview);
+}
+
+TEST_F(MainWindow, ADroppedFileThatCannotBeReadShowsTheFailureBox) {
+    ShowWithSource();
+    QString text, caption;
+    ReadMessageBox(text, caption);
+    EXPECT_TRUE(DropFile(FWindow.get(), FDir.File(QStringLiteral("missing.ini"))));
+    EXPECT_EQ(PendingModalAnswers(), 0);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Cannot open file \""))) << text.toStdString();
+    EXPECT_EQ(View("m_Preview"), AlphaPreview);
+}
+
+TEST_F(MainWindow, DataWithoutALocalFileIsNotTakenByTheWindow) {
+    Show();
+    QMimeData data;
+    data.setUrls({QUrl(QStringLiteral("https://example.org/a.ini"))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(FWindow.get(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    EXPECT_EQ(DroppedFileName(&data), QString());
+}
+
+} // namespace
