@@ -84,11 +84,18 @@ qsizetype FirstInvalidUtf8(QByteArrayView bytes) {
     return -1;
 }
 
+// Every character, a U+FEFF at the start included: the mark in front of the
+// bytes has been skipped already, and QString::fromUtf8 would drop a second one.
+QString Utf8ToUnicode(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
 QString DecodeUtf8(QByteArrayView bytes, const QString& fileName) {
     const qsizetype bad = FirstInvalidUtf8(bytes);
     if (bad >= 0)
-        RaiseBadEncoding(fileName, "UTF-8", LineAt(QString::fromUtf8(bytes.first(bad)), bad));
-    return QString::fromUtf8(bytes);
+        RaiseBadEncoding(fileName, "UTF-8", LineAt(Utf8ToUnicode(bytes.first(bad)), bad));
+    return Utf8ToUnicode(bytes);
 }
 
 QString DecodeUtf16(QByteArrayView bytes, bool bigEndian, const QString& fileName) {

@@ -103,6 +103,16 @@ TEST(TextFile, WritesAnsiWithCrLfAndUtf8OnlyWhenNeeded) {
     EXPECT_EQ(ReadBytes(path), QByteArray());
 }
 
+TEST(TextFile, KeepsAZeroWidthNoBreakSpaceBehindTheMark) {
+    const QString text = QChar(0xFEFF) + QStringLiteral("x");
+    EXPECT_EQ(DecodeFileText("\xEF\xBB\xBF\xEF\xBB\xBFx", "in.ini"), text);
+    EXPECT_EQ(DecodeFileText(QByteArray("\xFF\xFE\xFF\xFEx\0", 6), "in.ini"), text);
+    TempDir dir;
+    const QString path = dir.File("out.ini");
+    SaveLinesToFile({text}, path);
+    EXPECT_EQ(LoadLinesFromFile(path), QStringList{text});
+}
+
 TEST(TextFile, AnsiFileWithEveryByteButNulRoundTripsByteForByte) {
     QByteArray bytes;
     for (int b = 1; b < 256; ++b)
