@@ -98,6 +98,11 @@ QString DecodeUtf8(QByteArrayView bytes, const QString& fileName) {
     return Utf8ToUnicode(bytes);
 }
 
+bool StartsWithMark(QByteArrayView bytes) {
+    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
+           bytes.startsWith("\xEF\xBB\xBF");
+}
+
 QString DecodeUtf16(QByteArrayView bytes, bool bigEndian, const QString& fileName) {
     QString text(bytes.size() / 2, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
@@ -274,7 +279,9 @@ QByteArray EncodeLinesForFile(const QStringList& lines) {
     }
     bool lossless = false;
     QByteArray bytes = UnicodeToAnsi(text, &lossless);
-    if (lossless)
+    // ANSI text that begins like a byte-order mark ("ÿþ", "þÿ", "ï»¿") would be
+    // read back in another encoding: it is written as UTF-8 with its mark too.
+    if (lossless && !StartsWithMark(bytes))
         return bytes;
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }

@@ -13,8 +13,9 @@
 // EEncodingError naming the file: nothing is guessed or cut off.
 //
 // Writing: every line followed by CR LF, in the ANSI code page without a mark;
-// text the code page cannot hold is written as UTF-8 with a mark instead, so no
-// character is lost. The file is replaced atomically and keeps the permissions
+// text the code page cannot hold, or whose ANSI bytes would begin like a mark,
+// is written as UTF-8 with a mark instead, so no character is lost or read
+// back differently. The file is replaced atomically and keeps the permissions
 // of the file it replaces.
 
 // Raises EFOpenError "Cannot open file \"<full path>\". <system text>".

@@ -1,4 +1,5 @@
 #include "platform/rtl/TextFile.h"
+#include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/support/TestSupport.h"
 
@@ -111,6 +112,21 @@ TEST(TextFile, KeepsAZeroWidthNoBreakSpaceBehindTheMark) {
     const QString path = dir.File("out.ini");
     SaveLinesToFile({text}, path);
     EXPECT_EQ(LoadLinesFromFile(path), QStringList{text});
+}
+
+TEST(TextFile, AnsiTextThatBeginsLikeAMarkIsWrittenAsUtf8) {
+    TempDir dir;
+    const QString path = dir.File("out.ini");
+    for (const char* start : {"\xFF\xFE", "\xFE\xFF", "\xEF\xBB\xBF"}) {
+        const QStringList lines = {AnsiToUnicode(start) + "[a]", "k=1"};
+        const QByteArray bytes = EncodeLinesForFile(lines);
+        EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << bytes.toHex().constData();
+        EXPECT_EQ(SplitLines(DecodeFileText(bytes, "out.ini")), lines);
+        SaveLinesToFile(lines, path);
+        EXPECT_EQ(LoadLinesFromFile(path), lines);
+    }
+    // The same bytes later in the text are plain ANSI.
+    EXPECT_EQ(EncodeLinesForFile({AnsiToUnicode("a\xFF\xFE")}), QByteArray("a\xFF\xFE\r\n"));
 }
 
 TEST(TextFile, AnsiFileWithEveryByteButNulRoundTripsByteForByte) {
