@@ -9,6 +9,11 @@
 
 namespace {
 
+// A width or precision above this is no field a message means: it would only
+// make the result exhaust memory (a width taken from a "*" argument in
+// particular), so it is an invalid format.
+constexpr qint64 kMaxFieldWidth = 0xFFFF;
+
 [[noreturn]] void RaiseInvalidFormat(const QString& format) {
     throw EConvertError(
         QStringLiteral("Format '%1' invalid or incompatible with argument").arg(format));
@@ -93,7 +98,7 @@ private:
             ++FPos;
             precision = ReadNumber();
         }
-        if (FPos >= FFormat.size())
+        if (FPos >= FFormat.size() || width > kMaxFieldWidth || precision > kMaxFieldWidth)
             RaiseInvalidFormat(FFormat);
         const char type = FFormat[FPos++].toLower().toLatin1();
         QString text = Convert(type, NextArg(), precision);

@@ -42,6 +42,7 @@ private:
 // with the types d u x e f g n m p s and "%%" for a percent sign; index, width
 // and precision may be "*" (taken from the next integer argument). It is
 // type-safe: a format that does not fit its arguments raises EConvertError and
-// never reads past the arguments given.
+// never reads past the arguments given. A width or precision above 65535 is an
+// invalid format too, so no argument can make the result exhaust memory.
 QString Format(const QString& format, std::span<const FormatArg> args);
 QString Format(const QString& format, std::initializer_list<FormatArg> args);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -60,6 +62,33 @@ TEST(Format, RaisesConvertErrorWhenFormatDoesNotFitArguments) {
             EXPECT_EQ(e.ClassName(), "EConvertError");
         }
     }
+}
+
+TEST(Format, RefusesFieldsTooWideToBuild) {
+    const qint64 huge = std::numeric_limits<qint64>::max();
+    const std::vector<FormatCase> cases = {
+        {"%*d",
+         {static_cast<long long>(huge), 5},
+         "Format '%*d' invalid or incompatible with argument"},
+        {"%*s", {INT_MAX, QString("a")}, "Format '%*s' invalid or incompatible with argument"},
+        {"%.*d",
+         {static_cast<long long>(huge), 5},
+         "Format '%.*d' invalid or incompatible with argument"},
+        {"%2147483647d", {1}, "Format '%2147483647d' invalid or incompatible with argument"},
+        {"%-65536s", {QString("a")}, "Format '%-65536s' invalid or incompatible with argument"},
+        {"%.65536x", {1}, "Format '%.65536x' invalid or incompatible with argument"},
+    };
+    for (const auto& c : cases) {
+        try {
+            Format(QString::fromUtf8(c.format), c.args);
+            ADD_FAILURE() << "no error for " << c.format;
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message().toStdString(), c.expected);
+        }
+    }
+    EXPECT_EQ(Format("%65535d", {1}).size(), 65535);
+    EXPECT_EQ(Format("%.65535d", {1}).size(), 65535);
+    EXPECT_EQ(Format("%*.*s", {65535, 1, QString("ab")}), QString(65534, u' ') + "a");
 }
 
 } // namespace
