@@ -1,0 +1,327 @@
+// Runs the built program as a user would, without a display.
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+const QString Program = QStringLiteral(JX_PROGRAM);
+
+QString Fixture(const QString& name) {
+    return FixturePath(QStringLiteral("e2e/") + name);
+}
+
+const QString UsageText = QStringLiteral(
+    "Usage:\n"
+    "jxDovUvavOdovaveva [options] [SrcFile] [DestFile]\n"
+    "\n"
+    "Parameters:\n"
+    "SrcFile           : Source INI file to read and format\n"
+    "DestFile          : Destination INI file to write, if given, the program exits automatically\n"
+    "\n"
+    "Options:\n"
+    "--help\n"
+    "-?\n"
+    "-h\n"
+    "-H                : display parameter help\n"
+    "--SortItems=value : Sort items. Possible values: no, alpha, template (default: alpha)\n"
+    "--SortSections=value : Sort sections. Possible values: no, alpha, template (default: alpha)\n"
+    "--StartupLog=value : Write a startup log to the given file.\n"
+    "--template=value  : Template file for sorting by template\n");
+
+struct TRun {
+    int ExitCode = -1;
+    QString Out;
+    QString Err;
+};
+
+class Program_ : public ::testing::Test {
+protected:
+    // No display and no platform chosen: the program must find its own way.
+    TRun Run(const QStringList& arguments, const QString& lang = QStringLiteral("C")) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("LANG"), lang);
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), FRuntime.Path());
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(FDir.Path());
+        process.start(Program, arguments);
+        EXPECT_TRUE(process.waitForStarted()) << Program.toStdString();
+        // A safety net against a hang, not a measure of speed.
+        EXPECT_TRUE(process.waitForFinished(60000));
+        TRun run;
+        run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+        run.Out = QString::fromUtf8(process.readAllStandardOutput());
+        run.Err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+
+    static QString CalledAs(const QStringList& arguments) {
+        return (QStringList{Program} + arguments).join(u' ');
+    }
+
+    TempDir FDir;
+    TempDir FRuntime;
+};
+
+struct TModes {
+    const char* Sections;
+    const char* Items;
+};
+
+class BatchModes : public Program_, public ::testing::WithParamInterface<TModes> {
+protected:
+    QStringList ModeArguments() const {
+        return {QStringLiteral("--SortSections=") + QLatin1String(GetParam().Sections),
+                QStringLiteral("--SortItems=") + QLatin1String(GetParam().Items)};
+    }
+    QString Expected() const {
+        return Fixture(
+            QStringLiteral("expected-%1-%2.ini")
+                .arg(QLatin1String(GetParam().Sections), QLatin1String(GetParam().Items)));
+    }
+    bool NeedsTemplate() const {
+        return qstrcmp(GetParam().Sections, "template") == 0 ||
+               qstrcmp(GetParam().Items, "template") == 0;
+    }
+};
+
+TEST_P(BatchModes, WithATemplateWriteTheExpectedBytes) {
+    const QString dest = FDir.File(QStringLiteral("out.ini"));
+    const TRun run =
+        Run(ModeArguments() +
+            QStringList{QStringLiteral("--template=") + Fixture(QStringLiteral("template.ini")),
+                        Fixture(QStringLiteral("source.ini")), dest});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Out, QString());
+    EXPECT_EQ(run.Err, QString());
+    EXPECT_EQ(ReadBytes(dest), ReadBytes(Expected()));
+}
+
+TEST_P(BatchModes, WithoutATemplateWriteTheSameOrReportThatNothingCanBeWritten) {
+    const QString dest = FDir.File(QStringLiteral("out.ini"));
+    const TRun run =
+        Run(ModeArguments() + QStringList{Fixture(QStringLiteral("source.ini")), dest});
+    EXPECT_EQ(run.Out, QString());
+    if (!NeedsTemplate()) {
+        EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+        EXPECT_EQ(run.Err, QString());
+        EXPECT_EQ(ReadBytes(dest), ReadBytes(Expected()));
+        return;
+    }
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, QStringLiteral("Exception: Nothing written to \"") + dest +
+                           QStringLiteral("\": sorting by template needs a template file "
+                                          "(--template=<file>) (EMissingTemplate)\n"));
+    EXPECT_FALSE(QFileInfo::exists(dest));
+}
+
+INSTANTIATE_TEST_SUITE_P(AllCombinations, BatchModes,
+                         ::testing::Values(TModes{"no", "no"}, TModes{"no", "alpha"},
+                                           TModes{"no", "template"}, TModes{"alpha", "no"},
+                                           TModes{"alpha", "alpha"}, TModes{"alpha", "template"},
+                                           TModes{"template", "no"}, TModes{"template", "alpha"},
+                                           TModes{"template", "template"}),
+                         [](const auto& info) {
+                             return std::string(info.param.Sections) + "_" +
+                                    std::string(info.param.Items);
+                         });
+
+TEST_F(Program_, WithoutOptionsSortsAlphabetically) {
+    const QString dest = FDir.File(QStringLiteral("out.ini"));
+    const TRun run = Run({Fixture(QStringLiteral("source.ini")), dest});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(ReadBytes(dest), ReadBytes(Fixture(QStringLiteral("expected-alpha-alpha.ini"))));
+}
+
+TEST_F(Program_, EachHelpOptionPrintsTheWholeUsageAndEndsWithOne) {
+    for (const char* option : {"--help", "-?", "-h", "-H", "--HELP"}) {
+        const TRun run = Run({QLatin1String(option)});
+        EXPECT_EQ(run.ExitCode, 1) << option;
+        EXPECT_EQ(run.Out, UsageText) << option;
+        EXPECT_EQ(run.Err, QString()) << option;
+    }
+}
+
+struct TCommandLineError {
+    const char* Name;
+    QStringList Arguments;
+    QString Message;
+};
+
+class CommandLineErrors : public Program_,
+                          public ::testing::WithParamInterface<TCommandLineError> {};
+
+TEST_P(CommandLineErrors, PrintTheMessageAndTheUsageAndEndWithOne) {
+    const TRun run = Run(GetParam().Arguments);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Out, QString());
+    EXPECT_EQ(run.Err, GetParam().Message + QStringLiteral("\nCalled as:\n") +
+                           CalledAs(GetParam().Arguments) + QStringLiteral("\n\n") + UsageText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineErrors,
+    ::testing::Values(TCommandLineError{"UnknownOption",
+                                        {QStringLiteral("--verbose"), QStringLiteral("a.ini")},
+                                        QStringLiteral("Option verbose is unknown")},
+                      TCommandLineError{"MissingValue",
+                                        {QStringLiteral("--template"), QStringLiteral("a.ini")},
+                                        QStringLiteral("Option template requires a value.")},
+                      TCommandLineError{"TooManyParameters",
+                                        {QStringLiteral("a.ini"), QStringLiteral("b.ini"),
+                                         QStringLiteral("c.ini")},
+                                        QStringLiteral("There are too many parameters.")}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(Program_, AnInvalidSortValuePrintsItsMessageAndWritesNothing) {
+    const QString dest = FDir.Write(QStringLiteral("out.ini"), "untouched\r\n");
+    const TRun run =
+        Run({QStringLiteral("--SortSections=none"), Fixture(QStringLiteral("source.ini")), dest});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, QStringLiteral("Exception: Invalid value \"none\" for option SortSections, "
+                                      "must be one of \"no\", \"alpha\" or \"template\" "
+                                      "(EInvalidSortValue)\n"));
+    EXPECT_EQ(ReadBytes(dest), QByteArray("untouched\r\n"));
+}
+
+TEST_F(Program_, SortValuesIgnoreCaseAndARepeatedOptionCountsAsNotGiven) {
+    const QString alpha = FDir.File(QStringLiteral("alpha.ini"));
+    const QString twice = FDir.File(QStringLiteral("twice.ini"));
+    EXPECT_EQ(Run({QStringLiteral("--SortSections=ALPHA"), QStringLiteral("--sortitems=Alpha"),
+                   Fixture(QStringLiteral("source.ini")), alpha})
+                  .ExitCode,
+              0);
+    EXPECT_EQ(Run({QStringLiteral("--SortSections=no"), QStringLiteral("--SortSections=no"),
+                   Fixture(QStringLiteral("source.ini")), twice})
+                  .ExitCode,
+              0);
+    const QByteArray expected = ReadBytes(Fixture(QStringLiteral("expected-alpha-alpha.ini")));
+    EXPECT_EQ(ReadBytes(alpha), expected);
+    EXPECT_EQ(ReadBytes(twice), expected);
+}
+
+TEST_F(Program_, TheStartupLogGetsTheCommandLineAndTheEndInTheLoggerFormat) {
+    const QString log = FDir.File(QStringLiteral("Log Folder/Run.LOG"));
+    const QStringList arguments{QStringLiteral("--StartupLog=") + log,
+                                Fixture(QStringLiteral("source.ini")),
+                                FDir.File(QStringLiteral("out.ini"))};
+    const TRun run = Run(arguments);
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(log));
+    const QString text = QString::fromLatin1(ReadBytes(log));
+    const QString calledAs = QStringList{Program, QStringLiteral("--StartupLog=\"") + log + u'"',
+                                         arguments.at(1), arguments.at(2)}
+                                 .join(u' ');
+    const QRegularExpression format(
+        QStringLiteral("^\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d\t2\tCmdline: ") +
+        QRegularExpression::escape(calledAs) +
+        QStringLiteral("\r\n\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d\t3\tProgram finished.\r\n$"));
+    EXPECT_TRUE(format.match(text).hasMatch()) << text.toStdString();
+}
+
+TEST_F(Program_, AGermanEnvironmentGivesGermanDescriptions) {
+    const TRun run = Run({QStringLiteral("--help")}, QStringLiteral("de_DE.UTF-8"));
+    EXPECT_EQ(run.ExitCode, 1);
+    for (const char* text :
+         {"--SortItems=Wert  : Einträge sortieren, mögliche Werte: no, alpha template (Vorgabe: "
+          "alpha)",
+          "--SortSections=Wert : Sektionen sortieren, mögliche Werte: no, alpha, template "
+          "(Vorgabe: "
+          "alpha)",
+          "--template=Wert   : Vorlagen-Datei für das Sortieren nach Vorlage",
+          "jxDovUvavOdovaveva [Optionen] [SrcFile] [DestFile]",
+          "SrcFile           : Quell-INI-Datei, die gelesen und formtatiert wird",
+          "DestFile          : Ausgabe-INI-Datei, wenn angegeben beendet sich das Programm "
+          "automatisch"})
+        EXPECT_TRUE(run.Out.contains(QString::fromUtf8(text))) << text << "\n"
+                                                               << run.Out.toStdString();
+}
+
+TEST_F(Program_, FileNamesWithBlanksWork) {
+    const QString source = FDir.File(QStringLiteral("my source.ini"));
+    const QString templ = FDir.File(QStringLiteral("my template.ini"));
+    QFile::copy(Fixture(QStringLiteral("source.ini")), source);
+    QFile::copy(Fixture(QStringLiteral("template.ini")), templ);
+    const QString dest = FDir.File(QStringLiteral("my result.ini"));
+    const TRun run = Run({QStringLiteral("--template=") + templ,
+                          QStringLiteral("--SortSections=template"), source, dest});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(ReadBytes(dest), ReadBytes(Fixture(QStringLiteral("expected-template-alpha.ini"))));
+}
+
+TEST_F(Program_, SourceAndDestinationMayBeTheSameFile) {
+    const QString file = FDir.File(QStringLiteral("in place.ini"));
+    QFile::copy(Fixture(QStringLiteral("source.ini")), file);
+    const TRun run = Run({QStringLiteral("--SortItems=no"), file, file});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(ReadBytes(file), ReadBytes(Fixture(QStringLiteral("expected-alpha-no.ini"))));
+}
+
+TEST_F(Program_, ASourceWithoutSectionsGivesAnEmptyFile) {
+    const QString dest = FDir.File(QStringLiteral("out.ini"));
+    const TRun run = Run({Fixture(QStringLiteral("no-sections.ini")), dest});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(dest));
+    EXPECT_EQ(ReadBytes(dest), QByteArray());
+}
+
+struct TFailure {
+    const char* Name;
+    QString Source;
+    QString Dest;
+    QString ErrStart;
+    QString ErrEnd;
+};
+
+class Failures : public Program_, public ::testing::WithParamInterface<TFailure> {};
+
+TEST_P(Failures, PrintTheExceptionLineAndEndWithOne) {
+    const QString dest = FDir.File(GetParam().Dest);
+    const TRun run = Run({Fixture(GetParam().Source), dest});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Err.startsWith(GetParam().ErrStart)) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.endsWith(GetParam().ErrEnd)) << run.Err.toStdString();
+    EXPECT_EQ(run.Err.count(u'\n'), 1) << run.Err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dest));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Failures,
+    ::testing::Values(TFailure{"UnreadableSource", QStringLiteral("missing.ini"),
+                               QStringLiteral("out.ini"),
+                               QStringLiteral("Exception: Cannot open file \""),
+                               QStringLiteral(" (EFOpenError)\n")},
+                      TFailure{"HeaderWithTrailingBlank", QStringLiteral("bad-header.ini"),
+                               QStringLiteral("out.ini"),
+                               QStringLiteral("Exception: String \"[Main] \" does not end in \"]\" "
+                                              "(u_jxIniSections, line 56) (EAssertionFailed)\n"),
+                               QStringLiteral("\n")},
+                      TFailure{"DestinationInAMissingFolder", QStringLiteral("source.ini"),
+                               QStringLiteral("no such folder/out.ini"),
+                               QStringLiteral("Exception: Cannot create file \""),
+                               QStringLiteral(" (EFCreateError)\n")}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(Program_, TheWindowWithoutADisplayIsAClearErrorNotAnInvisibleWindow) {
+    const TRun run = Run({Fixture(QStringLiteral("source.ini"))});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Err.startsWith(QStringLiteral("Exception: No display to show the window on")))
+        << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.endsWith(QStringLiteral(" (ENoDisplay)\n"))) << run.Err.toStdString();
+}
+
+} // namespace

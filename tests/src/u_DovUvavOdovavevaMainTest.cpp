@@ -1,0 +1,228 @@
+#include "src/u_DovUvavOdovavevaMain.h"
+
+#include "libs/jxkit/src/u_jxLogging.h"
+#include "platform/os/CommandLine.h"
+#include "platform/os/Console.h"
+#include "platform/toolkit/ModalDialogs.h"
+#include "src/w_DovUvavOdovaveva.h"
+#include "tests/libs/jxkit/src/main/OutputCapture.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+#include <unistd.h>
+
+void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+struct TSortValueCase {
+    const char* Value;
+    int Index;
+};
+
+class SortValues : public ::testing::TestWithParam<TSortValueCase> {};
+
+TEST_P(SortValues, MapToTheWindowsIndexIgnoringTheCaseOfAsciiLetters) {
+    for (const char* option : {"SortSections", "SortItems"})
+        EXPECT_EQ(SortValueIndex(QLatin1String(option), QLatin1String(GetParam().Value)),
+                  GetParam().Index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SortValues,
+                         ::testing::Values(TSortValueCase{"no", 0}, TSortValueCase{"NO", 0},
+                                           TSortValueCase{"template", 2},
+                                           TSortValueCase{"Template", 2},
+                                           TSortValueCase{"alpha", -1},
+                                           TSortValueCase{"ALPHA", -1}));
+
+TEST(SortValueErrors, NameTheValueAndTheOption) {
+    for (const char* value : {"none", "", "alphabetical", " no"}) {
+        try {
+            SortValueIndex(QStringLiteral("SortSections"), QLatin1String(value));
+            ADD_FAILURE() << value;
+        } catch (const EInvalidSortValue& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Invalid value \"") + QLatin1String(value) +
+                                       QStringLiteral("\" for option SortSections, must be one of "
+                                                      "\"no\", \"alpha\" or \"template\""));
+        }
+    }
+    try {
+        SortValueIndex(QStringLiteral("SortItems"), QStringLiteral("none"));
+        ADD_FAILURE();
+    } catch (const EInvalidSortValue& e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Invalid value \"none\" for option SortItems, must be "
+                                 "one of \"no\", \"alpha\" or \"template\""));
+    }
+}
+
+TEST(CommandLineFileNames, LoseTheirQuotes) {
+    EXPECT_EQ(FileNameFromCommandLine(QStringLiteral("\"/tmp/my file.ini\"")),
+              QStringLiteral("/tmp/my file.ini"));
+    EXPECT_EQ(FileNameFromCommandLine(QStringLiteral("/tmp/\"my file\".ini")),
+              QStringLiteral("/tmp/my file.ini"));
+    EXPECT_EQ(FileNameFromCommandLine(QStringLiteral("plain.ini")), QStringLiteral("plain.ini"));
+}
+
+// Runs the formatter's main as the program does, in a console.
+class FormatterMain : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AppMainClass = MainObjectClass<TDovUvavOdovavevaMain>;
+        SetConsoleProgram(true);
+        SetRefuseUnansweredModals(true);
+        FHadDisplay = qEnvironmentVariableIsSet("DISPLAY");
+        FDisplay = qgetenv("DISPLAY");
+        FSource = FDir.Write(QStringLiteral("source.ini"), "[b]\r\ny=2\r\nx=1\r\n[a]\r\nz=3\r\n");
+        FTemplate = FDir.Write(QStringLiteral("template.ini"), "[b]\r\n[a]\r\nz=\r\n");
+        FDest = FDir.File(QStringLiteral("dest.ini"));
+    }
+    void TearDown() override {
+        AppMainClass = MainObjectClass<TDefaultMain>;
+        SetConsoleProgram(std::nullopt);
+        SetRefuseUnansweredModals(false);
+        SetGlobalLogger(nullptr);
+        if (FHadDisplay)
+            qputenv("DISPLAY", FDisplay);
+        else
+            qunsetenv("DISPLAY");
+    }
+
+    int Run(const QStringList& arguments) {
+        SetProcessCommandLine(BuildCommandLine(QStringList{QStringLiteral("prog")} + arguments));
+        OutputCapture out(STDOUT_FILENO);
+        OutputCapture err(STDERR_FILENO);
+        const int result = Main();
+        FOut = out.Text();
+        FErr = err.Text();
+        return result;
+    }
+
+    TempDir FDir;
+    QString FSource;
+    QString FTemplate;
+    QString FDest;
+    QString FOut;
+    QString FErr;
+    bool FHadDisplay = false;
+    QByteArray FDisplay;
+};
+
+TEST_F(FormatterMain, WithADestinationFormatsWritesAndEndsWithZero) {
+    EXPECT_EQ(Run({QStringLiteral("--SortSections=template"),
+                   QStringLiteral("--template=") + FTemplate, FSource, FDest}),
+              0);
+    EXPECT_EQ(ReadBytes(FDest), QByteArray("[b]\r\nx=1\r\ny=2\r\n\r\n[a]\r\nz=3\r\n\r\n"));
+    EXPECT_EQ(FErr, QString());
+    EXPECT_EQ(UnansweredModalCount(), 0);
+}
+
+TEST_F(FormatterMain, AnInvalidValueEndsWithOneAndWritesNothing) {
+    EXPECT_EQ(Run({QStringLiteral("--SortItems=none"), FSource, FDest}), 1);
+    EXPECT_EQ(FErr,
+              QStringLiteral("Exception: Invalid value \"none\" for option SortItems, must be "
+                             "one of \"no\", \"alpha\" or \"template\" (EInvalidSortValue)\n"));
+    EXPECT_FALSE(QFileInfo::exists(FDest));
+}
+
+TEST_F(FormatterMain, ByTemplateWithoutTemplateReportsThatNothingWasWritten) {
+    EXPECT_EQ(Run({QStringLiteral("--SortItems=template"), FSource, FDest}), 1);
+    EXPECT_EQ(FErr, QStringLiteral("Exception: Nothing written to \"") + FDest +
+                        QStringLiteral("\": sorting by template needs a template file "
+                                       "(--template=<file>) (EMissingTemplate)\n"));
+    EXPECT_FALSE(QFileInfo::exists(FDest));
+}
+
+TEST_F(FormatterMain, WithoutADisplayTheWindowIsRefused) {
+    qunsetenv("DISPLAY");
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    qunsetenv("WAYLAND_DISPLAY");
+    EXPECT_EQ(Run({FSource}), 1);
+    if (!wayland.isEmpty())
+        qputenv("WAYLAND_DISPLAY", wayland);
+    EXPECT_TRUE(FErr.startsWith(QStringLiteral("Exception: No display to show the window on")))
+        << FErr.toStdString();
+    EXPECT_TRUE(FErr.endsWith(QStringLiteral("(ENoDisplay)\n"))) << FErr.toStdString();
+}
+
+// What the window showed when the message loop ran it.
+struct TShownWindow {
+    bool Visible = false;
+    QString FileName;
+    QString Original;
+    QString Preview;
+    bool SectionsUnsorted = false;
+    bool ItemsAlpha = false;
+};
+
+// Reads the main window once the message loop shows it, then closes it.
+void CloseTheWindowWhenShown(TShownWindow& shown) {
+    QTimer::singleShot(0, [&shown] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* main = qobject_cast<Tf_DovUvavOdovaveva*>(window);
+            if (!main || !main->isVisible())
+                continue;
+            shown.Visible = true;
+            shown.FileName = main->findChild<QLineEdit*>(QStringLiteral("ed_Filename"))->text();
+            shown.Original =
+                main->findChild<QPlainTextEdit*>(QStringLiteral("m_Original"))->toPlainText();
+            shown.Preview =
+                main->findChild<QPlainTextEdit*>(QStringLiteral("m_Preview"))->toPlainText();
+            shown.SectionsUnsorted =
+                main->findChild<QRadioButton*>(QStringLiteral("rb_SectionsUnsorted"))->isChecked();
+            shown.ItemsAlpha =
+                main->findChild<QRadioButton*>(QStringLiteral("rb_ItemsAlpha"))->isChecked();
+            main->findChild<QPushButton*>(QStringLiteral("b_Close"))->click();
+        }
+    });
+}
+
+TEST_F(FormatterMain, WithoutDestinationTheWindowRunsUntilClosed) {
+    qputenv("DISPLAY", ":jx-test");
+    TShownWindow shown;
+    CloseTheWindowWhenShown(shown);
+    EXPECT_EQ(Run({FSource}), 0);
+    EXPECT_TRUE(shown.Visible);
+    EXPECT_EQ(shown.FileName, FSource);
+    EXPECT_EQ(shown.Original, QStringLiteral("[b]\ny=2\nx=1\n[a]\nz=3"));
+    EXPECT_EQ(shown.Preview, QString());
+    EXPECT_FALSE(shown.SectionsUnsorted);
+    EXPECT_TRUE(shown.ItemsAlpha);
+}
+
+TEST_F(FormatterMain, TheWindowOpensPresetFromTheCommandLine) {
+    qputenv("DISPLAY", ":jx-test");
+    TShownWindow shown;
+    CloseTheWindowWhenShown(shown);
+    EXPECT_EQ(
+        Run({QStringLiteral("--SortSections=NO"), QStringLiteral("--SortItems=alpha"), FSource}),
+        0);
+    EXPECT_TRUE(shown.Visible);
+    EXPECT_TRUE(shown.SectionsUnsorted);
+    EXPECT_TRUE(shown.ItemsAlpha);
+    EXPECT_EQ(shown.Preview, QStringLiteral("[b]\nx=1\ny=2\n\n[a]\nz=3\n"));
+}
+
+TEST_F(FormatterMain, AnUnreadableSourceEndsWithOne) {
+    EXPECT_EQ(Run({FDir.File(QStringLiteral("missing.ini")), FDest}), 1);
+    EXPECT_TRUE(FErr.startsWith(QStringLiteral("Exception: Cannot open file \"")))
+        << FErr.toStdString();
+    EXPECT_TRUE(FErr.endsWith(QStringLiteral("(EFOpenError)\n"))) << FErr.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(FDest));
+}
+
+} // namespace
