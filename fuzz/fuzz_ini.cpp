@@ -1,0 +1,280 @@
+// INI parse and output: bytes -> lines -> TDovUvavOdovaveva::Assign, held
+// against the input rules line by line; sections and items sorted
+// alphabetically or by a template made from the same input; AssignTo held
+// against the output rules. Then the same through TFormattingRun over files,
+// which must give the same lines.
+#include "fuzz/FuzzSupport.h"
+#include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/TextFile.h"
+#include "src/u_FormattingRun.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// ---- The input rules, written out ---------------------------------------------
+
+struct Entry {
+    QString line;
+    QString comment;
+};
+struct Section {
+    Entry header;
+    std::vector<Entry> items;
+};
+struct Parsed {
+    std::vector<Section> sections;
+    std::optional<QString> badHeader; // the first header not ending in "]"
+};
+
+QString TrimBlock(const QStringList& pending) {
+    const QString block = pending.join(QStringLiteral("\r\n"));
+    qsizetype first = 0;
+    qsizetype last = block.size();
+    while (first < last && block[first].unicode() <= 0x20)
+        ++first;
+    while (last > first && block[last - 1].unicode() <= 0x20)
+        --last;
+    return block.mid(first, last - first);
+}
+
+Parsed ModelParse(const QStringList& lines) {
+    Parsed out;
+    QStringList pending;
+    for (const QString& line : lines) {
+        if (line.startsWith(u'[')) {
+            if (!line.endsWith(u']')) {
+                out.badHeader = line;
+                return out;
+            }
+            out.sections.push_back({{line, TrimBlock(pending)}, {}});
+            pending.clear();
+        } else if (line.isEmpty()) {
+        } else if (line.startsWith(QStringLiteral("//")) || line.startsWith(u';') ||
+                   line.startsWith(u'#') || out.sections.empty() || !line.contains(u'=')) {
+            pending.append(line);
+        } else {
+            out.sections.back().items.push_back({line, TrimBlock(pending)});
+            pending.clear();
+        }
+    }
+    return out;
+}
+
+// ---- What the formatter holds --------------------------------------------------
+
+std::vector<Section> Held(const TDovUvavOdovaveva& f) {
+    std::vector<Section> out;
+    for (const TIniEntryAbstract* entry : f.Sections()) {
+        const auto* section = static_cast<const TIniSection*>(entry);
+        Section s{{section->Line(), section->Comment()}, {}};
+        for (const TIniEntryAbstract* item : section->Items())
+            s.items.push_back({item->Line(), item->Comment()});
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+bool operator==(const Entry& a, const Entry& b) {
+    return a.line == b.line && a.comment == b.comment;
+}
+bool operator==(const Section& a, const Section& b) {
+    return a.header == b.header && a.items == b.items;
+}
+
+QString Key(const Entry& e) {
+    return e.line + QChar(1) + e.comment;
+}
+
+// The sections as a multiset, each with the multiset of its items: what a
+// sort may not change.
+QStringList Canonical(const std::vector<Section>& sections) {
+    QStringList out;
+    for (const Section& s : sections) {
+        QStringList items;
+        for (const Entry& e : s.items)
+            items.append(Key(e));
+        items.sort();
+        out.append(Key(s.header) + QChar(2) + items.join(QChar(3)));
+    }
+    out.sort();
+    return out;
+}
+
+QString Describe(const std::vector<Section>& sections) {
+    QStringList lines;
+    for (const Section& s : sections) {
+        lines.append(s.header.comment + QStringLiteral(" | ") + s.header.line);
+        for (const Entry& e : s.items)
+            lines.append(QStringLiteral("  ") + e.comment + QStringLiteral(" | ") + e.line);
+    }
+    return Fuzz::Escaped(lines);
+}
+
+// Every neighbour pair in the order of a fresh comparer for the same template.
+void CheckSorted(const TIniEntryList& list, const QStringList& templ, const char* what) {
+    auto& entries = const_cast<TIniEntryList&>(list);
+    TComparer comparer(&entries, templ);
+    for (int i = 0; i + 1 < entries.Count(); ++i)
+        FUZZ_CHECK(comparer.CompareItems(i, i + 1) <= 0,
+                   QString::fromLatin1(what) + QStringLiteral(" out of order at %1: ").arg(i) +
+                       Fuzz::Escaped(entries.Items(i)->Line()) + QStringLiteral(" > ") +
+                       Fuzz::Escaped(entries.Items(i + 1)->Line()));
+}
+
+// The output rules: per section its comment (when any), its line, per item its
+// comment (when any) and line, then one empty string.
+QStringList ExpectedOutput(const std::vector<Section>& sections) {
+    QStringList out;
+    for (const Section& s : sections) {
+        if (!s.header.comment.isEmpty())
+            out.append(s.header.comment);
+        out.append(s.header.line);
+        for (const Entry& e : s.items) {
+            if (!e.comment.isEmpty())
+                out.append(e.comment);
+            out.append(e.line);
+        }
+        out.append(QString());
+    }
+    return out;
+}
+
+// One string per line of text, as the formatting run shows it.
+QStringList TextLines(const QStringList& output) {
+    QStringList out;
+    for (const QString& s : output)
+        out.append(s.isEmpty() ? QStringList{QString()} : SplitLines(s));
+    return out;
+}
+
+// ---- A template made from the input: its sections and items reversed ----------
+
+QStringList TemplateLines(const std::vector<Section>& sections) {
+    QStringList out;
+    for (auto s = sections.rbegin(); s != sections.rend(); ++s) {
+        out.append(s->header.line);
+        for (auto e = s->items.rbegin(); e != s->items.rend(); ++e)
+            out.append(e->line);
+    }
+    return out;
+}
+
+// ---- The formatting run over files ---------------------------------------------
+
+void CheckRun(const QByteArray& bytes, const QStringList& templLines, int sectionMode, int itemMode,
+              const std::optional<QStringList>& preview) {
+    const QString src = Fuzz::WriteFile(QStringLiteral("src.ini"), bytes);
+    const QString templ = Fuzz::TempDir() + QStringLiteral("template.ini");
+    SaveLinesToFile(templLines, templ);
+    TFormattingRun run;
+    run.SetSrcFile(src);
+    run.SetTemplate(templ);
+    try {
+        run.SetSortSections(sectionMode);
+        run.SetSortItems(itemMode);
+        FUZZ_CHECK(run.ComputePreview(), QStringLiteral("no preview"));
+    } catch (const EAssertionFailed& e) {
+        FUZZ_CHECK(!preview, QStringLiteral("the run fails: ") + Fuzz::Escaped(e.Message()));
+        return;
+    }
+    FUZZ_CHECK(preview, QStringLiteral("the run succeeds where the formatter fails"));
+    FUZZ_CHECK(run.PreviewLines() == *preview,
+               QStringLiteral("run ") + Fuzz::Escaped(run.PreviewLines()) +
+                   QStringLiteral("\nformatter ") + Fuzz::Escaped(*preview));
+    const QString dest = Fuzz::TempDir() + QStringLiteral("dest.ini");
+    FUZZ_CHECK(run.Execute(dest), QStringLiteral("Execute"));
+    const QStringList written = LoadLinesFromFile(dest);
+    FUZZ_CHECK(written == *preview, QStringLiteral("written ") + Fuzz::Escaped(written));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    Fuzz::Initialize(argc, argv);
+    return 0;
+}
+
+// Flags: bits 0-1 the section mode, bits 2-3 the item mode (0 unsorted,
+// 2 by template, else alphabetical), bit 4 also the formatting run.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const Fuzz::Input input(data, size);
+    const int sectionMode = input.flags & 3;
+    const int itemMode = (input.flags >> 2) & 3;
+    std::optional<QString> text;
+    try {
+        text = DecodeFileText(input.rest, QStringLiteral("src.ini"));
+    } catch (const EEncodingError&) {
+    }
+    const QStringList lines = SplitLines(text ? *text : QString::fromUtf8(input.rest));
+    const Parsed model = ModelParse(lines);
+
+    TDovUvavOdovaveva f;
+    try {
+        f.Assign(lines);
+    } catch (const EAssertionFailed& e) {
+        FUZZ_CHECK(model.badHeader, QStringLiteral("refused: ") + Fuzz::Escaped(e.Message()));
+        const QString expected = QStringLiteral("String \"") + *model.badHeader +
+                                 QStringLiteral("\" does not end in \"]\" (u_jxIniSections, "
+                                                "line 56)");
+        FUZZ_CHECK(e.Message() == expected, Fuzz::Escaped(e.Message()));
+        FUZZ_CHECK(Held(f) == model.sections, QStringLiteral("sections before the bad header"));
+        if (text && (input.flags & 16))
+            CheckRun(input.rest, {}, sectionMode, itemMode, std::nullopt);
+        return 0;
+    }
+    FUZZ_CHECK(!model.badHeader, QStringLiteral("accepted ") + Fuzz::Escaped(*model.badHeader));
+    FUZZ_CHECK(Held(f) == model.sections,
+               Describe(Held(f)) + QStringLiteral("\nexpected ") + Describe(model.sections));
+
+    // Sorting, as the formatting run does it: every occurrence of a section
+    // name sorts the items of all sections of that name once more.
+    const QStringList templLines = TemplateLines(model.sections);
+    TDovUvavOdovaveva templ;
+    templ.Assign(templLines);
+    QStringList sectionTemplate;
+    if (sectionMode == 2)
+        templ.AssignSectionsTo(sectionTemplate);
+    if (sectionMode != 0)
+        f.SortSections(sectionTemplate);
+    QStringList names;
+    f.AssignSectionsTo(names);
+    for (const QString& name : names) {
+        QStringList itemTemplate;
+        if (itemMode == 2)
+            templ.AssignItemsTo(name, itemTemplate);
+        if (itemMode != 0)
+            f.SortItems(name, itemTemplate);
+    }
+
+    const std::vector<Section> held = Held(f);
+    FUZZ_CHECK(Canonical(held) == Canonical(model.sections),
+               QStringLiteral("entries lost or changed by sorting: ") + Describe(held));
+    if (sectionMode == 0) {
+        for (std::size_t i = 0; i < held.size(); ++i)
+            FUZZ_CHECK(held[i].header == model.sections[i].header, QStringLiteral("section moved"));
+    } else {
+        CheckSorted(f.Sections(), sectionTemplate, "section");
+    }
+    for (const TIniEntryAbstract* entry : f.Sections()) {
+        const auto* section = static_cast<const TIniSection*>(entry);
+        QStringList itemTemplate;
+        if (itemMode == 2)
+            templ.AssignItemsTo(section->NameOnly(), itemTemplate);
+        if (itemMode != 0)
+            CheckSorted(section->Items(), itemTemplate, "item");
+    }
+
+    QStringList output;
+    f.AssignTo(output);
+    FUZZ_CHECK(output == ExpectedOutput(held), Fuzz::Escaped(output));
+    FUZZ_CHECK(output.count(QString()) == qsizetype(held.size()),
+               QStringLiteral("empty lines other than after each section"));
+
+    if (text && (input.flags & 16))
+        CheckRun(input.rest, templLines, sectionMode, itemMode, TextLines(output));
+    return 0;
+}
