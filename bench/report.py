@@ -79,8 +79,8 @@ def mib(n):
 
 
 def table(rows, cases):
-    out = ["| case | command | wall s | CPU s | peak MiB | peak / input | runs |",
-           "|---|---|---:|---:|---:|---:|---:|"]
+    out = ["| case | command | wall s | wall min–max | CPU s | peak MiB | peak / input | runs |",
+           "|---|---|---:|---:|---:|---:|---:|---:|"]
     seen = set()
     for row in rows.values():
         case = ""
@@ -90,37 +90,50 @@ def table(rows, cases):
             detail = f" ({lines:,} lines, {mib(size)} MiB)" if size is not None else ""
             case = cases.get(row.case, row.case) + detail
         if row.status == "missing":
-            out.append(f"| {case} | {row.label} | not measured: no program yet | | | | 0 |")
+            out.append(f"| {case} | {row.label} | not measured: no program yet | | | | | 0 |")
             continue
         if not row.ok:
-            out.append(f"| {case} | {row.label} | {row.status} | | | | {len(row.wall)} |")
+            out.append(f"| {case} | {row.label} | {row.status} | | | | | {len(row.wall)} |")
             continue
         peak = row.median("rss_kb") * 1024
         size = size_of(row.path)
         ratio = f"{peak / size:.2f}" if size else ""
         out.append(f"| {case} | {row.label} | {row.median('wall'):.3f} | "
+                   f"{min(row.wall):.3f}–{max(row.wall):.3f} | "
                    f"{row.median('cpu'):.2f} | {mib(peak)} | {ratio} | {len(row.wall)} |")
     return out
 
 
 def ratios(rows):
-    out = ["| target | measured | limit | met |", "|---|---:|---:|---|"]
+    out = ["| target | measured (medians) | best of runs | limit | met |",
+           "|---|---:|---:|---:|---|"]
 
-    def wall(id_):
+    def wall(id_, pick):
         row = rows.get(id_)
-        return row.median("wall") if row is not None else None
+        if row is None or not row.ok:
+            return None
+        return row.median("wall") if pick == "median" else min(row.wall)
 
     def check(text, value, limit, at_most=True):
+        sign = "≤" if at_most else "≥"
+        if isinstance(value, tuple):
+            value, best = value
+        else:
+            best = None
         if value is None:
-            out.append(f"| {text} | not measured | {'≤' if at_most else '≥'} {limit} | |")
+            out.append(f"| {text} | not measured | | {sign} {limit} | |")
             return
         met = value <= limit if at_most else value >= limit
-        out.append(f"| {text} | {value:.2f} | {'≤' if at_most else '≥'} {limit} | "
+        best_text = f"{best:.2f}" if best is not None else ""
+        out.append(f"| {text} | {value:.2f} | {best_text} | {sign} {limit} | "
                    f"{'yes' if met else '**no**'} |")
 
     def quotient(a, b):
-        x, y = wall(a), wall(b)
-        return x / y if x is not None and y else None
+        result = []
+        for pick in ("median", "best"):
+            x, y = wall(a, pick), wall(b, pick)
+            result.append(x / y if x is not None and y else None)
+        return tuple(result)
 
     check("alpha/alpha wall / `LC_ALL=C sort` wall (main)",
           quotient("main.alpha", "main.sort"), 0.8)
@@ -153,6 +166,7 @@ def main():
     parser.add_argument("results")
     parser.add_argument("--cases", help="file of lines: case TAB description")
     parser.add_argument("--machine", default="")
+    parser.add_argument("--load", default="", help="load average when the runs began")
     parser.add_argument("--command", default="bench/run.sh")
     parser.add_argument("--commit", default="?")
     parser.add_argument("--scale", type=int, default=1)
@@ -163,10 +177,13 @@ def main():
     rows = read(args.results)
     print(f"Machine: {args.machine}  ")
     print(f"Command: `{args.command}` at commit {args.commit}  ")
+    if args.load:
+        print(f"Load average at the start: {args.load} (other work on the machine widens the spread)  ")
     if args.scale != 1:
         print(f"**Quick run: cases at 1/{args.scale} of their size; the limits do not apply.**  ")
     print("Medians over the runs; wall time from the shell's clock, CPU time (user + sys)"
-          " and peak resident memory from `/usr/bin/time -v`.")
+          " and peak resident memory from `/usr/bin/time -v`. Targets are judged on the"
+          " medians; \"best of runs\" divides the fastest runs.")
     if args.have_exe != "1":
         print()
         print(f"**`{args.exe}` does not exist yet: only the reference commands were measured.**")

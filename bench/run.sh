@@ -27,7 +27,7 @@ PYTHON=1
 SCALE=1
 KERNELS=0
 KEEP=0
-COMMAND_LINE="bench/run.sh $*"
+COMMAND_LINE=$(echo "bench/run.sh $*" | sed 's/ *$//')
 while [ $# -gt 0 ]; do
     case $1 in
     -n) RUNS=$2; shift ;;
@@ -181,6 +181,7 @@ references() {
 }
 
 S=$SCRATCH
+LOAD=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "Measuring ($RUNS runs a row) ..." >&2
 program main.alpha main alpha alpha "$S/main.ini"
 program main.template main template template "$S/main.ini" "$S/main-tpl.ini"
@@ -203,7 +204,7 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
 mem=$(awk '/MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
 python3 "$ROOT/bench/report.py" "$RESULTS" --cases "$CASES" \
     --machine "$(nproc) CPUs, $cpu, $mem RAM" \
-    --command "$COMMAND_LINE" --commit "$commit" --scale "$SCALE" \
+    --command "$COMMAND_LINE" --commit "$commit" --scale "$SCALE" --load "$LOAD" \
     --exe "${EXE#"$ROOT"/}" --have-exe "$HAVE_EXE"
 
 if [ "$KERNELS" = 1 ]; then
