@@ -49,6 +49,19 @@ void Place(QWidget* control, int left, int top, int width, int height, TAnchors 
     SetAnchors(control, anchors);
 }
 
+// Widens a label to its text, keeping its place.
+void FitLabel(QLabel* label) {
+    label->resize(qMax(label->width(), label->sizeHint().width()), label->height());
+    SetAnchors(label, LeftTop);
+}
+
+// Widens a button to its text towards the left, keeping its right edge at rightEdge.
+void FitButtonLeftwards(QPushButton* button, int rightEdge) {
+    const int width = qMax(button->width(), button->sizeHint().width());
+    button->setGeometry(rightEdge - width, button->y(), width, button->height());
+    SetAnchors(button, RightBottom);
+}
+
 QPlainTextEdit* CreateTextView(QWidget* page, const char* name) {
     auto* view = Create<QPlainTextEdit>(page, name);
     view->setReadOnly(true);
@@ -86,6 +99,7 @@ Tf_DovUvavOdovaveva::Tf_DovUvavOdovaveva(QWidget* owner)
     ConnectEvents();
     SetTabOrder();
     TranslateForm(this);
+    FitCaptions();
     TForm_SetMinConstraints(this);
     TForm_AppendVersion(this, QString());
     pc_Input->setCurrentWidget(ts_Original);
@@ -168,6 +182,15 @@ void Tf_DovUvavOdovaveva::PlaceControls() {
     Place(pc_Output, 304, 208, 289, 313, LeftTopBottom);
     Place(b_SaveAs, 438, 536, 75, 25, RightBottom);
     Place(b_Close, 520, 536, 75, 25, RightBottom);
+}
+
+// Translated captions and fonts other than the design font may need more room
+// than the design gives; the design sizes stay where the text fits.
+void Tf_DovUvavOdovaveva::FitCaptions() {
+    FitLabel(l_Filename);
+    FitLabel(l_Template);
+    FitButtonLeftwards(b_Close, b_Close->geometry().right() + 1);
+    FitButtonLeftwards(b_SaveAs, qMin(b_SaveAs->geometry().right() + 1, b_Close->x() - 7));
 }
 
 void Tf_DovUvavOdovaveva::ConnectEvents() {

@@ -52,6 +52,7 @@ private:
     QPlainTextEdit* CreatePage(QTabWidget* pages, QWidget*& page, const char* pageName,
                                const char* caption, const char* viewName);
     void PlaceControls();
+    void FitCaptions();
     void ConnectEvents();
     void SetTabOrder();
 
