@@ -57,7 +57,11 @@ void FitLabel(QLabel* label) {
 
 // Widens a button to its text towards the left, keeping its right edge at rightEdge.
 void FitButtonLeftwards(QPushButton* button, int rightEdge) {
-    const int width = qMax(button->width(), button->sizeHint().width());
+    // The text's own width plus a margin: the style's size hint has a minimum
+    // width of its own that would widen every button.
+    QString text = button->text();
+    text.remove(QLatin1Char('&'));
+    const int width = qMax(button->width(), button->fontMetrics().horizontalAdvance(text) + 12);
     button->setGeometry(rightEdge - width, button->y(), width, button->height());
     SetAnchors(button, RightBottom);
 }
