@@ -9,10 +9,6 @@
 
 #include <gtest/gtest.h>
 
-void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 const QString Program = QStringLiteral(JX_PROGRAM);

@@ -1,5 +1,6 @@
 // The main window in a German environment: its captions come from the carried catalog.
 #include "src/w_DovUvavOdovaveva.h"
+#include "tests/support/TestSupport.h"
 
 #include "libs/jxkit/src/SupportStartup.h"
 #include "platform/gettext/Gettext.h"
@@ -10,10 +11,6 @@
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
-
-void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

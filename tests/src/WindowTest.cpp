@@ -26,10 +26,6 @@
 
 #include <memory>
 
-void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 const QByteArray Source = "[b]\r\ny=2\r\nx=1\r\n[a]\r\nz=3\r\n";

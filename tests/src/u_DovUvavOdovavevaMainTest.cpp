@@ -23,10 +23,6 @@
 
 #include <unistd.h>
 
-void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 struct TSortValueCase {

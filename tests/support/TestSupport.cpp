@@ -30,3 +30,7 @@ QString FixturePath(const QString& relativePath) {
     return qEnvironmentVariable("JX_TEST_FIXTURES", QStringLiteral(JX_DEFAULT_FIXTURES)) +
            QLatin1Char('/') + relativePath;
 }
+
+void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <ostream>
+
 // A temporary folder that lives as long as the test.
 class TempDir {
 public:
@@ -23,3 +25,6 @@ void WriteBytes(const QString& path, const QByteArray& bytes);
 
 // Full path of a file under tests/fixtures.
 QString FixturePath(const QString& relativePath);
+
+// Readable QString values in test failures.
+void PrintTo(const QString& text, std::ostream* os);

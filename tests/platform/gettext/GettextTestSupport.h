@@ -7,9 +7,6 @@
 
 #include <ostream>
 
-// Readable QString values in test failures.
-void PrintTo(const QString& text, std::ostream* os);
-
 // Compiles .po text with GNU msgfmt (extra arguments such as
 // "--endianness=big" may be given) and returns the MO bytes; fails the test
 // when msgfmt does.

@@ -1,4 +1,5 @@
 #include "platform/os/CommandLine.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 
@@ -6,10 +7,6 @@
 
 #include <ostream>
 #include <vector>
-
-static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "libs/jxkit/forms/w_jxDialog.h"
+#include "tests/support/TestSupport.h"
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/toolkit/Application.h"
@@ -15,10 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-
-void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "libs/jxkit/forms/w_jxUsage.h"
+#include "tests/support/TestSupport.h"
 
 #include "platform/toolkit/ModalDialogs.h"
 #include "platform/toolkit/SizeConstraints.h"
@@ -12,10 +13,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

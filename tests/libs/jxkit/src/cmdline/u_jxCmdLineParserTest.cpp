@@ -1,4 +1,5 @@
 #include "libs/jxkit/src/u_jxCmdLineParser.h"
+#include "tests/support/TestSupport.h"
 
 #include "platform/os/CommandLine.h"
 
@@ -7,11 +8,6 @@
 #include <vector>
 
 #include <ostream>
-
-// Readable failures.
-static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

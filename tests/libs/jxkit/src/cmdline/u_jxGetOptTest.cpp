@@ -1,4 +1,5 @@
 #include "libs/jxkit/src/u_jxGetOpt.h"
+#include "tests/support/TestSupport.h"
 
 #include "libs/jxkit/src/u_jxCmdLineParser.h"
 #include "platform/os/CommandLine.h"
@@ -10,11 +11,6 @@
 #include <vector>
 
 #include <ostream>
-
-// Readable failures.
-static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

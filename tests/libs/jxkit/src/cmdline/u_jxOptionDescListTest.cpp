@@ -2,6 +2,7 @@
 #include "libs/jxkit/src/u_jxOptionFoundList.h"
 #include "libs/jxkit/src/u_jxOptionNameList.h"
 #include "libs/jxkit/src/u_jxParamDescList.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,6 @@
 #include <vector>
 
 #include <ostream>
-
-// Readable failures.
-static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -25,11 +25,6 @@
 
 #include <unistd.h>
 
-// Readable failure messages.
-void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 // The frame names the program after its executable.

@@ -15,10 +15,6 @@
 
 #include <functional>
 
-void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 using TBuilderRef = IjxFileFilterBuilder::TRef;
