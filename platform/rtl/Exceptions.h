@@ -50,6 +50,12 @@ JX_DECLARE_EXCEPTION(EFOpenError, EStreamError)
 JX_DECLARE_EXCEPTION(EFCreateError, EStreamError)
 JX_DECLARE_EXCEPTION(EEncodingError, EStreamError)
 
+// The message of any standard exception: ours as given, others from what().
+QString ExceptionMessage(const std::exception& e);
+// The class name of any standard exception: ours name their class, others are
+// named by their demangled C++ type.
+QString ExceptionClassName(const std::exception& e);
+
 // Raises EAssertionFailed with "<message> (<unit>, line <line>)" unless
 // condition holds. Unit and line are the fixed ones the caller names.
 void Assert(bool condition, const QString& message, const char* unitName, int line);

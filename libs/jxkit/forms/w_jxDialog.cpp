@@ -20,12 +20,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include <cxxabi.h>
-
 #include <array>
 #include <cstdlib>
 #include <memory>
-#include <typeinfo>
 
 namespace {
 
@@ -118,21 +115,6 @@ QLabel* NewLabel(QWidget* parent, const char* name, const QRect& bounds) {
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
-}
-
-QString ClassNameOf(const std::exception& e) {
-    if (const auto* exception = dynamic_cast<const Exception*>(&e))
-        return exception->ClassName();
-    int status = 0;
-    const std::unique_ptr<char, decltype(&std::free)> name(
-        abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status), &std::free);
-    return QString::fromUtf8(status == 0 && name ? name.get() : typeid(e).name());
-}
-
-QString MessageOf(const std::exception& e) {
-    if (const auto* exception = dynamic_cast<const Exception*>(&e))
-        return exception->Message();
-    return QString::fromUtf8(e.what());
 }
 
 qsizetype CustomCount(const TDialogButtonArr& buttons) {
@@ -235,8 +217,8 @@ void Tf_jxDialog::FillFromException(const std::exception* e) {
         FShowDetailButton = false;
         return;
     }
-    FExceptionClass = ClassNameOf(*e);
-    FExceptionMessage = MessageOf(*e);
+    FExceptionClass = ExceptionClassName(*e);
+    FExceptionMessage = ExceptionMessage(*e);
     FExceptionExtendedMessage = FExceptionMessage;
     // The platform does not tell where an exception was raised; the text keeps its form.
     FExceptionProcedure = Format(QStringLiteral("[%p]"), {FExceptionAddress});

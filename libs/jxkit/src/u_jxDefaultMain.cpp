@@ -14,11 +14,8 @@
 
 #include <QMessageBox>
 
-#include <cxxabi.h>
-
 #include <cstdlib>
 #include <memory>
-#include <typeinfo>
 
 TMainObjectClass AppMainClass = MainObjectClass<TDefaultMain>;
 
@@ -26,22 +23,6 @@ namespace {
 
 const QString StartupLogSwitch = QStringLiteral("--startuplog=");
 const QString CrLf = QStringLiteral("\r\n");
-
-QString MessageOf(const std::exception& e) {
-    if (const auto* exception = dynamic_cast<const Exception*>(&e))
-        return exception->Message();
-    return QString::fromLocal8Bit(e.what());
-}
-
-// Our own exceptions name their class; any other is named by its C++ type.
-QString ClassNameOf(const std::exception& e) {
-    if (const auto* exception = dynamic_cast<const Exception*>(&e))
-        return exception->ClassName();
-    int status = 0;
-    const std::unique_ptr<char, decltype(&std::free)> name(
-        abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status), &std::free);
-    return QString::fromLatin1(status == 0 && name ? name.get() : typeid(e).name());
-}
 
 // Only "A" to "Z" are folded: no other character may turn into the switch.
 QString LowerCaseAsciiLetters(QString text) {
@@ -170,7 +151,7 @@ void TDefaultMain::ParseCommandLine() {
     try {
         FGetOpt->Parse();
     } catch (const std::exception& e) {
-        ShowUsage(MessageOf(e));
+        ShowUsage(ExceptionMessage(e));
     }
     if (FGetOpt->HelpOptionFound())
         ShowUsage(QString());
@@ -196,8 +177,8 @@ int TDefaultMain::Execute() {
         LogError(e.Message() + u'(' + e.ClassName() + u')');
         FExitCode = 1;
     } catch (const std::exception& e) {
-        const QString text = QStringLiteral("Exception: ") + MessageOf(e) + QStringLiteral(" (") +
-                             ClassNameOf(e) + u')';
+        const QString text = QStringLiteral("Exception: ") + ExceptionMessage(e) +
+                             QStringLiteral(" (") + ExceptionClassName(e) + u')';
         LogError(text);
         if (IsConsoleProgram())
             WriteStdErr(text + u'\n');
@@ -216,8 +197,8 @@ int Main() {
         const std::unique_ptr<TDefaultMain> mainObject = AppMainClass();
         result = mainObject->Execute();
     } catch (const std::exception& e) {
-        LogError(QStringLiteral("Exception in function Main: ") + MessageOf(e) + u' ' +
-                 ClassNameOf(e));
+        LogError(QStringLiteral("Exception in function Main: ") + ExceptionMessage(e) + u' ' +
+                 ExceptionClassName(e));
     }
     WaitForEnterUnderDebugger(result);
     return result;
