@@ -217,8 +217,8 @@ void Tf_jxDialog::FillFromException(const std::exception* e) {
         FShowDetailButton = false;
         return;
     }
-    FExceptionClass = ExceptionClassName(*e);
-    FExceptionMessage = ExceptionMessage(*e);
+    FExceptionClass = ::ExceptionClassName(*e);
+    FExceptionMessage = ::ExceptionMessage(*e);
     FExceptionExtendedMessage = FExceptionMessage;
     // The platform does not tell where an exception was raised; the text keeps its form.
     FExceptionProcedure = Format(QStringLiteral("[%p]"), {FExceptionAddress});
