@@ -163,6 +163,48 @@ QStringList TemplateLines(const std::vector<Section>& sections) {
     return out;
 }
 
+// ---- Lines made from bytes: one line per byte, of few names, so that names
+// repeat and differ in letter case often --------------------------------------
+
+QStringList GeneratedLines(const QByteArray& bytes) {
+    static const QStringList names = {"a",  "A", "b", "B",      "ab",     "Ab",     "aB", "AB",
+                                      "",   "c", "C", "x y",    " a",     "a ",     "_",  "z",
+                                      "Z",  "[", "]", "\u00e4", "\u00c4", "\u0130", "i",  "I",
+                                      "k ", "k", "K", "abc",    "ABC",    "a\tb",   "=",  ";"};
+    QStringList lines;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = std::uint8_t(bytes[i]);
+        const QString name = names[b >> 3];
+        switch (b & 7) {
+        case 0:
+            lines.append(u'[' + name + u']');
+            break;
+        case 1:
+            lines.append(name + QStringLiteral("=1"));
+            break;
+        case 2:
+            lines.append(name + u'=' + QString::number(i));
+            break;
+        case 3:
+            lines.append(u';' + name);
+            break;
+        case 4:
+            lines.append(QString());
+            break;
+        case 5:
+            lines.append(name);
+            break;
+        case 6:
+            lines.append(QStringLiteral("  "));
+            break;
+        default:
+            lines.append(u'#' + name + QStringLiteral("=x"));
+            break;
+        }
+    }
+    return lines;
+}
+
 // ---- The formatting run over files ---------------------------------------------
 
 void CheckRun(const QByteArray& bytes, const QStringList& templLines, int sectionMode, int itemMode,
@@ -199,11 +241,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 // Flags: bits 0-1 the section mode, bits 2-3 the item mode (0 unsorted,
-// 2 by template, else alphabetical), bit 4 also the formatting run.
+// 2 by template, else alphabetical), bit 4 also the formatting run, bit 5 the
+// lines made by GeneratedLines instead of the bytes read as a file.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const Fuzz::Input input(data, size);
+    Fuzz::Input input(data, size);
     const int sectionMode = input.flags & 3;
     const int itemMode = (input.flags >> 2) & 3;
+    if (input.flags & 32)
+        input.rest = EncodeLinesForFile(GeneratedLines(input.rest));
     std::optional<QString> text;
     try {
         text = DecodeFileText(input.rest, QStringLiteral("src.ini"));

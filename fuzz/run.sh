@@ -53,6 +53,11 @@ fi
 # shellcheck disable=SC2206
 extra=(${JX_FUZZ_ARGS:-})
 
+# Findings of this run are the artifacts newer than this mark.
+mkdir -p "$findings"
+start_mark=$findings/.run-start
+touch "$start_mark"
+
 pids=()
 for target in "${targets[@]}"; do
     dir=$findings/$target
@@ -61,8 +66,10 @@ for target in "${targets[@]}"; do
     (
         cd "$dir"
         set +e
+        dict=()
+        [[ -f $here/dict/$target.dict ]] && dict=(-dict="$here/dict/$target.dict")
         "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-            -print_final_stats=1 -artifact_prefix="$dir/" "${mode[@]}" "${extra[@]}" \
+            -print_final_stats=1 -artifact_prefix="$dir/" "${dict[@]}" "${mode[@]}" "${extra[@]}" \
             "$dir/corpus" "$here/corpus/$target" >"$dir/log.txt" 2>&1
         echo $? >"$dir/status"
     ) &
@@ -87,8 +94,8 @@ for target in "${targets[@]}"; do
     cov=$(sed -E -n 's/.*cov: ([0-9]+).*/\1/p' <<<"$last")
     ft=$(sed -E -n 's/.*ft: ([0-9]+).*/\1/p' <<<"$last")
     corpus=$(find "$dir/corpus" -type f | wc -l)
-    found=$(find "$dir" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' \
-        -o -name 'timeout-*' -o -name 'oom-*' -o -name 'slow-unit-*' \) | wc -l)
+    found=$(find "$dir" -maxdepth 1 -type f -newer "$start_mark" \( -name 'crash-*' \
+        -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
     printf '%-18s %-7s %12s %8s %8s %9s  %s\n' "$target" "$status" "${execs:-?}" "${cov:-?}" \
         "${ft:-?}" "$corpus" "$found"
 done
