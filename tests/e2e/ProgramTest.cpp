@@ -1,72 +1,25 @@
 // Runs the built program as a user would, without a display.
+#include "tests/e2e/ProgramRun.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString Program = QStringLiteral(JX_PROGRAM);
-
 QString Fixture(const QString& name) {
     return FixturePath(QStringLiteral("e2e/") + name);
 }
-
-const QString UsageText = QStringLiteral(
-    "Usage:\n"
-    "jxDovUvavOdovaveva [options] [SrcFile] [DestFile]\n"
-    "\n"
-    "Parameters:\n"
-    "SrcFile           : Source INI file to read and format\n"
-    "DestFile          : Destination INI file to write, if given, the program exits automatically\n"
-    "\n"
-    "Options:\n"
-    "--help\n"
-    "-?\n"
-    "-h\n"
-    "-H                : display parameter help\n"
-    "--SortItems=value : Sort items. Possible values: no, alpha, template (default: alpha)\n"
-    "--SortSections=value : Sort sections. Possible values: no, alpha, template (default: alpha)\n"
-    "--StartupLog=value : Write a startup log to the given file.\n"
-    "--template=value  : Template file for sorting by template\n");
-
-struct TRun {
-    int ExitCode = -1;
-    QString Out;
-    QString Err;
-};
 
 class Program_ : public ::testing::Test {
 protected:
     // No display and no platform chosen: the program must find its own way.
     TRun Run(const QStringList& arguments, const QString& lang = QStringLiteral("C")) const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            env.remove(QLatin1String(name));
-        env.insert(QStringLiteral("LANG"), lang);
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), FRuntime.Path());
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(FDir.Path());
-        process.start(Program, arguments);
-        EXPECT_TRUE(process.waitForStarted()) << Program.toStdString();
-        // A safety net against a hang, not a measure of speed.
-        EXPECT_TRUE(process.waitForFinished(60000));
-        TRun run;
-        run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-        run.Out = QString::fromUtf8(process.readAllStandardOutput());
-        run.Err = QString::fromUtf8(process.readAllStandardError());
-        return run;
-    }
-
-    static QString CalledAs(const QStringList& arguments) {
-        return (QStringList{Program} + arguments).join(u' ');
+        return RunProgram(arguments, FDir.Path(), FRuntime.Path(), lang);
     }
 
     TempDir FDir;

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The built program, run as a child process the way a user runs it in a
+// terminal without a display: neither DISPLAY nor WAYLAND_DISPLAY nor a Qt
+// platform is set, so the program has to find its own way to run headless.
+
+// Full path of the built program.
+extern const QString Program;
+
+struct TRun {
+    int ExitCode = -1; // -2: the program did not end normally (crash, signal, hang)
+    QString Out;
+    QString Err;
+};
+
+// Runs the program with arguments in workingDir; runtimeDir becomes XDG_RUNTIME_DIR.
+TRun RunProgram(const QStringList& arguments, const QString& workingDir, const QString& runtimeDir,
+                const QString& lang = QStringLiteral("C"));
+
+// The command line as the program shows it under "Called as:".
+QString CalledAs(const QStringList& arguments);
+
+// The usage the program prints in a console with the English texts.
+extern const QString UsageText;
+
+// Standard error after a command-line error: the message, the command line and the usage.
+QString CommandLineErrorText(const QString& message, const QStringList& arguments);
