@@ -7,6 +7,7 @@
 #include "src/w_DovUvavOdovaveva.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -84,12 +85,13 @@ int TDovUvavOdovavevaMain::RunMain() {
     }
     if (FGetOpt->ParamPassed(QStringLiteral("DestFile"), value)) {
         const QString destFile = FileNameFromCommandLine(value);
-        // Ending with success would claim a file that was never written.
+        // Ending with success would claim a file that was never written. The file
+        // is named by its full path, as in every other message about a file.
         if (!window->Execute(destFile))
             throw EMissingTemplate(Format(
                 Translate(QStringLiteral("Nothing written to \"%s\": sorting by template needs a "
                                          "template file (--template=<file>)")),
-                {destFile}));
+                {QFileInfo(destFile).absoluteFilePath()}));
         return 0;
     }
     if (!DisplayAvailable())
