@@ -67,6 +67,17 @@ void TDovUvavOdovavevaMain::RegisterOptions() {
 }
 
 int TDovUvavOdovavevaMain::RunMain() {
+    try {
+        return RunWindow();
+    } catch (EAssertionInFile& e) {
+        // The assertion's text says what is wrong, not where: add the file and the line.
+        e.SetMessage(Format(Translate(QStringLiteral("%s, in file \"%s\" at line %d")),
+                            {e.Message(), e.FileName(), e.Line()}));
+        throw;
+    }
+}
+
+int TDovUvavOdovavevaMain::RunWindow() {
     const auto window = std::make_unique<Tf_DovUvavOdovaveva>();
     QString value;
     if (FGetOpt->ParamPassed(QStringLiteral("SrcFile"), value))

@@ -18,6 +18,10 @@ class TDovUvavOdovavevaMain final : public TDefaultMain {
 protected:
     void RegisterOptions() override;
     int RunMain() override;
+
+private:
+    // Hands the command line to the window, then formats and saves, or shows it.
+    int RunWindow();
 };
 
 // The index SetSortSections and SetSortItems take for a sort-option value

@@ -4,6 +4,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TextFile.h"
 
+#include <QFileInfo>
+
 #include <memory>
 #include <utility>
 #include <vector>
@@ -59,6 +61,30 @@ std::vector<TNameCount> CountMatchingNames(const QStringList& names) {
     return counts;
 }
 
+// 1-based number of the first header line that does not end in "]": the line
+// at which a parse of the lines stops. 0 when there is none.
+int MalformedHeaderLine(const QStringList& lines) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).startsWith(QLatin1Char('[')) && !lines.at(i).endsWith(QLatin1Char(']')))
+            return int(i + 1);
+    }
+    return 0;
+}
+
+// Runs parse, which parses the lines of fileName; the assertion failure of a
+// malformed header is raised again as EAssertionInFile, with the same message.
+template <typename TParse>
+void ParseLinesOf(const QString& fileName, const QStringList& lines, TParse parse) {
+    try {
+        parse();
+    } catch (const EAssertionFailed& e) {
+        const int line = MalformedHeaderLine(lines);
+        if (fileName.isEmpty() || line == 0)
+            throw;
+        throw EAssertionInFile(e.Message(), QFileInfo(fileName).absoluteFilePath(), line);
+    }
+}
+
 } // namespace
 
 TFormattingRun::TFormattingRun() = default;
@@ -94,6 +120,7 @@ void TFormattingRun::SetPreviewLines(QStringList lines) {
 void TFormattingRun::SetSrcFile(const QString& value) {
     SetSrcFileName(value);
     SetSourceLines(LoadLinesFromFile(value));
+    FSourceLinesFile = value;
 }
 
 void TFormattingRun::SetSrcFileName(const QString& value) {
@@ -137,6 +164,7 @@ bool TFormattingRun::Execute(const QString& value) {
 
 bool TFormattingRun::LoadSourceAndPreview(const QString& fileName) {
     SetSourceLines(LoadLinesFromFile(fileName));
+    FSourceLinesFile = fileName;
     return ComputePreview();
 }
 
@@ -151,10 +179,12 @@ bool TFormattingRun::ComputePreview() {
             return false;
         }
         templ = std::make_unique<TDovUvavOdovaveva>();
-        templ->LoadFrom(FTemplateFileName);
+        // The template's lines were read a moment ago: they tell the line.
+        ParseLinesOf(FTemplateFileName, FTemplateLines,
+                     [&] { templ->LoadFrom(FTemplateFileName); });
     }
     TDovUvavOdovaveva source;
-    source.Assign(FSourceLines);
+    ParseLinesOf(FSourceLinesFile, FSourceLines, [&] { source.Assign(FSourceLines); });
     SortSections(source, templ.get());
     SortItems(source, templ.get());
     QStringList output;

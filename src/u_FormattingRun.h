@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/rtl/Exceptions.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +15,27 @@ enum TIniSortMode : int {
     ismUnsorted = 0, // file order
     ismAlpha = 1,    // alphabetical
     ismTemplate = 2, // order of the template file
+};
+
+// An assertion failure raised while the lines of a file were parsed (a header
+// line that does not end in "]"), together with the file and the line it
+// stood in. Message and class name stay those of the assertion; whoever
+// reports it to a user can add the place.
+class EAssertionInFile final : public EAssertionFailed {
+public:
+    EAssertionInFile(const QString& message, const QString& fileName, int line)
+        : EAssertionFailed(message)
+        , FFileName(fileName)
+        , FLine(line) {}
+
+    // Full path of the file.
+    const QString& FileName() const { return FFileName; }
+    // 1-based number of the line in the file.
+    int Line() const { return FLine; }
+
+private:
+    QString FFileName;
+    int FLine;
 };
 
 // A part of the formatting state, named when it changes.
@@ -84,6 +107,9 @@ private:
 
     QString FSrcFileName;
     QStringList FSourceLines;
+    // The file the source lines were read from (the source name may have been
+    // typed since).
+    QString FSourceLinesFile;
     QString FTemplateFileName;
     QStringList FTemplateLines;
     QStringList FPreviewLines;

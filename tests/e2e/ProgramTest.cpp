@@ -257,8 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFailure{"HeaderWithTrailingBlank", QStringLiteral("bad-header.ini"),
                                QStringLiteral("out.ini"),
                                QStringLiteral("Exception: String \"[Main] \" does not end in \"]\" "
-                                              "(u_jxIniSections, line 56) (EAssertionFailed)\n"),
-                               QStringLiteral("\n")},
+                                              "(u_jxIniSections, line 56), in file \""),
+                               QStringLiteral("/bad-header.ini\" at line 3 (EAssertionFailed)\n")},
                       TFailure{"DestinationInAMissingFolder", QStringLiteral("source.ini"),
                                QStringLiteral("no such folder/out.ini"),
                                QStringLiteral("Exception: Cannot create file \""),
