@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -27,6 +29,7 @@ enum TDestination {
     dFile,          // {dir}/out.ini; run without it, then again with it holding bytes
     dFolder,        // {dir}/out.ini is a folder that holds a file
     dMissingFolder, // {dir}/missing/out.ini: the folder does not exist
+    dInPlace,       // {dir}/out.ini is the source too and holds {bad}/header-source.ini
 };
 
 // How the failure is reported on standard error.
@@ -84,6 +87,8 @@ protected:
         if (destination == dFolder) {
             ASSERT_TRUE(QDir(dir).mkdir(QStringLiteral("out.ini")));
             WriteBytes(out + QStringLiteral("/kept.ini"), OldDestinationBytes);
+        } else if (destination == dInPlace) {
+            WriteBytes(out, ReadBytes(expand(QStringLiteral("{bad}/header-source.ini"))));
         } else if (destinationExists) {
             WriteBytes(out, OldDestinationBytes);
         }
@@ -137,6 +142,13 @@ INSTANTIATE_TEST_SUITE_P(
                   QStringLiteral("Exception: String \"[Paths\" does not end in \"]\" "
                                  "(u_jxIniSections, line 56), in file "
                                  "\"{bad}/header-template.ini\" at line 4 (EAssertionFailed)")},
+        TBadInput{"HeaderInASourceFormattedInPlace",
+                  {QStringLiteral("{out}"), QStringLiteral("{out}")},
+                  QStringLiteral("Exception: String \"[Paths] ; where\" does not end in \"]\" "
+                                 "(u_jxIniSections, line 56), in file \"{out}\" at line 4 "
+                                 "(EAssertionFailed)"),
+                  rException,
+                  dInPlace},
         // Text that cannot be read as it claims to be
         TBadInput{"NulInTheSource",
                   {QStringLiteral("{bad}/nul.ini"), QStringLiteral("{out}")},
