@@ -213,11 +213,12 @@ void CheckRun(const QByteArray& bytes, const QStringList& templLines, int sectio
     const QString templ = Fuzz::TempDir() + QStringLiteral("template.ini");
     SaveLinesToFile(templLines, templ);
     TFormattingRun run;
+    // The modes first: a change of mode formats at once, here still nothing.
+    run.SetSortSections(sectionMode);
+    run.SetSortItems(itemMode);
     run.SetSrcFile(src);
     run.SetTemplate(templ);
     try {
-        run.SetSortSections(sectionMode);
-        run.SetSortItems(itemMode);
         FUZZ_CHECK(run.ComputePreview(), QStringLiteral("no preview"));
     } catch (const EAssertionFailed& e) {
         FUZZ_CHECK(!preview, QStringLiteral("the run fails: ") + Fuzz::Escaped(e.Message()));
