@@ -1,5 +1,6 @@
 #include "platform/rtl/CodePage.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -20,15 +21,51 @@ int AnsiByteOf(char16_t c) {
     return -1;
 }
 
+// Whether every character of the run is ASCII; a loop the compiler can vectorise.
+bool AllAscii(const char16_t* text, qsizetype n) {
+    char16_t any = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        any |= text[i];
+    return any < 0x80;
+}
+
 } // namespace
 
 QString AnsiToUnicode(QByteArrayView bytes) {
     QString text = QString::fromLatin1(bytes);
     char16_t* data = reinterpret_cast<char16_t*>(text.data());
-    for (qsizetype i = 0, n = text.size(); i < n; ++i)
-        if (data[i] >= 0x80 && data[i] <= 0x9F)
-            data[i] = kHighControls[data[i] - 0x80];
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    // Only the bytes 0x80 to 0x9F differ from Latin-1; a block without any byte
+    // of 0x80 or above needs no look at its characters.
+    constexpr qsizetype Block = 512;
+    for (qsizetype start = 0, n = text.size(); start < n; start += Block) {
+        const qsizetype end = std::min(n, start + Block);
+        unsigned char any = 0;
+        for (qsizetype i = start; i < end; ++i)
+            any |= in[i];
+        if (any < 0x80)
+            continue;
+        for (qsizetype i = start; i < end; ++i)
+            if (data[i] >= 0x80 && data[i] <= 0x9F)
+                data[i] = kHighControls[data[i] - 0x80];
+    }
     return text;
+}
+
+bool UnicodeToAnsiInto(QStringView text, char* out) {
+    const char16_t* in = text.utf16();
+    const qsizetype n = text.size();
+    if (AllAscii(in, n)) {
+        std::copy(in, in + n, out);
+        return true;
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        const int b = AnsiByteOf(in[i]);
+        if (b < 0)
+            return false;
+        out[i] = char(b);
+    }
+    return true;
 }
 
 QByteArray UnicodeToAnsi(QStringView text, bool* lossless) {

@@ -13,5 +13,9 @@ QString AnsiToUnicode(QByteArrayView bytes);
 // *lossless (when given) tells whether every character had one.
 QByteArray UnicodeToAnsi(QStringView text, bool* lossless = nullptr);
 
+// Encodes text into out, which has room for text.size() bytes. Returns false,
+// with out partly written, at the first character without a mapping.
+bool UnicodeToAnsiInto(QStringView text, char* out);
+
 // Whether every character of text has a mapping in the code page.
 bool IsAnsiRepresentable(QStringView text);

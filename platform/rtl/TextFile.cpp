@@ -7,10 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,6 +61,10 @@ qsizetype FirstInvalidUtf8(QByteArrayView bytes) {
         std::uint32_t code = 0;
         if (c < 0x80) {
             ++i;
+            // Runs of ASCII, eight bytes at a time.
+            std::uint64_t word = 0;
+            while (i + 8 <= n && (std::memcpy(&word, p + i, 8), (word & 0x8080808080808080u) == 0))
+                i += 8;
             continue;
         } else if (c >= 0xC2 && c <= 0xDF) {
             length = 2, code = c & 0x1F;
@@ -156,9 +162,7 @@ QByteArray ReadWholeFile(const QString& fileName) {
     return bytes;
 }
 
-bool WriteAll(int fd, const QByteArray& bytes) {
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
+bool WriteAll(int fd, const char* p, qsizetype left) {
     while (left > 0) {
         const ssize_t written = ::write(fd, p, size_t(qMin<qsizetype>(left, 1 << 24)));
         if (written < 0 && errno == EINTR)
@@ -171,28 +175,162 @@ bool WriteAll(int fd, const QByteArray& bytes) {
     return true;
 }
 
+// Bytes encoded before they are written out.
+constexpr qsizetype ChunkSize = qsizetype(1) << 20;
+
+// Encodes lines, each followed by CR LF, in ANSI or in UTF-8 with its mark,
+// into a file piece by piece or, without one, all into memory. ANSI stops at
+// the first character it cannot hold, and fails when its bytes begin like a
+// mark: then the lines are encoded again in UTF-8.
+class TLineEncoder final : public TLineSink {
+public:
+    enum TResult { erDone, erNeedsUtf8, erWriteFailed };
+
+    TLineEncoder(bool utf8, int fd)
+        : FUtf8(utf8)
+        , FFd(fd)
+        , FEncoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless) {
+        if (utf8)
+            FBytes.append("\xEF\xBB\xBF");
+    }
+
+    void AppendLine(QStringView line) override {
+        while (!line.isEmpty() && FResult == erDone) {
+            qsizetype size = qMin(line.size(), ChunkSize);
+            // A surrogate pair stays in one piece.
+            if (size < line.size() && line[size - 1].isHighSurrogate())
+                --size;
+            Append(line.first(size));
+            line = line.sliced(size);
+        }
+        Append(u"\r\n");
+        if (FFd >= 0 && FBytes.size() >= ChunkSize)
+            Flush();
+    }
+
+    TResult Finish() {
+        if (FResult == erDone)
+            Flush();
+        return FResult;
+    }
+    int Error() const { return FError; }
+    QByteArray TakeBytes() { return std::move(FBytes); }
+
+private:
+    void Append(QStringView text) {
+        if (FResult != erDone)
+            return;
+        const qsizetype used = FBytes.size();
+        if (FUtf8) {
+            FBytes.resize(used + FEncoder.requiredSpace(text.size()));
+            const char* end = AppendUtf8(FBytes.data() + used, text);
+            FBytes.truncate(end - FBytes.constData());
+        } else {
+            FBytes.resize(used + text.size());
+            if (!UnicodeToAnsiInto(text, FBytes.data() + used))
+                FResult = erNeedsUtf8;
+        }
+    }
+
+    // As QString::toUtf8 encodes: a surrogate without its partner becomes "?".
+    char* AppendUtf8(char* out, QStringView text) {
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (!text[i].isSurrogate())
+                continue;
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                ++i;
+                continue;
+            }
+            out = FEncoder.appendToBuffer(out, text.sliced(start, i - start));
+            *out++ = '?';
+            start = i + 1;
+        }
+        return FEncoder.appendToBuffer(out, text.sliced(start));
+    }
+
+    void Flush() {
+        if (!FUtf8 && !FFlushed && StartsWithMark(FBytes)) {
+            FResult = erNeedsUtf8;
+            return;
+        }
+        if (FFd < 0)
+            return;
+        if (!WriteAll(FFd, FBytes.constData(), FBytes.size())) {
+            FError = errno;
+            FResult = erWriteFailed;
+        }
+        FFlushed = true;
+        FBytes.clear();
+    }
+
+    bool FUtf8;
+    int FFd;
+    QStringEncoder FEncoder;
+    QByteArray FBytes;
+    bool FFlushed = false;
+    TResult FResult = erDone;
+    int FError = 0;
+};
+
+// Encodes what writeLines hands out into fd (fd -1: into *bytes): ANSI when
+// that holds the text, else UTF-8 with a mark. False, with errno set, when
+// writing failed.
+bool EncodeLines(const TLineWriter& writeLines, int fd, QByteArray* bytes) {
+    for (const bool utf8 : {false, true}) {
+        if (utf8 && fd >= 0 && (::lseek(fd, 0, SEEK_SET) != 0 || ::ftruncate(fd, 0) != 0))
+            return false;
+        TLineEncoder encoder(utf8, fd);
+        writeLines(encoder);
+        switch (encoder.Finish()) {
+        case TLineEncoder::erDone:
+            if (bytes)
+                *bytes = encoder.TakeBytes();
+            return true;
+        case TLineEncoder::erWriteFailed:
+            errno = encoder.Error();
+            return false;
+        case TLineEncoder::erNeedsUtf8:
+            break;
+        }
+    }
+    return false; // not reached: UTF-8 holds every text
+}
+
 // Writes in place: for existing files that are not regular files (devices, pipes).
 void WriteInPlace(const QString& fullPath, const QByteArray& bytes) {
     const int fd = ::open(QFile::encodeName(fullPath).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0)
         RaiseCreateError(fullPath, errno);
-    const bool ok = WriteAll(fd, bytes);
+    const bool ok = WriteAll(fd, bytes.constData(), bytes.size());
     const int error = errno;
     ::close(fd);
     if (!ok)
         RaiseCreateError(fullPath, error);
 }
 
+// Writes the lines into the new file fd; false with errno set when that fails.
+// The file is removed again when encoding raises.
+bool WriteLinesInto(int fd, const QByteArray& path, const TLineWriter& writeLines) {
+    try {
+        return EncodeLines(writeLines, fd, nullptr) && ::fsync(fd) == 0;
+    } catch (...) {
+        ::close(fd);
+        ::unlink(path.constData());
+        throw;
+    }
+}
+
 // Writes a temporary file beside the target, then renames it over the target,
 // so a failed save leaves the old file as it was.
-void WriteAtomically(const QString& fullPath, const QByteArray& bytes) {
+void WriteAtomically(const QString& fullPath, const TLineWriter& writeLines) {
     QByteArray target = QFile::encodeName(fullPath);
     struct stat st {};
     bool exists = ::stat(target.constData(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode))
         RaiseCreateError(fullPath, EISDIR);
     if (exists && !S_ISREG(st.st_mode))
-        return WriteInPlace(fullPath, bytes);
+        return WriteInPlace(fullPath, EncodeLinesForFileFrom(writeLines));
     // Replace what a symbolic link points to, not the link.
     char resolved[PATH_MAX];
     if (exists && ::realpath(target.constData(), resolved))
@@ -212,7 +350,7 @@ void WriteAtomically(const QString& fullPath, const QByteArray& bytes) {
     bool ok = ::fchmod(fd, mode) == 0;
     if (ok && exists && (::fchown(fd, st.st_uid, st.st_gid) != 0))
         errno = 0; // keeping the owner is best effort
-    ok = ok && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ok && WriteLinesInto(fd, temp, writeLines);
     int error = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -226,6 +364,13 @@ void WriteAtomically(const QString& fullPath, const QByteArray& bytes) {
         ::unlink(temp.constData());
         RaiseCreateError(fullPath, error);
     }
+}
+
+TLineWriter LinesOf(const QStringList& lines) {
+    return [&lines](TLineSink& sink) {
+        for (const QString& line : lines)
+            sink.AppendLine(line);
+    };
 }
 
 } // namespace
@@ -248,49 +393,89 @@ QString DecodeFileText(QByteArrayView bytes, const QString& fileName) {
     return text;
 }
 
+bool TLineSplitter::Next(QStringView& line) {
+    const qsizetype n = FText.size();
+    if (FPos >= n)
+        return false;
+    const auto next = [this, n](char16_t c) {
+        const qsizetype at = FText.indexOf(QChar(c), FPos);
+        return at < 0 ? n : at;
+    };
+    if (FNextLf < FPos)
+        FNextLf = next(u'\n');
+    if (FNextCr < FPos)
+        FNextCr = next(u'\r');
+    const qsizetype end = qMin(FNextLf, FNextCr);
+    line = FText.sliced(FPos, end - FPos);
+    FPos = end + 1;
+    if (end == FNextCr && FPos < n && FText[FPos] == u'\n')
+        ++FPos;
+    return true;
+}
+
+QStringList TTextLines::ToStringList() const {
+    QStringList lines;
+    for (QStringView line : *this)
+        lines.append(line.toString());
+    return lines;
+}
+
+QString TTextLines::Joined(QChar separator) const {
+    QString text;
+    text.reserve(FText.size());
+    bool first = true;
+    for (QStringView line : *this) {
+        if (!first)
+            text += separator;
+        text += line;
+        first = false;
+    }
+    return text;
+}
+
+bool operator==(const TTextLines& a, const TTextLines& b) {
+    if (a.FText.constData() == b.FText.constData() && a.FText.size() == b.FText.size())
+        return true;
+    auto i = a.begin();
+    auto j = b.begin();
+    for (; i != a.end() && j != b.end(); ++i, ++j) {
+        if (*i != *j)
+            return false;
+    }
+    return i == a.end() && j == b.end();
+}
+
 QStringList SplitLines(QStringView text) {
     QStringList lines;
-    const QChar* data = text.data();
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = data[i];
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-            continue;
-        lines.append(text.sliced(start, i - start).toString());
-        if (c == QLatin1Char('\r') && i + 1 < n && data[i + 1] == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines.append(text.sliced(start).toString());
+    TLineSplitter splitter(text);
+    for (QStringView line; splitter.Next(line);)
+        lines.append(line.toString());
     return lines;
 }
 
 QByteArray EncodeLinesForFile(const QStringList& lines) {
-    qsizetype length = 0;
-    for (const QString& line : lines)
-        length += line.size() + 2;
-    QString text;
-    text.reserve(length);
-    for (const QString& line : lines) {
-        text += line;
-        text += QLatin1String("\r\n");
-    }
-    bool lossless = false;
-    QByteArray bytes = UnicodeToAnsi(text, &lossless);
-    // ANSI text that begins like a byte-order mark ("ÿþ", "þÿ", "ï»¿") would be
-    // read back in another encoding: it is written as UTF-8 with its mark too.
-    if (lossless && !StartsWithMark(bytes))
-        return bytes;
-    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    return EncodeLinesForFileFrom(LinesOf(lines));
+}
+
+QByteArray EncodeLinesForFileFrom(const TLineWriter& writeLines) {
+    QByteArray bytes;
+    EncodeLines(writeLines, -1, &bytes);
+    return bytes;
 }
 
 QStringList LoadLinesFromFile(const QString& fileName) {
-    return SplitLines(DecodeFileText(ReadWholeFile(fileName), fileName));
+    return LoadTextLinesFromFile(fileName).ToStringList();
+}
+
+TTextLines LoadTextLinesFromFile(const QString& fileName) {
+    // The bytes go as soon as they are decoded.
+    return TTextLines(DecodeFileText(ReadWholeFile(fileName), fileName));
 }
 
 void SaveLinesToFile(const QStringList& lines, const QString& fileName) {
-    const QByteArray bytes = EncodeLinesForFile(lines);
-    WriteAtomically(FullPath(fileName), bytes);
+    SaveLinesToFileFrom(LinesOf(lines), fileName);
+}
+
+void SaveLinesToFileFrom(const TLineWriter& writeLines, const QString& fileName) {
+    WriteAtomically(FullPath(fileName), writeLines);
 }

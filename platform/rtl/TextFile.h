@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <iterator>
+
 // The rules by which every list of lines is loaded from and saved to a file.
 //
 // Reading: a byte-order mark FF FE (UTF-16 LE), FE FF (UTF-16 BE) or EF BB BF
@@ -18,13 +21,95 @@
 // back differently. The file is replaced atomically and keeps the permissions
 // of the file it replaces.
 
+// Hands out the lines of a text one after the other, as views into it.
+class TLineSplitter {
+public:
+    explicit TLineSplitter(QStringView text)
+        : FText(text) {}
+
+    // The next line; false when there is none left.
+    bool Next(QStringView& line);
+
+private:
+    QStringView FText;
+    qsizetype FPos = 0;
+    // Where the next LF and CR at or after FPos stand (size when there is none);
+    // found once and reused, so every character is searched once.
+    qsizetype FNextLf = -1;
+    qsizetype FNextCr = -1;
+};
+
+// The lines of a text kept as the text itself: one string, no string per
+// line. Copies share the text.
+class TTextLines {
+public:
+    class TIterator {
+    public:
+        using value_type = QStringView;
+        using difference_type = std::ptrdiff_t;
+
+        TIterator() = default;
+        explicit TIterator(QStringView text)
+            : FSplitter(text) {
+            ++*this;
+        }
+        QStringView operator*() const { return FLine; }
+        TIterator& operator++() {
+            FValid = FSplitter.Next(FLine);
+            return *this;
+        }
+        void operator++(int) { ++*this; }
+        bool operator==(std::default_sentinel_t) const { return !FValid; }
+
+    private:
+        TLineSplitter FSplitter{QStringView()};
+        QStringView FLine;
+        bool FValid = false;
+    };
+
+    TTextLines() = default;
+    // text as read: its lines end at CR, LF or CR LF.
+    explicit TTextLines(QString text)
+        : FText(std::move(text)) {}
+
+    const QString& Text() const { return FText; }
+    bool IsEmpty() const { return FText.isEmpty(); }
+    TIterator begin() const { return TIterator(FText); }
+    std::default_sentinel_t end() const { return {}; }
+
+    QStringList ToStringList() const;
+    // The lines joined by separator, as a text view shows them.
+    QString Joined(QChar separator) const;
+    // Whether both hold the same lines (the line breaks may differ).
+    friend bool operator==(const TTextLines& a, const TTextLines& b);
+
+private:
+    QString FText;
+};
+
+// Takes the lines to save, in order.
+class TLineSink {
+public:
+    virtual ~TLineSink() = default;
+    virtual void AppendLine(QStringView line) = 0;
+};
+// Hands every line to save to the sink; it may be called twice (the second
+// time for UTF-8, when ANSI turned out not to hold the text).
+using TLineWriter = std::function<void(TLineSink& sink)>;
+
 // Raises EFOpenError "Cannot open file \"<full path>\". <system text>".
 QStringList LoadLinesFromFile(const QString& fileName);
+// The same, keeping the text whole.
+TTextLines LoadTextLinesFromFile(const QString& fileName);
 
 // Raises EFCreateError "Cannot create file \"<full path>\". <system text>".
 void SaveLinesToFile(const QStringList& lines, const QString& fileName);
+// The same for lines that writeLines hands out; they are encoded and written
+// piece by piece, never held as one text.
+void SaveLinesToFileFrom(const TLineWriter& writeLines, const QString& fileName);
 
 // The decoding and encoding steps on their own; fileName only names the file in errors.
 QString DecodeFileText(QByteArrayView bytes, const QString& fileName);
 QStringList SplitLines(QStringView text);
 QByteArray EncodeLinesForFile(const QStringList& lines);
+QByteArray EncodeLinesForFileFrom(const TLineWriter& writeLines);

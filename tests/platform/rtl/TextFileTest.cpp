@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -127,6 +128,125 @@ TEST(TextFile, AnsiTextThatBeginsLikeAMarkIsWrittenAsUtf8) {
     }
     // The same bytes later in the text are plain ANSI.
     EXPECT_EQ(EncodeLinesForFile({AnsiToUnicode("a\xFF\xFE")}), QByteArray("a\xFF\xFE\r\n"));
+}
+
+// The bytes of the lines as one text: CR LF after each, ANSI when it holds
+// them and does not begin like a mark, else UTF-8 with a mark.
+QByteArray WholeTextEncoding(const QStringList& lines) {
+    QString text;
+    for (const QString& line : lines)
+        text += line + "\r\n";
+    bool lossless = false;
+    const QByteArray ansi = UnicodeToAnsi(text, &lossless);
+    if (lossless && !ansi.startsWith("\xFF\xFE") && !ansi.startsWith("\xFE\xFF") &&
+        !ansi.startsWith("\xEF\xBB\xBF"))
+        return ansi;
+    return "\xEF\xBB\xBF" + text.toUtf8();
+}
+
+TEST(TextFile, EncodesPieceByPieceAsTheWholeTextWouldBe) {
+    const QChar high(0xD801);
+    const QChar low(0xDC37);
+    const qsizetype chunk = qsizetype(1) << 20;
+    QString longLine(chunk + 5, QLatin1Char('x'));
+    QString pairAcrossPieces = QString(chunk - 1, QLatin1Char('y')) + high + low + "z";
+    const std::vector<QStringList> cases = {
+        {},
+        {""},
+        {"a", "", "b"},
+        {QString("k=") + high, QString(low) + "=v"},
+        {QString(high) + low, QString(low), QString(high)},
+        {longLine, QString::fromUtf8("ä")},
+        {longLine, QString::fromUtf8("Ω")},
+        {pairAcrossPieces},
+        {AnsiToUnicode("\xEF\xBB"), AnsiToUnicode("\xBF")},
+        {AnsiToUnicode("\xEF\xBB\xBF") + longLine},
+    };
+    TempDir dir;
+    const QString path = dir.File("out.ini");
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const QByteArray expected = WholeTextEncoding(cases[i]);
+        EXPECT_TRUE(EncodeLinesForFile(cases[i]) == expected) << "case " << i;
+        SaveLinesToFile(cases[i], path);
+        EXPECT_TRUE(ReadBytes(path) == expected) << "case " << i;
+    }
+}
+
+// Lines handed out one by one: many pieces are written before a character
+// that only UTF-8 holds turns up, and the file starts again in UTF-8.
+TEST(TextFile, SavesHandedOutLinesAndStartsAgainInUtf8WhenNeeded) {
+    QStringList lines;
+    for (int i = 0; i < 200000; ++i)
+        lines.append(QStringLiteral("key%1=value %1").arg(i));
+    TempDir dir;
+    const QString path = dir.File("out.ini");
+    int calls = 0;
+    const auto writeLines = [&](TLineSink& sink) {
+        ++calls;
+        for (const QString& line : lines)
+            sink.AppendLine(line);
+    };
+    SaveLinesToFileFrom(writeLines, path);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(ReadBytes(path) == WholeTextEncoding(lines));
+    EXPECT_TRUE(EncodeLinesForFileFrom(writeLines) == WholeTextEncoding(lines));
+
+    lines.append(QString::fromUtf8("last=Ωmega"));
+    calls = 0;
+    SaveLinesToFileFrom(writeLines, path);
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(ReadBytes(path) == WholeTextEncoding(lines));
+    EXPECT_EQ(LoadLinesFromFile(path), lines);
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.ini"});
+}
+
+TEST(TextFile, AFailingLineWriterLeavesNoTemporaryFile) {
+    TempDir dir;
+    const QString path = dir.Write("out.ini", "old");
+    EXPECT_THROW(SaveLinesToFileFrom(
+                     [](TLineSink& sink) {
+                         sink.AppendLine(u"a");
+                         throw std::runtime_error("stop");
+                     },
+                     path),
+                 std::runtime_error);
+    EXPECT_EQ(ReadBytes(path), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.ini"});
+}
+
+TEST(TextLines, HoldTheLinesOfTheTextAsSplitLinesGivesThem) {
+    const std::vector<QString> texts = {"",       "a",    "a\n",     "a\r\nb",      "\n\r\n\r",
+                                        "a\n\rb", "\r\r", "x\ry\nz", "\r\n\r\nq\r", "no break"};
+    for (const QString& text : texts) {
+        const TTextLines lines(text);
+        EXPECT_EQ(lines.ToStringList(), SplitLines(text)) << text.toStdString();
+        EXPECT_EQ(lines.Joined(QLatin1Char('|')), SplitLines(text).join(QLatin1Char('|')));
+        EXPECT_EQ(lines.IsEmpty(), text.isEmpty());
+        QStringList walked;
+        for (QStringView line : lines)
+            walked.append(line.toString());
+        EXPECT_EQ(walked, SplitLines(text));
+    }
+}
+
+TEST(TextLines, AreEqualWhenTheirLinesAre) {
+    EXPECT_TRUE(TTextLines("a\r\nb") == TTextLines("a\nb"));
+    EXPECT_TRUE(TTextLines("a\n") == TTextLines("a"));
+    EXPECT_TRUE(TTextLines() == TTextLines(""));
+    EXPECT_FALSE(TTextLines("a\n\n") == TTextLines("a\n"));
+    EXPECT_FALSE(TTextLines("a\nb") == TTextLines("a\nc"));
+    EXPECT_FALSE(TTextLines("\n") == TTextLines(""));
+    const TTextLines text("x\ny");
+    const TTextLines copy = text;
+    EXPECT_TRUE(copy == text);
+}
+
+TEST(TextLines, LoadKeepsTheDecodedText) {
+    TempDir dir;
+    const QString path = dir.Write("in.ini", "\xEF\xBB\xBF[a]\r\nk=\xC3\xA4\n");
+    const TTextLines lines = LoadTextLinesFromFile(path);
+    EXPECT_EQ(lines.Text(), QString::fromUtf8("[a]\r\nk=ä\n"));
+    EXPECT_EQ(lines.ToStringList(), LoadLinesFromFile(path));
 }
 
 TEST(TextFile, AnsiFileWithEveryByteButNulRoundTripsByteForByte) {
