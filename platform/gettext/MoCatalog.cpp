@@ -125,7 +125,8 @@ std::optional<MoCatalog> MoCatalog::Parse(const QByteArray& data, QString* error
         return catalog;
 
     for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i].first.isEmpty())
+        // The empty msgid (also with a plural form behind it) keys the header.
+        if (FirstForm(raw[i].first).isEmpty())
             continue;
         const auto id = DecodeUtf8(FirstForm(raw[i].first));
         const auto str = DecodeUtf8(FirstForm(raw[i].second));

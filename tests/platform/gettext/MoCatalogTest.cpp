@@ -1,6 +1,7 @@
 #include "platform/gettext/MoCatalog.h"
 
 #include "tests/platform/gettext/GettextTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QtEndian>
 
@@ -45,6 +46,15 @@ TEST_P(MoCatalogOrder, ReadsEveryEntryAndTheHeader) {
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, MoCatalogOrder,
                          ::testing::Values("--endianness=little", "--endianness=big"));
+
+TEST(MoCatalog, AnEmptyMsgidWithAPluralFormIsNoEntry) {
+    const QByteArray bytes =
+        ReadBytes(FixturePath(QStringLiteral("gettext/empty-msgid-with-plural.mo")));
+    QString error;
+    const auto catalog = MoCatalog::Parse(bytes, &error);
+    ASSERT_TRUE(catalog) << error.toStdString();
+    EXPECT_FALSE(catalog->Entries().contains(QString()));
+}
 
 TEST(MoCatalog, PluralAndContextEntries) {
     const QString po = PoText({}) + QStringLiteral("\nmsgid \"file\"\nmsgid_plural \"files\"\n"
