@@ -6,6 +6,7 @@
 #include "src/u_DovUvavOdovavevaMain.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char* argv[]) {
     SetProcessCommandLine(argc, argv);
@@ -16,7 +17,9 @@ int main(int argc, char* argv[]) {
     int exitCode = 1;
     {
         QApplication application(argc, argv);
-        QGuiApplication::setDesktopFileName(QStringLiteral("io.github.jxkit.DovUvavOdovaveva"));
+        const QString desktopId = QStringLiteral("io.github.jxkit.DovUvavOdovaveva");
+        QGuiApplication::setDesktopFileName(desktopId);
+        QApplication::setWindowIcon(QIcon::fromTheme(desktopId));
         SetApplicationTitle(QStringLiteral("Dov Uvav Odovaveva"));
         AppMainClass = MainObjectClass<TDovUvavOdovavevaMain>;
         exitCode = Main();
