@@ -9,38 +9,148 @@
 namespace {
 
 // Difference of the first differing UTF-16 code units, else of the lengths.
-int OrdinalCompare(const QString& a, const QString& b) {
+int OrdinalCompare(QStringView a, QStringView b) {
     const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        if (a[i] != b[i])
-            return int(a[i].unicode()) - int(b[i].unicode());
-    }
+    const auto [i, j] = std::mismatch(a.utf16(), a.utf16() + n, b.utf16());
+    if (i != a.utf16() + n)
+        return int(*i) - int(*j);
     return static_cast<int>(a.size() - b.size());
 }
 
 // The first four code units, the first in the highest bits, 0 where the text ends:
 // when two prefixes differ, their first differing unit is that of the texts.
-quint64 PackedPrefix(const QString& text) {
+quint64 PackedPrefix(QStringView text) {
     quint64 prefix = 0;
     for (qsizetype i = 0; i < 4; ++i)
         prefix = (prefix << 16) | (i < text.size() ? text[i].unicode() : 0u);
     return prefix;
 }
 
-// Removes every leading and trailing character up to U+0020.
-QString TrimBlanksAndControls(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first].unicode() <= 0x20)
-        ++first;
-    while (last > first && text[last - 1].unicode() <= 0x20)
-        --last;
-    return text.sliced(first, last - first);
+// Writes text lower-cased (only "A" to "Z") to out.
+void LowerCaseAsciiInto(QStringView text, char16_t* out) {
+    const char16_t* in = text.utf16();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        const char16_t c = in[i];
+        out[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+    }
 }
 
-bool IsCommentLine(const QString& line) {
-    return line.startsWith(QLatin1String("//")) || line.startsWith(QLatin1Char(';')) ||
-           line.startsWith(QLatin1Char('#'));
+bool IsAscii(QStringView text) {
+    const char16_t* in = text.utf16();
+    char16_t any = 0;
+    for (qsizetype i = 0, n = text.size(); i < n; ++i)
+        any |= in[i];
+    return any < 0x80;
+}
+
+// A string that is a view into text kept alive elsewhere.
+QString ViewString(QStringView text) {
+    return QString::fromRawData(reinterpret_cast<const QChar*>(text.utf16()), text.size());
+}
+
+bool IsCommentLine(QStringView line) {
+    return line.startsWith(u"//") || line.startsWith(u';') || line.startsWith(u'#');
+}
+
+// Position of the first (last) character above U+0020, -1 when there is none.
+qsizetype FirstVisible(QStringView line) {
+    for (qsizetype i = 0; i < line.size(); ++i)
+        if (line[i].unicode() > 0x20)
+            return i;
+    return -1;
+}
+qsizetype LastVisible(QStringView line) {
+    for (qsizetype i = line.size() - 1; i >= 0; --i)
+        if (line[i].unicode() > 0x20)
+            return i;
+    return -1;
+}
+
+// Reads lines into sections and items by the INI input rules. With keepViews,
+// the lines stay where they are for as long as the entries live, and a
+// comment of one line can be a view into its line too.
+class TIniParser {
+public:
+    TIniParser(TIniEntryList& sections, bool keepViews)
+        : FSections(sections)
+        , FKeepViews(keepViews) {}
+
+    // keep() gives the string an entry made from the line holds.
+    template <typename TKeep>
+    void Take(QStringView line, TKeep keep) {
+        if (line.startsWith(u'[')) {
+            auto section = std::make_unique<TIniSection>(keep());
+            section->SetComment(TakePending());
+            FCurrent = section.get();
+            FSections.Add(std::move(section));
+        } else if (line.isEmpty()) {
+            return;
+        } else if (IsCommentLine(line) || !FCurrent || !line.contains(u'=')) {
+            FPending.push_back(line);
+        } else {
+            auto item = std::make_unique<TIniItem>(keep());
+            item->SetComment(TakePending());
+            FCurrent->Items().Add(std::move(item));
+        }
+    }
+
+private:
+    // The pending lines joined, each followed by CR LF, with every leading and
+    // trailing character up to U+0020 removed: the block runs from the first
+    // such character of the first line that has one to the last of the last.
+    QString TakePending() {
+        if (FPending.empty())
+            return QString();
+        QString block;
+        std::size_t first = 0;
+        qsizetype from = -1;
+        for (; first < FPending.size() && from < 0; ++first)
+            from = FirstVisible(FPending[first]);
+        if (from >= 0) {
+            --first;
+            std::size_t last = FPending.size() - 1;
+            qsizetype to = LastVisible(FPending[last]);
+            for (; to < 0; to = LastVisible(FPending[last]))
+                --last;
+            block = Block(first, from, last, to);
+        }
+        FPending.clear();
+        return block;
+    }
+
+    QString Block(std::size_t first, qsizetype from, std::size_t last, qsizetype to) const {
+        if (first == last) {
+            const QStringView line = FPending[first].sliced(from, to + 1 - from);
+            return FKeepViews ? ViewString(line) : line.toString();
+        }
+        QString block;
+        block += FPending[first].sliced(from);
+        for (std::size_t i = first + 1; i < last; ++i) {
+            block += u"\r\n";
+            block += FPending[i];
+        }
+        block += u"\r\n";
+        block += FPending[last].first(to + 1);
+        return block;
+    }
+
+    TIniEntryList& FSections;
+    bool FKeepViews;
+    TIniSection* FCurrent = nullptr;
+    std::vector<QStringView> FPending;
+};
+
+// Calls entryOut for every entry in output order and sectionEnd after the
+// items of each section.
+template <typename TEntryOut, typename TSectionEnd>
+void WalkOutput(const TIniEntryList& sections, TEntryOut entryOut, TSectionEnd sectionEnd) {
+    for (const TIniEntryAbstract* entry : sections) {
+        const auto* section = static_cast<const TIniSection*>(entry);
+        entryOut(*section);
+        for (const TIniEntryAbstract* item : section->Items())
+            entryOut(*item);
+        sectionEnd();
+    }
 }
 
 // Rearranges list so that position i holds the entry now at perm^times(i).
@@ -88,18 +198,18 @@ void SortListRepeatedly(TIniEntryList& list, const std::shared_ptr<const TSortTe
                         int times) {
     if (times < 1)
         return;
-    auto first = std::make_shared<TComparer>(&list, templ);
-    list.Sort(first);
-    if (times < 2 || first->ExchangeCount() == 0)
+    TComparer first(&list, templ);
+    QuickSortWith(0, list.Count() - 1, first);
+    if (times < 2 || first.ExchangeCount() == 0)
         return;
 
     QHash<const TIniEntryAbstract*, int> positionBefore;
     positionBefore.reserve(list.Count());
     for (int i = 0; i < list.Count(); ++i)
         positionBefore.insert(list.Items(i), i);
-    auto second = std::make_shared<TComparer>(&list, templ);
-    list.Sort(second);
-    if (times < 3 || second->ExchangeCount() == 0)
+    TComparer second(&list, templ);
+    QuickSortWith(0, list.Count() - 1, second);
+    if (times < 3 || second.ExchangeCount() == 0)
         return;
 
     std::vector<int> perm(std::size_t(list.Count()));
@@ -113,13 +223,12 @@ const std::vector<TIniSection*> NoSections;
 } // namespace
 
 QString LowerCaseAscii(const QString& text) {
-    QString result = text;
-    const qsizetype n = result.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = result.at(i).unicode();
-        if (c >= u'A' && c <= u'Z')
-            result[i] = QChar(char16_t(c + (u'a' - u'A')));
-    }
+    const auto upper =
+        std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c >= u'A' && c <= u'Z'; });
+    if (upper == text.cend())
+        return text;
+    QString result(text.size(), Qt::Uninitialized);
+    LowerCaseAsciiInto(text, reinterpret_cast<char16_t*>(result.data()));
     return result;
 }
 
@@ -138,10 +247,13 @@ TSortTemplate::TSortTemplate(const QStringList& names) {
     }
 }
 
-int TSortTemplate::PositionOf(const QString& lowerName) const {
+int TSortTemplate::PositionOf(QStringView lowerName) const {
     if (FFirstByFolded.isEmpty())
         return -1;
-    return FFirstByFolded.value(lowerName.toCaseFolded(), -1);
+    // Folding leaves ASCII without "A" to "Z" as it is.
+    if (IsAscii(lowerName))
+        return FFirstByFolded.value(ViewString(lowerName), -1);
+    return FFirstByFolded.value(lowerName.toString().toCaseFolded(), -1);
 }
 
 // ---- TComparer
@@ -156,51 +268,54 @@ TComparer::TComparer(TIniEntryList* list, std::shared_ptr<const TSortTemplate> t
 }
 
 void TComparer::PrepareKeys() {
-    FHeads.clear();
-    FNames.clear();
-    FHeads.reserve(std::size_t(FList->Count()));
-    FNames.reserve(std::size_t(FList->Count()));
+    FKeys.clear();
+    FNameText.clear();
+    FKeys.reserve(std::size_t(FList->Count()));
+    QString storage;
     for (TIniEntryAbstract* entry : *FList) {
-        QString name = LowerCaseAscii(entry->NameOnly());
-        FHeads.push_back({PackedPrefix(name), FTemplate->PositionOf(name), int(name.size())});
-        FNames.push_back(std::move(name));
+        const QStringView name = entry->NameView(storage);
+        const std::size_t start = FNameText.size();
+        FNameText.resize(start + std::size_t(name.size()));
+        LowerCaseAsciiInto(name, FNameText.data() + start);
+        const QStringView lower(FNameText.data() + start, name.size());
+        FKeys.push_back(
+            {PackedPrefix(lower), FTemplate->PositionOf(lower), int(name.size()), start});
     }
 }
 
 void TComparer::CheckIndex(int idx) const {
-    if (idx < 0 || std::size_t(idx) >= FHeads.size())
+    if (idx < 0 || std::size_t(idx) >= FKeys.size())
         RaiseListIndexError(idx);
 }
 
 int TComparer::CompareItems(int idx1, int idx2) {
-    if (FHeads.size() != std::size_t(FList->Count()))
+    if (FKeys.size() != std::size_t(FList->Count()))
         PrepareKeys();
     CheckIndex(idx1);
     CheckIndex(idx2);
-    const THead& h1 = FHeads[std::size_t(idx1)];
-    const THead& h2 = FHeads[std::size_t(idx2)];
-    if (h1.Position == -1 && h2.Position != -1)
+    const TKey& k1 = FKeys[std::size_t(idx1)];
+    const TKey& k2 = FKeys[std::size_t(idx2)];
+    if (k1.Position == -1 && k2.Position != -1)
         return 1;
-    if (h1.Position != -1 && h2.Position == -1)
+    if (k1.Position != -1 && k2.Position == -1)
         return -1;
-    if (h1.Position != h2.Position)
-        return h1.Position - h2.Position;
-    if (h1.Prefix == h2.Prefix)
-        return OrdinalCompare(FNames[std::size_t(idx1)], FNames[std::size_t(idx2)]);
+    if (k1.Position != k2.Position)
+        return k1.Position - k2.Position;
+    if (k1.Prefix == k2.Prefix)
+        return OrdinalCompare(QStringView(FNameText.data() + k1.Start, k1.Length),
+                              QStringView(FNameText.data() + k2.Start, k2.Length));
     // The first differing code unit lies in the prefix, or one name ends there.
-    const int unit = std::countl_zero(h1.Prefix ^ h2.Prefix) / 16;
-    if (unit >= std::min(h1.Length, h2.Length))
-        return h1.Length - h2.Length;
+    const int unit = std::countl_zero(k1.Prefix ^ k2.Prefix) / 16;
+    if (unit >= std::min(k1.Length, k2.Length))
+        return k1.Length - k2.Length;
     const int shift = 48 - 16 * unit;
-    return int((h1.Prefix >> shift) & 0xFFFF) - int((h2.Prefix >> shift) & 0xFFFF);
+    return int((k1.Prefix >> shift) & 0xFFFF) - int((k2.Prefix >> shift) & 0xFFFF);
 }
 
 void TComparer::ExchangeItems(int idx1, int idx2) {
     FList->Exchange(idx1, idx2);
-    if (FHeads.size() == std::size_t(FList->Count())) {
-        std::swap(FHeads[std::size_t(idx1)], FHeads[std::size_t(idx2)]);
-        std::swap(FNames[std::size_t(idx1)], FNames[std::size_t(idx2)]);
-    }
+    if (FKeys.size() == std::size_t(FList->Count()))
+        std::swap(FKeys[std::size_t(idx1)], FKeys[std::size_t(idx2)]);
     ++FExchangeCount;
 }
 
@@ -211,36 +326,27 @@ TDovUvavOdovaveva::TDovUvavOdovaveva() = default;
 TDovUvavOdovaveva::~TDovUvavOdovaveva() = default;
 
 void TDovUvavOdovaveva::LoadFrom(const QString& fileName) {
-    Assign(LoadLinesFromFile(fileName));
+    AssignText(LoadTextLinesFromFile(fileName));
 }
 
 void TDovUvavOdovaveva::Assign(const QStringList& lines) {
     FSectionsByNameValid = false;
     FSections.Clear();
-    TIniSection* current = nullptr;
-    QStringList pending;
-    const auto takePending = [&pending]() {
-        QString block = TrimBlanksAndControls(pending.join(QLatin1String("\r\n")));
-        pending.clear();
-        return block;
-    };
-    for (const QString& line : lines) {
-        if (line.startsWith(QLatin1Char('['))) {
-            auto section = std::make_unique<TIniSection>(line);
-            section->SetComment(takePending());
-            current = section.get();
-            FSections.Add(std::move(section));
-            FSectionsByNameValid = false;
-        } else if (line.isEmpty()) {
-            continue;
-        } else if (IsCommentLine(line) || !current || !line.contains(QLatin1Char('='))) {
-            pending.append(line);
-        } else {
-            auto item = std::make_unique<TIniItem>(line);
-            item->SetComment(takePending());
-            current->Items().Add(std::move(item));
-        }
-    }
+    FText = TTextLines();
+    TIniParser parser(FSections, false);
+    for (const QString& line : lines)
+        parser.Take(line, [&line] { return line; });
+}
+
+void TDovUvavOdovaveva::AssignText(const TTextLines& lines) {
+    FSectionsByNameValid = false;
+    FSections.Clear();
+    // Views need text that owns its characters.
+    const QString& text = lines.Text();
+    FText = text.capacity() == 0 ? TTextLines(QString(text.constData(), text.size())) : lines;
+    TIniParser parser(FSections, true);
+    for (QStringView line : FText)
+        parser.Take(line, [line] { return ViewString(line); });
 }
 
 void TDovUvavOdovaveva::AssignSectionsTo(QStringList& names) const {
@@ -259,7 +365,8 @@ void TDovUvavOdovaveva::AssignItemsTo(const QString& section, QStringList& names
 }
 
 void TDovUvavOdovaveva::SortSections(const QStringList& templ) {
-    FSections.Sort(std::make_shared<TComparer>(&FSections, templ));
+    TComparer comparer(&FSections, templ);
+    QuickSortWith(0, FSections.Count() - 1, comparer);
     FSectionsByNameValid = false;
 }
 
@@ -279,24 +386,29 @@ void TDovUvavOdovaveva::SortItemsRepeatedly(const QString& section, const QStrin
 
 void TDovUvavOdovaveva::AssignTo(QStringList& lines) const {
     lines.clear();
-    for (const TIniEntryAbstract* entry : FSections) {
-        const auto* section = static_cast<const TIniSection*>(entry);
-        if (!section->Comment().isEmpty())
-            lines.append(section->Comment());
-        lines.append(section->Line());
-        for (const TIniEntryAbstract* item : section->Items()) {
-            if (!item->Comment().isEmpty())
-                lines.append(item->Comment());
-            lines.append(item->Line());
-        }
-        lines.append(QString());
-    }
+    WalkOutput(
+        FSections,
+        [&lines](const TIniEntryAbstract& entry) {
+            if (!entry.CommentView().isEmpty())
+                lines.append(entry.Comment());
+            lines.append(entry.Line());
+        },
+        [&lines] { lines.append(QString()); });
+}
+
+void TDovUvavOdovaveva::WriteTo(TLineSink& sink) const {
+    WalkOutput(
+        FSections,
+        [&sink](const TIniEntryAbstract& entry) {
+            if (!entry.CommentView().isEmpty())
+                sink.AppendLine(entry.CommentView());
+            sink.AppendLine(entry.LineView());
+        },
+        [&sink] { sink.AppendLine(QStringView()); });
 }
 
 void TDovUvavOdovaveva::SaveTo(const QString& fileName) const {
-    QStringList lines;
-    AssignTo(lines);
-    SaveLinesToFile(lines, fileName);
+    SaveLinesToFileFrom([this](TLineSink& sink) { WriteTo(sink); }, fileName);
 }
 
 const std::vector<TIniSection*>& TDovUvavOdovaveva::SectionsNamed(const QString& name) const {
@@ -304,10 +416,44 @@ const std::vector<TIniSection*>& TDovUvavOdovaveva::SectionsNamed(const QString&
         FSectionsByName.clear();
         for (TIniEntryAbstract* entry : FSections) {
             auto* section = static_cast<TIniSection*>(entry);
-            FSectionsByName[LowerCaseAscii(section->NameOnly())].push_back(section);
+            QString storage;
+            const QStringView name = section->NameView(storage);
+            QString key(name.size(), Qt::Uninitialized);
+            LowerCaseAsciiInto(name, reinterpret_cast<char16_t*>(key.data()));
+            FSectionsByName[key].push_back(section);
         }
         FSectionsByNameValid = true;
     }
     const auto it = FSectionsByName.constFind(LowerCaseAscii(name));
     return it == FSectionsByName.constEnd() ? NoSections : *it;
+}
+
+// ---- TIniOutputLines
+
+bool TIniOutputLines::Next(QStringView& line) {
+    while (FSection < FSections.Count()) {
+        const auto* section = static_cast<const TIniSection*>(FSections.Items(FSection));
+        if (FItem >= section->Items().Count()) {
+            line = QStringView();
+            FItem = -1;
+            ++FSection;
+            return true;
+        }
+        const TIniEntryAbstract* entry = FItem < 0 ? section : section->Items().Items(FItem);
+        if (FLineNext) {
+            line = entry->LineView();
+            FLineNext = false;
+            ++FItem;
+            return true;
+        }
+        if (!FInComment) {
+            FComment = TLineSplitter(entry->CommentView());
+            FInComment = true;
+        }
+        if (FComment.Next(line))
+            return true;
+        FInComment = false;
+        FLineNext = true;
+    }
+    return false;
 }

@@ -3,12 +3,14 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniEntryList.h"
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniSections.h"
 #include "libs/jxkit/src/u_jxQuicksort.h"
+#include "platform/rtl/TextFile.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 // Lower-cases the letters "A" to "Z" only; every other character stays as it is.
@@ -23,7 +25,8 @@ public:
 
     const QStringList& Names() const { return FNames; }
     // Index of the first name equal to lowerName ignoring case, -1 when none.
-    int PositionOf(const QString& lowerName) const;
+    int PositionOf(QStringView lowerName) const;
+    int PositionOf(const QString& lowerName) const { return PositionOf(QStringView(lowerName)); }
 
 private:
     QStringList FNames;
@@ -51,12 +54,13 @@ public:
     int ExchangeCount() const { return FExchangeCount; }
 
 private:
-    // What most comparisons need, kept small and together: the template
-    // position, the name's length and its first four code units.
-    struct THead {
+    // What a comparison needs, kept small and together: the template position,
+    // the name's first four code units and where the whole name stands.
+    struct TKey {
         quint64 Prefix;
         int Position;
         int Length;
+        std::size_t Start; // in FNameText
     };
 
     void PrepareKeys();
@@ -64,8 +68,8 @@ private:
 
     TIniEntryList* FList;
     std::shared_ptr<const TSortTemplate> FTemplate;
-    std::vector<THead> FHeads;
-    std::vector<QString> FNames; // lower-cased, by position
+    std::vector<TKey> FKeys;
+    std::u16string FNameText; // the lower-cased names one after the other
     int FExchangeCount = 0;
 };
 
@@ -85,6 +89,9 @@ public:
     // Replaces the content with the parse of lines. A header line that does not
     // end in "]" raises EAssertionFailed; the sections before it stay.
     void Assign(const QStringList& lines);
+    // The same for lines kept as one text, which the formatter then shares:
+    // its entries hold views into it, no string per line.
+    void AssignText(const TTextLines& lines);
 
     void AssignSectionsTo(QStringList& names) const;
     // The item names of every section whose name matches section, one section
@@ -98,6 +105,8 @@ public:
     void SortItemsRepeatedly(const QString& section, const QStringList& templ, int times);
 
     void AssignTo(QStringList& lines) const;
+    // The lines AssignTo gives, as views, without a list of strings.
+    void WriteTo(TLineSink& sink) const;
     void SaveTo(const QString& fileName) const;
 
     const TIniEntryList& Sections() const { return FSections; }
@@ -105,9 +114,32 @@ public:
 private:
     const std::vector<TIniSection*>& SectionsNamed(const QString& name) const;
 
+    // The text that entries made by AssignText view; declared
+    // before the entries, so it goes after them.
+    TTextLines FText;
     TIniEntryList FSections;
     // Sections by LowerCaseAscii of their names, in list order; rebuilt when used
     // after the list changed.
     mutable QHash<QString, std::vector<TIniSection*>> FSectionsByName;
     mutable bool FSectionsByNameValid = false;
+};
+
+// The output lines of a formatter one after the other, as views into it: the
+// lines of AssignTo, with a comment block of several lines given line by line
+// (split at CR, LF and CR LF). Valid while the formatter lives unchanged.
+class TIniOutputLines {
+public:
+    explicit TIniOutputLines(const TDovUvavOdovaveva& formatter)
+        : FSections(formatter.Sections()) {}
+
+    // The next line; false when there is none left.
+    bool Next(QStringView& line);
+
+private:
+    const TIniEntryList& FSections;
+    int FSection = 0;
+    int FItem = -1; // -1: the section's own entry
+    bool FLineNext = false;
+    bool FInComment = false;
+    TLineSplitter FComment{QStringView()};
 };

@@ -171,6 +171,10 @@ private:
 };
 
 // An INI entry: its source line, unchanged, and the comment block that stood above it.
+// Both may be views into text that whoever owns the entry keeps alive and
+// unchanged while the entry lives (strings made by QString::fromRawData, as
+// the formatter makes them from a text it holds); Line() and Comment() always
+// hand out strings of their own.
 class TIniEntryAbstract {
 public:
     explicit TIniEntryAbstract(const QString& line);
@@ -178,12 +182,18 @@ public:
     TIniEntryAbstract& operator=(const TIniEntryAbstract&) = delete;
     virtual ~TIniEntryAbstract();
 
-    const QString& Line() const { return FLine; }
-    const QString& Comment() const { return FComment; }
+    QString Line() const;
+    QString Comment() const;
     void SetComment(const QString& value) { FComment = value; }
+    // Valid while the entry lives and its comment is not set anew.
+    QStringView LineView() const { return FLine; }
+    QStringView CommentView() const { return FComment; }
 
     // The name under which the entry sorts.
     virtual QString NameOnly() const = 0;
+    // NameOnly() as a view: into the line where the name is a part of it,
+    // otherwise into storage, which then holds NameOnly().
+    virtual QStringView NameView(QString& storage) const;
 
 private:
     QString FLine;

@@ -29,7 +29,12 @@ TIniItem::TIniItem(const QString& line)
     : TIniEntryAbstract(CheckedItemLine(line)) {}
 
 QString TIniItem::NameOnly() const {
-    return Line().left(Line().indexOf(QLatin1Char('=')));
+    QString unused;
+    return NameView(unused).toString();
+}
+
+QStringView TIniItem::NameView(QString& /*storage*/) const {
+    return LineView().first(LineView().indexOf(u'='));
 }
 
 TIniSection::TIniSection(const QString& name)
@@ -38,5 +43,10 @@ TIniSection::TIniSection(const QString& name)
 TIniSection::~TIniSection() = default;
 
 QString TIniSection::NameOnly() const {
-    return Line().mid(1, Line().size() - 2);
+    QString unused;
+    return NameView(unused).toString();
+}
+
+QStringView TIniSection::NameView(QString& /*storage*/) const {
+    return LineView().sliced(1, LineView().size() - 2);
 }

@@ -10,6 +10,7 @@ public:
 
     // The part before the first "=", not trimmed: "key = v" gives "key ".
     QString NameOnly() const override;
+    QStringView NameView(QString& storage) const override;
 };
 
 // One section header line and the section's items, which it owns.
@@ -22,6 +23,7 @@ public:
 
     // The line without its brackets, not trimmed: "[ Main ]" gives " Main ".
     QString NameOnly() const override;
+    QStringView NameView(QString& storage) const override;
 
     TIniEntryList& Items() { return FItems; }
     const TIniEntryList& Items() const { return FItems; }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The sort and the search work on positions only and call back to the data.
 
@@ -30,6 +31,11 @@ void QuickSort(int left, int right, std::shared_ptr<IQSDataHandler> dataHandler)
 // The same for a handler the caller keeps alive.
 void QuickSort(int left, int right, IQSDataHandler& dataHandler);
 
+// The same sort and the same calls for a handler of a type known here (a
+// final class calls its operations directly, without virtual dispatch).
+template <typename THandler>
+void QuickSortWith(int left, int right, THandler& dataHandler);
+
 // Binary search over the sorted positions left to right inclusive.
 // compare(idx) compares the caller's key with the element at idx: negative when
 // the key sorts before it, 0 when equal, positive when after.
@@ -40,3 +46,63 @@ void QuickSort(int left, int right, IQSDataHandler& dataHandler);
 // every element).
 bool BinarySearch(int left, int right, int& index, const std::function<int(int idx)>& compare,
                   bool duplicates);
+
+namespace jxQuicksortDetail {
+
+// One partition pass over left..right; leaves i > j.
+template <typename THandler>
+void Partition(THandler& handler, int left, int right, int& i, int& j) {
+    i = left;
+    j = right;
+    int p = left + (right - left) / 2;
+    do {
+        // The bounds only matter for an inconsistent comparison: a consistent
+        // one stops at the pivot's element at the latest.
+        while (handler.CompareItems(i, p) < 0 && i < right)
+            ++i;
+        while (handler.CompareItems(j, p) > 0 && j > left)
+            --j;
+        if (i <= j) {
+            if (i < j)
+                handler.ExchangeItems(i, j);
+            if (p == i)
+                p = j;
+            else if (p == j)
+                p = i;
+            ++i;
+            --j;
+        }
+    } while (i <= j);
+}
+
+struct TRange {
+    int Left;
+    int Right;
+};
+
+} // namespace jxQuicksortDetail
+
+template <typename THandler>
+void QuickSortWith(int left, int right, THandler& dataHandler) {
+    // Right parts still to sort; the most recent one is taken first, exactly
+    // where the recursive form would return to it.
+    std::vector<jxQuicksortDetail::TRange> pending;
+    for (;;) {
+        while (left < right) {
+            int i = 0;
+            int j = 0;
+            jxQuicksortDetail::Partition(dataHandler, left, right, i, j);
+            if (left < j) {
+                pending.push_back({i, right});
+                right = j;
+            } else {
+                left = i;
+            }
+        }
+        if (pending.empty())
+            return;
+        left = pending.back().Left;
+        right = pending.back().Right;
+        pending.pop_back();
+    }
+}

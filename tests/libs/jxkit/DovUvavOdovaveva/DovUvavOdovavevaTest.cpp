@@ -335,4 +335,158 @@ TEST(Formatter, SortsLargeInput) {
         ASSERT_LE(names[i - 1], names[i]) << i;
 }
 
+// Random INI text with every kind of line, breaks of all three kinds.
+QString RandomIniText(std::mt19937& random) {
+    const auto pick = [&random](int to) {
+        return std::uniform_int_distribution<int>(0, to)(random);
+    };
+    const QStringList lines = {"[s]",
+                               "[S]",
+                               "[t]",
+                               "k=1",
+                               "K=2",
+                               "a = b",
+                               "=v",
+                               "; c",
+                               "# d=1",
+                               "// e",
+                               "note",
+                               "  ",
+                               "\t",
+                               "",
+                               " [x]",
+                               "  ; y ",
+                               "z=" + QString::fromUtf8("ä"),
+                               "[]",
+                               "x=y=z"};
+    const QStringList breaks = {"\r\n", "\n", "\r"};
+    QString text;
+    for (int i = pick(40); i > 0; --i)
+        text += lines[pick(int(lines.size()) - 1)] + breaks[pick(2)];
+    if (pick(1))
+        text += lines[pick(int(lines.size()) - 1)];
+    return text;
+}
+
+// What the formatter holds, entry by entry: line and comment.
+QStringList Held(const TDovUvavOdovaveva& formatter) {
+    QStringList held;
+    for (const TIniEntryAbstract* entry : formatter.Sections()) {
+        const auto* section = static_cast<const TIniSection*>(entry);
+        held << section->Line() << section->Comment();
+        for (const TIniEntryAbstract* item : section->Items())
+            held << "  " + item->Line() << "  " + item->Comment();
+    }
+    return held;
+}
+
+TEST(Formatter, ParsesATextAsItsLines) {
+    std::mt19937 random(21);
+    for (int round = 0; round < 500; ++round) {
+        const QString text = RandomIniText(random);
+        TDovUvavOdovaveva fromLines;
+        TDovUvavOdovaveva fromText;
+        fromLines.Assign(SplitLines(text));
+        fromText.AssignText(TTextLines(text));
+        ASSERT_EQ(Held(fromText), Held(fromLines)) << text.toStdString();
+        fromLines.SortSections();
+        fromText.SortSections();
+        QStringList names;
+        fromLines.AssignSectionsTo(names);
+        for (const QString& name : names) {
+            fromLines.SortItems(name);
+            fromText.SortItems(name);
+        }
+        ASSERT_EQ(Output(fromText), Output(fromLines)) << text.toStdString();
+    }
+}
+
+TEST(Formatter, AHeaderThatDoesNotEndTheLineStopsTheParseOfATextToo) {
+    TDovUvavOdovaveva formatter;
+    EXPECT_THROW(formatter.AssignText(TTextLines("[ok]\na=1\n[Main] ; x\nb=2\n")),
+                 EAssertionFailed);
+    ASSERT_EQ(formatter.Sections().Count(), 1);
+    EXPECT_EQ(Output(formatter), (QStringList{"[ok]", "a=1", ""}));
+}
+
+// Entries made from a text view it; what they hand out is their own.
+TEST(Formatter, LinesAndCommentsOfATextOutliveTheFormatter) {
+    QStringList lines;
+    QStringList output;
+    QString name;
+    {
+        auto formatter = std::make_unique<TDovUvavOdovaveva>();
+        formatter->AssignText(TTextLines("; about s\n[s]\n  ; one\nk=1\n"));
+        const TIniEntryAbstract* section = formatter->Sections().Items(0);
+        const TIniEntryAbstract* item = static_cast<const TIniSection*>(section)->Items().Items(0);
+        lines << section->Line() << section->Comment() << item->Line() << item->Comment();
+        name = item->NameOnly();
+        formatter->AssignTo(output);
+    }
+    // Whatever the views pointed at is gone; fill the heap with other text.
+    QStringList noise;
+    for (int i = 0; i < 1000; ++i)
+        noise.append(QString(40, QLatin1Char('#')));
+    EXPECT_EQ(lines, (QStringList{"[s]", "; about s", "k=1", "; one"}));
+    EXPECT_EQ(output, (QStringList{"; about s", "[s]", "; one", "k=1", ""}));
+    EXPECT_EQ(name, "k");
+}
+
+TEST(Formatter, TheTextGivenStaysAsItWas) {
+    QString text = "[s]\nb=1\na=2\n";
+    const TTextLines lines(text);
+    TDovUvavOdovaveva formatter;
+    formatter.AssignText(lines);
+    formatter.SortItems("s");
+    text.replace("b=1", "c=3");
+    EXPECT_EQ(lines.Text(), "[s]\nb=1\na=2\n");
+    EXPECT_EQ(Output(formatter), (QStringList{"[s]", "a=2", "b=1", ""}));
+}
+
+TEST(Formatter, WritesTheLinesOfAssignTo) {
+    class TCollect final : public TLineSink {
+    public:
+        void AppendLine(QStringView line) override { Lines.append(line.toString()); }
+        QStringList Lines;
+    };
+    std::mt19937 random(5);
+    for (int round = 0; round < 200; ++round) {
+        TDovUvavOdovaveva formatter;
+        formatter.AssignText(TTextLines(RandomIniText(random)));
+        formatter.SortSections({"t", "s"});
+        TCollect written;
+        formatter.WriteTo(written);
+        ASSERT_EQ(written.Lines, Output(formatter));
+
+        // The output line by line, comments split into their lines.
+        QStringList expected;
+        for (const QString& line : Output(formatter))
+            expected += line.isEmpty() ? QStringList{line} : SplitLines(line);
+        QStringList walked;
+        TIniOutputLines outputLines(formatter);
+        for (QStringView line; outputLines.Next(line);)
+            walked.append(line.toString());
+        ASSERT_EQ(walked, expected);
+
+        TempDir dir;
+        formatter.SaveTo(dir.File("out.ini"));
+        ASSERT_EQ(ReadBytes(dir.File("out.ini")), EncodeLinesForFile(Output(formatter)));
+    }
+}
+
+TEST(Formatter, OutputLinesSplitEveryKindOfBreakInAComment) {
+    TDovUvavOdovaveva formatter;
+    formatter.Assign({"[s]", "k=1"});
+    formatter.Sections().Items(0)->SetComment("a\nb\rc\r\n\r\nd");
+    QStringList walked;
+    TIniOutputLines outputLines(formatter);
+    for (QStringView line; outputLines.Next(line);)
+        walked.append(line.toString());
+    EXPECT_EQ(walked, (QStringList{"a", "b", "c", "", "d", "[s]", "k=1", ""}));
+    const TDovUvavOdovaveva none;
+    TIniOutputLines empty(none);
+    QStringView line;
+    EXPECT_FALSE(empty.Next(line));
+}
+
 } // namespace
