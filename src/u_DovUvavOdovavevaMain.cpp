@@ -23,6 +23,18 @@ QString InvalidValueFormat(const QString& optionName) {
                                     "\"no\", \"alpha\" or \"template\""));
 }
 
+// The index for an option's value. An invalid value is raised after the run
+// a change of mode before it left pending, which would have failed first.
+int SortIndexAfterPendingRun(Tf_DovUvavOdovaveva& window, const QString& optionName,
+                             const QString& value) {
+    try {
+        return SortValueIndex(optionName, value);
+    } catch (const EInvalidSortValue&) {
+        window.RunPending();
+        throw;
+    }
+}
+
 } // namespace
 
 int SortValueIndex(const QString& optionName, const QString& value) {
@@ -79,18 +91,21 @@ int TDovUvavOdovavevaMain::RunMain() {
 
 int TDovUvavOdovavevaMain::RunWindow() {
     const auto window = std::make_unique<Tf_DovUvavOdovaveva>();
+    // Only the last run counts before the window shows or the destination is
+    // written; the runs of the mode changes wait until their failure would show.
+    window->SetDeferRuns(true);
     QString value;
     if (FGetOpt->ParamPassed(QStringLiteral("SrcFile"), value))
         window->SetSrcFile(FileNameFromCommandLine(value));
     if (FGetOpt->OptionPassed(QStringLiteral("template"), value))
         window->SetTemplate(FileNameFromCommandLine(value));
     if (FGetOpt->OptionPassed(QStringLiteral("SortSections"), value)) {
-        const int idx = SortValueIndex(QStringLiteral("SortSections"), value);
+        const int idx = SortIndexAfterPendingRun(*window, QStringLiteral("SortSections"), value);
         if (idx != NoChange)
             window->SetSortSections(idx);
     }
     if (FGetOpt->OptionPassed(QStringLiteral("SortItems"), value)) {
-        const int idx = SortValueIndex(QStringLiteral("SortItems"), value);
+        const int idx = SortIndexAfterPendingRun(*window, QStringLiteral("SortItems"), value);
         if (idx != NoChange)
             window->SetSortItems(idx);
     }
@@ -105,6 +120,7 @@ int TDovUvavOdovavevaMain::RunWindow() {
                 {QFileInfo(destFile).absoluteFilePath()}));
         return 0;
     }
+    window->SetDeferRuns(false);
     if (!DisplayAvailable())
         throw ENoDisplay(Translate(QStringLiteral(
             "No display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set). Give "

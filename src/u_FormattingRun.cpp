@@ -25,18 +25,36 @@ TIniSortMode ModeOf(int idx) {
     }
 }
 
-// The formatter's output as lines of text: a comment block holds its lines
-// joined by CR LF.
-QStringList TextLines(const QStringList& output) {
-    QStringList lines;
-    lines.reserve(output.size());
-    for (const QString& line : output) {
-        if (line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n')))
-            lines.append(SplitLines(line));
-        else
-            lines.append(line);
+// Whether both give the same output lines; none gives none.
+bool SameOutput(const TDovUvavOdovaveva* a, const TDovUvavOdovaveva* b) {
+    const TDovUvavOdovaveva none;
+    TIniOutputLines linesOfA(a ? *a : none);
+    TIniOutputLines linesOfB(b ? *b : none);
+    for (;;) {
+        QStringView lineOfA;
+        QStringView lineOfB;
+        const bool moreOfA = linesOfA.Next(lineOfA);
+        if (moreOfA != linesOfB.Next(lineOfB))
+            return false;
+        if (!moreOfA)
+            return true;
+        if (lineOfA != lineOfB)
+            return false;
     }
-    return lines;
+}
+
+// Calls take for every output line of preview (none: no lines).
+template <typename TTake>
+void ForEachLineOf(const TDovUvavOdovaveva* preview, TTake take) {
+    if (!preview)
+        return;
+    TIniOutputLines lines(*preview);
+    for (QStringView line; lines.Next(line);)
+        take(line);
+}
+
+bool NeedsTemplate(TIniSortMode sections, TIniSortMode items) {
+    return sections == ismTemplate || items == ismTemplate;
 }
 
 // A section name and how often it occurs, counting names that match.
@@ -63,10 +81,12 @@ std::vector<TNameCount> CountMatchingNames(const QStringList& names) {
 
 // 1-based number of the first header line that does not end in "]": the line
 // at which a parse of the lines stops. 0 when there is none.
-int MalformedHeaderLine(const QStringList& lines) {
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines.at(i).startsWith(QLatin1Char('[')) && !lines.at(i).endsWith(QLatin1Char(']')))
-            return int(i + 1);
+int MalformedHeaderLine(const TTextLines& lines) {
+    int number = 0;
+    for (QStringView line : lines) {
+        ++number;
+        if (line.startsWith(u'[') && !line.endsWith(u']'))
+            return number;
     }
     return 0;
 }
@@ -74,7 +94,7 @@ int MalformedHeaderLine(const QStringList& lines) {
 // Runs parse, which parses the lines of fileName; the assertion failure of a
 // malformed header is raised again as EAssertionInFile, with the same message.
 template <typename TParse>
-void ParseLinesOf(const QString& fileName, const QStringList& lines, TParse parse) {
+void ParseLinesOf(const QString& fileName, const TTextLines& lines, TParse parse) {
     try {
         parse();
     } catch (const EAssertionFailed& e) {
@@ -96,30 +116,84 @@ void TFormattingRun::Notify(TRunField field) {
         FOnChange(field);
 }
 
-void TFormattingRun::SetSourceLines(QStringList lines) {
+const QStringList& TFormattingRun::SourceLines() const {
+    if (!FSourceList)
+        FSourceList = FSourceLines.ToStringList();
+    return *FSourceList;
+}
+
+const QStringList& TFormattingRun::TemplateLines() const {
+    if (!FTemplateList)
+        FTemplateList = FTemplateLines.ToStringList();
+    return *FTemplateList;
+}
+
+const QStringList& TFormattingRun::PreviewLines() const {
+    if (!FPreviewList) {
+        QStringList lines;
+        ForEachLineOf(FPreview.get(),
+                      [&lines](QStringView line) { lines.append(line.toString()); });
+        FPreviewList = std::move(lines);
+    }
+    return *FPreviewList;
+}
+
+QString TFormattingRun::SourceText() const {
+    return FSourceLines.Joined(u'\n');
+}
+
+QString TFormattingRun::TemplateText() const {
+    return FTemplateLines.Joined(u'\n');
+}
+
+QString TFormattingRun::PreviewText() const {
+    QString text;
+    text.reserve(FSourceLines.Text().size());
+    bool first = true;
+    ForEachLineOf(FPreview.get(), [&](QStringView line) {
+        if (!first)
+            text += u'\n';
+        text += line;
+        first = false;
+    });
+    return text;
+}
+
+void TFormattingRun::SetSourceLines(TTextLines lines) {
     if (lines == FSourceLines)
         return;
     FSourceLines = std::move(lines);
+    FSourceList.reset();
     Notify(rfSourceLines);
 }
 
-void TFormattingRun::SetTemplateLines(QStringList lines) {
+void TFormattingRun::SetTemplateLines(TTextLines lines) {
     if (lines == FTemplateLines)
         return;
     FTemplateLines = std::move(lines);
+    FTemplateList.reset();
     Notify(rfTemplateLines);
 }
 
-void TFormattingRun::SetPreviewLines(QStringList lines) {
-    if (lines == FPreviewLines)
+// The new preview is kept even when it gives the same lines: it views the
+// source text now held, the old one may view a text dropped since.
+void TFormattingRun::SetPreview(std::unique_ptr<TDovUvavOdovaveva> preview) {
+    const bool same = SameOutput(preview.get(), FPreview.get());
+    FPreview = std::move(preview);
+    if (same)
         return;
-    FPreviewLines = std::move(lines);
+    FPreviewList.reset();
     Notify(rfPreviewLines);
 }
 
+bool TFormattingRun::NeedsTemplate() const {
+    return ::NeedsTemplate(FSectionMode, FItemMode);
+}
+
 void TFormattingRun::SetSrcFile(const QString& value) {
+    RunPending();
     SetSrcFileName(value);
-    SetSourceLines(LoadLinesFromFile(value));
+    SetSourceLines(LoadTextLinesFromFile(value));
     FSourceLinesFile = value;
 }
 
@@ -133,49 +207,80 @@ void TFormattingRun::SetSrcFileName(const QString& value) {
 void TFormattingRun::SetTemplate(const QString& value) {
     if (value == FTemplateFileName)
         return;
+    RunPending();
     FTemplateFileName = value;
     Notify(rfTemplateFileName);
 }
 
 void TFormattingRun::SetSortSections(int idx) {
-    const TIniSortMode mode = ModeOf(idx);
-    if (mode == FSectionMode)
-        return;
-    FSectionMode = mode;
-    Notify(rfSectionMode);
-    ComputePreview();
+    ChangeModes(ModeOf(idx), FItemMode, rfSectionMode);
 }
 
 void TFormattingRun::SetSortItems(int idx) {
-    const TIniSortMode mode = ModeOf(idx);
-    if (mode == FItemMode)
+    ChangeModes(FSectionMode, ModeOf(idx), rfItemMode);
+}
+
+// A run fails by what it reads: the template file, the template's lines when
+// a mode needs them, the source lines. A pending run therefore ends as the
+// run after the change does unless the change starts or stops the need for
+// the template; then it is made first.
+void TFormattingRun::ChangeModes(TIniSortMode sections, TIniSortMode items, TRunField changed) {
+    if (sections == FSectionMode && items == FItemMode)
         return;
-    FItemMode = mode;
-    Notify(rfItemMode);
-    ComputePreview();
+    if (::NeedsTemplate(sections, items) != NeedsTemplate())
+        RunPending();
+    FSectionMode = sections;
+    FItemMode = items;
+    Notify(changed);
+    if (FDeferRuns)
+        FRunPending = true;
+    else
+        ComputePreview();
+}
+
+void TFormattingRun::SetDeferRuns(bool value) {
+    FDeferRuns = value;
+    if (!value)
+        RunPending();
+}
+
+void TFormattingRun::RunPending() {
+    if (FRunPending)
+        ComputePreview();
 }
 
 bool TFormattingRun::Execute(const QString& value) {
     if (!ComputePreview())
         return false;
-    SaveLinesToFile(FPreviewLines, value);
+    SavePreviewTo(value);
     return true;
 }
 
+void TFormattingRun::SavePreviewTo(const QString& fileName) const {
+    SaveLinesToFileFrom(
+        [this](TLineSink& sink) {
+            ForEachLineOf(FPreview.get(), [&sink](QStringView line) { sink.AppendLine(line); });
+        },
+        fileName);
+}
+
 bool TFormattingRun::LoadSourceAndPreview(const QString& fileName) {
-    SetSourceLines(LoadLinesFromFile(fileName));
+    RunPending();
+    SetSourceLines(LoadTextLinesFromFile(fileName));
     FSourceLinesFile = fileName;
     return ComputePreview();
 }
 
 bool TFormattingRun::ComputePreview() {
+    // This is the run a change of mode may have left pending.
+    FRunPending = false;
     // Read whatever the modes, so a template that cannot be read always fails.
-    SetTemplateLines(FTemplateFileName.isEmpty() ? QStringList()
-                                                 : LoadLinesFromFile(FTemplateFileName));
+    SetTemplateLines(FTemplateFileName.isEmpty() ? TTextLines()
+                                                 : LoadTextLinesFromFile(FTemplateFileName));
     std::unique_ptr<TDovUvavOdovaveva> templ;
-    if (FSectionMode == ismTemplate || FItemMode == ismTemplate) {
+    if (NeedsTemplate()) {
         if (FTemplateFileName.isEmpty()) {
-            SetPreviewLines(QStringList());
+            SetPreview(nullptr);
             return false;
         }
         templ = std::make_unique<TDovUvavOdovaveva>();
@@ -183,13 +288,12 @@ bool TFormattingRun::ComputePreview() {
         ParseLinesOf(FTemplateFileName, FTemplateLines,
                      [&] { templ->LoadFrom(FTemplateFileName); });
     }
-    TDovUvavOdovaveva source;
-    ParseLinesOf(FSourceLinesFile, FSourceLines, [&] { source.Assign(FSourceLines); });
-    SortSections(source, templ.get());
-    SortItems(source, templ.get());
-    QStringList output;
-    source.AssignTo(output);
-    SetPreviewLines(TextLines(output));
+    auto source = std::make_unique<TDovUvavOdovaveva>();
+    ParseLinesOf(FSourceLinesFile, FSourceLines, [&] { source->AssignText(FSourceLines); });
+    SortSections(*source, templ.get());
+    SortItems(*source, templ.get());
+    templ.reset();
+    SetPreview(std::move(source));
     return true;
 }
 

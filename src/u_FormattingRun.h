@@ -1,11 +1,14 @@
 #pragma once
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/TextFile.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class TDovUvavOdovaveva;
 
@@ -53,6 +56,10 @@ enum TRunField : int {
 // lines into the preview, by the two sort modes and the template file. Lines
 // are loaded and saved by the text-file rules. Failures propagate to the
 // caller; a failed run leaves the preview as it was.
+//
+// The source and template lines are kept as their files' texts, and the
+// preview as the sorted formatter that made it (its entries view the source
+// text); the lists of strings are made only when asked for.
 class TFormattingRun final {
 public:
     // Told about every part of the state that took a new value, right after it
@@ -65,13 +72,17 @@ public:
     void SetOnChange(TChangeHandler handler) { FOnChange = std::move(handler); }
 
     const QString& SrcFileName() const { return FSrcFileName; }
-    const QStringList& SourceLines() const { return FSourceLines; }
+    const QStringList& SourceLines() const;
     const QString& TemplateFileName() const { return FTemplateFileName; }
     // The template file's lines as last read, for display.
-    const QStringList& TemplateLines() const { return FTemplateLines; }
+    const QStringList& TemplateLines() const;
     // The result of the last successful run, one string per line of text: a
     // comment of several lines is several strings here.
-    const QStringList& PreviewLines() const { return FPreviewLines; }
+    const QStringList& PreviewLines() const;
+    // The same lines joined by LF, as a text view shows them.
+    QString SourceText() const;
+    QString TemplateText() const;
+    QString PreviewText() const;
     TIniSortMode SectionMode() const { return FSectionMode; }
     TIniSortMode ItemMode() const { return FItemMode; }
 
@@ -88,6 +99,8 @@ public:
     // Runs ComputePreview and, when it gives a preview, writes it to the file
     // value. Returns the result of ComputePreview.
     bool Execute(const QString& value);
+    // Writes the preview lines to the file fileName.
+    void SavePreviewTo(const QString& fileName) const;
 
     // Loads the source lines from fileName (without setting SrcFileName) and
     // runs ComputePreview.
@@ -97,23 +110,46 @@ public:
     // empty preview, when a by-template mode is selected but no template is named.
     bool ComputePreview();
 
+    // For a caller that only wants the last run (a batch run): while set, a
+    // change of mode leaves its run pending instead of running it. Only what a
+    // pending run raises could be seen of it, and that is kept: it is run
+    // before its inputs change (source, template name), before a change of
+    // mode after which a run could end differently (one mode starts or stops
+    // needing the template), by RunPending(), and when deferring ends.
+    // ComputePreview, Execute and LoadSourceAndPreview make the pending run
+    // their own; until then the preview and the template lines are those of
+    // the last run made.
+    void SetDeferRuns(bool value);
+    bool RunIsPending() const { return FRunPending; }
+    // Makes the run a change of mode left pending, if there is one.
+    void RunPending();
+
 private:
     void Notify(TRunField field);
-    void SetSourceLines(QStringList lines);
-    void SetTemplateLines(QStringList lines);
-    void SetPreviewLines(QStringList lines);
+    void SetSourceLines(TTextLines lines);
+    void SetTemplateLines(TTextLines lines);
+    void SetPreview(std::unique_ptr<TDovUvavOdovaveva> preview);
+    bool NeedsTemplate() const;
+    void ChangeModes(TIniSortMode sections, TIniSortMode items, TRunField changed);
     void SortSections(TDovUvavOdovaveva& source, const TDovUvavOdovaveva* templ) const;
     void SortItems(TDovUvavOdovaveva& source, const TDovUvavOdovaveva* templ) const;
 
     QString FSrcFileName;
-    QStringList FSourceLines;
+    TTextLines FSourceLines;
     // The file the source lines were read from (the source name may have been
     // typed since).
     QString FSourceLinesFile;
     QString FTemplateFileName;
-    QStringList FTemplateLines;
-    QStringList FPreviewLines;
+    TTextLines FTemplateLines;
+    // The sorted source of the last successful run; none for an empty preview.
+    std::unique_ptr<TDovUvavOdovaveva> FPreview;
+    // The lines as lists of strings, made when first asked for.
+    mutable std::optional<QStringList> FSourceList;
+    mutable std::optional<QStringList> FTemplateList;
+    mutable std::optional<QStringList> FPreviewList;
     TIniSortMode FSectionMode = ismAlpha;
     TIniSortMode FItemMode = ismAlpha;
+    bool FDeferRuns = false;
+    bool FRunPending = false;
     TChangeHandler FOnChange;
 };

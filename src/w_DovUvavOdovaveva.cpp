@@ -3,7 +3,6 @@
 #include "libs/jxkit/src/u_jxDialogUtils.h"
 #include "libs/jxkit/src/u_jxTranslator.h"
 #include "libs/jxkit/src/u_jxVclUtils.h"
-#include "platform/rtl/TextFile.h"
 #include "platform/toolkit/Anchors.h"
 #include "platform/toolkit/FailureBox.h"
 
@@ -77,10 +76,6 @@ QPlainTextEdit* CreateTextView(QWidget* page, const char* name) {
 
 IjxFileFilterBuilder::TRef IniFilter() {
     return CreateFileFilterBuilder(true, QString())->AddIni();
-}
-
-void ShowLines(QPlainTextEdit* view, const QStringList& lines) {
-    view->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
 } // namespace
@@ -257,6 +252,14 @@ bool Tf_DovUvavOdovaveva::Execute(const QString& value) {
     return FRun.Execute(value);
 }
 
+void Tf_DovUvavOdovaveva::SetDeferRuns(bool value) {
+    FRun.SetDeferRuns(value);
+}
+
+void Tf_DovUvavOdovaveva::RunPending() {
+    FRun.RunPending();
+}
+
 bool Tf_DovUvavOdovaveva::LoadSourceAndPreview(const QString& fileName) {
     TakeTemplateName();
     return FRun.LoadSourceAndPreview(fileName);
@@ -295,7 +298,7 @@ void Tf_DovUvavOdovaveva::b_SaveAsClick() {
     if (!ExecuteSaveDialog(this, Translate(QStringLiteral("Save File As")), IniFilter()->Value(),
                            name))
         return;
-    SaveLinesToFile(FRun.PreviewLines(), name);
+    FRun.SavePreviewTo(name);
 }
 
 void Tf_DovUvavOdovaveva::b_CloseClick() {
@@ -418,10 +421,10 @@ void Tf_DovUvavOdovaveva::CheckModeButton(QRadioButton* const (&buttons)[3], TIn
 
 void Tf_DovUvavOdovaveva::ShowPendingLines() {
     if (FSourcePending)
-        ShowLines(m_Original, FRun.SourceLines());
+        m_Original->setPlainText(FRun.SourceText());
     if (FTemplatePending)
-        ShowLines(m_Template, FRun.TemplateLines());
+        m_Template->setPlainText(FRun.TemplateText());
     if (FPreviewPending)
-        ShowLines(m_Preview, FRun.PreviewLines());
+        m_Preview->setPlainText(FRun.PreviewText());
     FSourcePending = FTemplatePending = FPreviewPending = false;
 }

@@ -36,6 +36,9 @@ public:
     void SetSortItems(int idx);
     // Runs the formatting and writes the preview to value when one was made.
     bool Execute(const QString& value);
+    // For a batch run, which only needs the last run: see TFormattingRun.
+    void SetDeferRuns(bool value);
+    void RunPending();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

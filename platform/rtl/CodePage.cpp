@@ -32,24 +32,29 @@ bool AllAscii(const char16_t* text, qsizetype n) {
 } // namespace
 
 QString AnsiToUnicode(QByteArrayView bytes) {
-    QString text = QString::fromLatin1(bytes);
-    char16_t* data = reinterpret_cast<char16_t*>(text.data());
+    QString text(bytes.size(), Qt::Uninitialized);
+    AnsiToUnicodeInto(bytes, reinterpret_cast<char16_t*>(text.data()));
+    return text;
+}
+
+void AnsiToUnicodeInto(QByteArrayView bytes, char16_t* out) {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     // Only the bytes 0x80 to 0x9F differ from Latin-1; a block without any byte
-    // of 0x80 or above needs no look at its characters.
+    // of 0x80 or above is widened as it is.
     constexpr qsizetype Block = 512;
-    for (qsizetype start = 0, n = text.size(); start < n; start += Block) {
+    for (qsizetype start = 0, n = bytes.size(); start < n; start += Block) {
         const qsizetype end = std::min(n, start + Block);
         unsigned char any = 0;
-        for (qsizetype i = start; i < end; ++i)
+        for (qsizetype i = start; i < end; ++i) {
             any |= in[i];
+            out[i] = in[i];
+        }
         if (any < 0x80)
             continue;
         for (qsizetype i = start; i < end; ++i)
-            if (data[i] >= 0x80 && data[i] <= 0x9F)
-                data[i] = kHighControls[data[i] - 0x80];
+            if (out[i] >= 0x80 && out[i] <= 0x9F)
+                out[i] = kHighControls[out[i] - 0x80];
     }
-    return text;
 }
 
 bool UnicodeToAnsiInto(QStringView text, char* out) {

@@ -8,6 +8,8 @@
 // sequence decodes and encodes back unchanged.
 
 QString AnsiToUnicode(QByteArrayView bytes);
+// The same into out, which has room for bytes.size() characters.
+void AnsiToUnicodeInto(QByteArrayView bytes, char16_t* out);
 
 // Encodes text in the code page. Characters without a mapping become "?";
 // *lossless (when given) tells whether every character had one.

@@ -11,9 +11,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +33,29 @@ QString FullPath(const QString& fileName) {
 [[noreturn]] void RaiseCreateError(const QString& fullPath, int error) {
     throw EFCreateError(Format(QStringLiteral("Cannot create file \"%s\". %s"),
                                {fullPath, qt_error_string(error)}));
+}
+
+// Asks for large pages behind a large buffer about to be filled: a file's
+// bytes and text are written once from start to end, and with small pages
+// the faults of first touching them cost more than the decoding.
+void AdviseLargePages(void* data, qsizetype size) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t Large = std::uintptr_t(2) << 20;
+    const auto start = (reinterpret_cast<std::uintptr_t>(data) + Large - 1) & ~(Large - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + std::uintptr_t(size)) & ~(Large - 1);
+    if (end > start)
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    static_cast<void>(data);
+    static_cast<void>(size);
+#endif
+}
+
+// A string of size characters, not yet filled.
+QString LargeString(qsizetype size) {
+    QString text(size, Qt::Uninitialized);
+    AdviseLargePages(text.data(), size * 2);
+    return text;
 }
 
 // 1-based number of the line in which position pos of text lies.
@@ -94,7 +119,10 @@ qsizetype FirstInvalidUtf8(QByteArrayView bytes) {
 // bytes has been skipped already, and QString::fromUtf8 would drop a second one.
 QString Utf8ToUnicode(QByteArrayView bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    return decoder.decode(bytes);
+    QString text = LargeString(decoder.requiredSpace(bytes.size()));
+    const QChar* end = decoder.appendToBuffer(text.data(), bytes);
+    text.truncate(end - text.constData());
+    return text;
 }
 
 QString DecodeUtf8(QByteArrayView bytes, const QString& fileName) {
@@ -110,7 +138,7 @@ bool StartsWithMark(QByteArrayView bytes) {
 }
 
 QString DecodeUtf16(QByteArrayView bytes, bool bigEndian, const QString& fileName) {
-    QString text(bytes.size() / 2, Qt::Uninitialized);
+    QString text = LargeString(bytes.size() / 2);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     for (qsizetype i = 0; i < text.size(); ++i)
@@ -139,8 +167,8 @@ QByteArray ReadWholeFile(const QString& fileName) {
         ::close(fd);
         RaiseOpenError(fullPath, error);
     }
-    QByteArray bytes;
-    bytes.resize(qMax<qsizetype>(st.st_size, 0) + 1);
+    QByteArray bytes(qMax<qsizetype>(st.st_size, 0) + 1, Qt::Uninitialized);
+    AdviseLargePages(bytes.data(), bytes.size());
     qsizetype used = 0;
     for (;;) {
         if (used == bytes.size())
@@ -190,6 +218,8 @@ public:
         : FUtf8(utf8)
         , FFd(fd)
         , FEncoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless) {
+        if (fd >= 0)
+            FBytes.reserve(4 * ChunkSize + 16); // a piece of UTF-8 takes up to three times its size
         if (utf8)
             FBytes.append("\xEF\xBB\xBF");
     }
@@ -261,7 +291,7 @@ private:
             FResult = erWriteFailed;
         }
         FFlushed = true;
-        FBytes.clear();
+        FBytes.truncate(0); // keeps the room for the next piece
     }
 
     bool FUtf8;
@@ -383,8 +413,10 @@ QString DecodeFileText(QByteArrayView bytes, const QString& fileName) {
         text = DecodeUtf16(bytes.sliced(2), true, fileName);
     else if (bytes.startsWith("\xEF\xBB\xBF"))
         text = DecodeUtf8(bytes.sliced(3), fileName);
-    else
-        text = AnsiToUnicode(bytes);
+    else {
+        text = LargeString(bytes.size());
+        AnsiToUnicodeInto(bytes, reinterpret_cast<char16_t*>(text.data()));
+    }
     const qsizetype nul = text.indexOf(QChar(0));
     if (nul >= 0)
         throw EEncodingError(

@@ -135,6 +135,38 @@ TEST_F(FormatterMain, AnInvalidValueEndsWithOneAndWritesNothing) {
     EXPECT_FALSE(QFileInfo::exists(FDest));
 }
 
+// The change of the section mode formats before the item value is read, and
+// that fails first.
+TEST_F(FormatterMain, AFailingModeChangeComesBeforeAnInvalidValueAfterIt) {
+    const QString missing = FDir.File(QStringLiteral("missing.ini"));
+    EXPECT_EQ(
+        Run({QStringLiteral("--SortSections=template"), QStringLiteral("--template=") + missing,
+             QStringLiteral("--SortItems=bogus"), FSource, FDest}),
+        1);
+    EXPECT_EQ(FErr, QStringLiteral("Exception: Cannot open file \"") + missing +
+                        QStringLiteral("\". No such file or directory (EFOpenError)\n"));
+    EXPECT_FALSE(QFileInfo::exists(FDest));
+
+    EXPECT_EQ(Run({QStringLiteral("--SortSections=no"), QStringLiteral("--SortItems=bogus"),
+                   FSource, FDest}),
+              1);
+    EXPECT_TRUE(FErr.endsWith(QStringLiteral("(EInvalidSortValue)\n"))) << FErr.toStdString();
+}
+
+// Sections unsorted formats with alphabetical items, which fails on the
+// source; the template, malformed too, is only parsed for the items after it.
+TEST_F(FormatterMain, TheFirstModeChangeFailsOnTheSourceBeforeTheTemplateIsNeeded) {
+    const QString source = FDir.Write(QStringLiteral("bad.ini"), "[a]\r\n[b] ;\r\n");
+    const QString templ = FDir.Write(QStringLiteral("badtpl.ini"), "[t] ;\r\n");
+    EXPECT_EQ(Run({QStringLiteral("--SortSections=no"), QStringLiteral("--SortItems=template"),
+                   QStringLiteral("--template=") + templ, source, FDest}),
+              1);
+    EXPECT_TRUE(
+        FErr.contains(QStringLiteral("in file \"") + source + QStringLiteral("\" at line 2")))
+        << FErr.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(FDest));
+}
+
 TEST_F(FormatterMain, ByTemplateWithoutTemplateReportsThatNothingWasWritten) {
     EXPECT_EQ(Run({QStringLiteral("--SortItems=template"), FSource, FDest}), 1);
     EXPECT_EQ(FErr, QStringLiteral("Exception: Nothing written to \"") + FDest +
