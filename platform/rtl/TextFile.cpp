@@ -35,22 +35,6 @@ QString FullPath(const QString& fileName) {
                                {fullPath, qt_error_string(error)}));
 }
 
-// Asks for large pages behind a large buffer about to be filled: a file's
-// bytes and text are written once from start to end, and with small pages
-// the faults of first touching them cost more than the decoding.
-void AdviseLargePages(void* data, qsizetype size) {
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t Large = std::uintptr_t(2) << 20;
-    const auto start = (reinterpret_cast<std::uintptr_t>(data) + Large - 1) & ~(Large - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + std::uintptr_t(size)) & ~(Large - 1);
-    if (end > start)
-        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#else
-    static_cast<void>(data);
-    static_cast<void>(size);
-#endif
-}
-
 // A string of size characters, not yet filled.
 QString LargeString(qsizetype size) {
     QString text(size, Qt::Uninitialized);
@@ -423,6 +407,19 @@ QString DecodeFileText(QByteArrayView bytes, const QString& fileName) {
             Format(QStringLiteral("File \"%s\" contains a NUL character (line %d)."),
                    {FullPath(fileName), LineAt(text, nul)}));
     return text;
+}
+
+void AdviseLargePages(void* data, qsizetype size) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t Large = std::uintptr_t(2) << 20;
+    const auto start = (reinterpret_cast<std::uintptr_t>(data) + Large - 1) & ~(Large - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + std::uintptr_t(size)) & ~(Large - 1);
+    if (end > start)
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    static_cast<void>(data);
+    static_cast<void>(size);
+#endif
 }
 
 bool TLineSplitter::Next(QStringView& line) {

@@ -108,6 +108,11 @@ void SaveLinesToFile(const QStringList& lines, const QString& fileName);
 // piece by piece, never held as one text.
 void SaveLinesToFileFrom(const TLineWriter& writeLines, const QString& fileName);
 
+// Asks the system for large pages behind a large buffer about to be filled
+// from start to end (a file's bytes and text, what is parsed from them): with
+// small pages, the faults of first touching the memory cost more than filling it.
+void AdviseLargePages(void* data, qsizetype size);
+
 // The decoding and encoding steps on their own; fileName only names the file in errors.
 QString DecodeFileText(QByteArrayView bytes, const QString& fileName);
 QStringList SplitLines(QStringView text);

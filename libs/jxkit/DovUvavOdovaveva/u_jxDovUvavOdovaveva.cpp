@@ -71,15 +71,18 @@ qsizetype LastVisible(QStringView line) {
 // comment of one line can be a view into its line too.
 class TIniParser {
 public:
-    TIniParser(TIniEntryList& sections, bool keepViews)
+    // pool: where the entries go (none: the heap); only then are the lines
+    // kept views.
+    TIniParser(TIniEntryList& sections, TIniEntryPool* pool)
         : FSections(sections)
-        , FKeepViews(keepViews) {}
+        , FPool(pool)
+        , FKeepViews(pool != nullptr) {}
 
     // keep() gives the string an entry made from the line holds.
     template <typename TKeep>
     void Take(QStringView line, TKeep keep) {
         if (line.startsWith(u'[')) {
-            auto section = std::make_unique<TIniSection>(keep());
+            auto section = Make<TIniSection>(keep());
             section->SetComment(TakePending());
             FCurrent = section.get();
             FSections.Add(std::move(section));
@@ -88,13 +91,18 @@ public:
         } else if (IsCommentLine(line) || !FCurrent || !line.contains(u'=')) {
             FPending.push_back(line);
         } else {
-            auto item = std::make_unique<TIniItem>(keep());
+            auto item = Make<TIniItem>(keep());
             item->SetComment(TakePending());
             FCurrent->Items().Add(std::move(item));
         }
     }
 
 private:
+    template <typename T>
+    std::unique_ptr<T> Make(const QString& line) {
+        return FPool ? FPool->Make<T>(line) : std::make_unique<T>(line);
+    }
+
     // The pending lines joined, each followed by CR LF, with every leading and
     // trailing character up to U+0020 removed: the block runs from the first
     // such character of the first line that has one to the last of the last.
@@ -135,6 +143,7 @@ private:
     }
 
     TIniEntryList& FSections;
+    TIniEntryPool* FPool;
     bool FKeepViews;
     TIniSection* FCurrent = nullptr;
     std::vector<QStringView> FPending;
@@ -332,8 +341,9 @@ void TDovUvavOdovaveva::LoadFrom(const QString& fileName) {
 void TDovUvavOdovaveva::Assign(const QStringList& lines) {
     FSectionsByNameValid = false;
     FSections.Clear();
+    FPool.reset();
     FText = TTextLines();
-    TIniParser parser(FSections, false);
+    TIniParser parser(FSections, nullptr);
     for (const QString& line : lines)
         parser.Take(line, [&line] { return line; });
 }
@@ -344,7 +354,8 @@ void TDovUvavOdovaveva::AssignText(const TTextLines& lines) {
     // Views need text that owns its characters.
     const QString& text = lines.Text();
     FText = text.capacity() == 0 ? TTextLines(QString(text.constData(), text.size())) : lines;
-    TIniParser parser(FSections, true);
+    FPool = std::make_unique<TIniEntryPool>();
+    TIniParser parser(FSections, FPool.get());
     for (QStringView line : FText)
         parser.Take(line, [line] { return ViewString(line); });
 }

@@ -90,7 +90,9 @@ public:
     // end in "]" raises EAssertionFailed; the sections before it stay.
     void Assign(const QStringList& lines);
     // The same for lines kept as one text, which the formatter then shares:
-    // its entries hold views into it, no string per line.
+    // its entries hold views into it, no string per line, and are placed in a
+    // pool of the formatter. They live at most until the next Assign or
+    // AssignText or the end of the formatter, even when taken out of a list.
     void AssignText(const TTextLines& lines);
 
     void AssignSectionsTo(QStringList& names) const;
@@ -114,9 +116,10 @@ public:
 private:
     const std::vector<TIniSection*>& SectionsNamed(const QString& name) const;
 
-    // The text that entries made by AssignText view; declared
-    // before the entries, so it goes after them.
+    // The text that entries made by AssignText view, and the pool they are
+    // placed in; declared before the entries, so they go after them.
     TTextLines FText;
+    std::unique_ptr<TIniEntryPool> FPool;
     TIniEntryList FSections;
     // Sections by LowerCaseAscii of their names, in list order; rebuilt when used
     // after the list changed.

@@ -6,7 +6,9 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -170,17 +172,28 @@ private:
     bool FOwnsObjects = true;
 };
 
+class TIniEntryPool;
+
 // An INI entry: its source line, unchanged, and the comment block that stood above it.
 // Both may be views into text that whoever owns the entry keeps alive and
 // unchanged while the entry lives (strings made by QString::fromRawData, as
 // the formatter makes them from a text it holds); Line() and Comment() always
 // hand out strings of their own.
+//
+// Entries are made by new, or placed in a TIniEntryPool; delete ends both.
 class TIniEntryAbstract {
 public:
     explicit TIniEntryAbstract(const QString& line);
     TIniEntryAbstract(const TIniEntryAbstract&) = delete;
     TIniEntryAbstract& operator=(const TIniEntryAbstract&) = delete;
     virtual ~TIniEntryAbstract();
+
+    // Out of line, as the destroying delete is: the compiler pairs them.
+    static void* operator new(std::size_t size);
+    // For a constructor that raises.
+    static void operator delete(void* memory) noexcept;
+    // Destroys the entry and frees its memory, unless a pool holds it.
+    static void operator delete(TIniEntryAbstract* entry, std::destroying_delete_t);
 
     QString Line() const;
     QString Comment() const;
@@ -196,8 +209,46 @@ public:
     virtual QStringView NameView(QString& storage) const;
 
 private:
+    friend class TIniEntryPool;
+
     QString FLine;
     QString FComment;
+    TIniEntryPool* FPool = nullptr;
+};
+
+// Memory for the many entries a formatter parses: placed one after the other
+// in large blocks instead of a heap block each, so making, walking and ending
+// them costs little. Deleting an entry placed here ends it but frees nothing;
+// the blocks go with the pool, which must outlive the entries placed in it.
+class TIniEntryPool {
+public:
+    TIniEntryPool() = default;
+    TIniEntryPool(const TIniEntryPool&) = delete;
+    TIniEntryPool& operator=(const TIniEntryPool&) = delete;
+    ~TIniEntryPool();
+
+    // A T (an entry class) made from args and placed in the pool.
+    template <typename T, typename... TArgs>
+    std::unique_ptr<T> Make(TArgs&&... args) {
+        // A constructor that raises leaves the memory to the pool.
+        T* entry = ::new (Allocate(sizeof(T))) T(std::forward<TArgs>(args)...);
+        entry->FPool = this;
+        return std::unique_ptr<T>(entry);
+    }
+
+private:
+    struct TBlock {
+        std::byte* Memory;
+        bool Large;
+    };
+
+    void* Allocate(std::size_t size);
+    void AddBlock(std::size_t size);
+
+    std::vector<TBlock> FBlocks;
+    std::size_t FAllocated = 0;
+    std::byte* FNext = nullptr;
+    std::byte* FEnd = nullptr;
 };
 
 // An owning list of INI entries.

@@ -1,4 +1,5 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniEntryList.h"
+#include "libs/jxkit/DovUvavOdovaveva/u_jxIniSections.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,29 @@ TEST_F(IniEntryList, SortHandsTheWholeRangeToTheHandler) {
         EXPECT_EQ(handler->Calls == 0, count < 2) << count;
         EXPECT_EQ(handler->MaxIndex, count < 2 ? -1 : count - 1) << count;
     }
+}
+
+TEST_F(IniEntryList, EntriesPlacedInAPoolEndLikeAnyOther) {
+    TIniEntryPool pool;
+    {
+        TIniEntryList list;
+        list.Add(pool.Make<TTracked>("a", Destroyed));
+        list.Add(std::make_unique<TTracked>("b", Destroyed));
+        list.Add(pool.Make<TTracked>("c", Destroyed));
+        std::unique_ptr<TIniEntryAbstract> extracted = list.Extract(2);
+        EXPECT_EQ(Names(list), "ab");
+        extracted.reset();
+        EXPECT_EQ(Destroyed, (std::set<QString>{"c=1"}));
+        list.Clear();
+        EXPECT_EQ(Destroyed, (std::set<QString>{"a=1", "b=1", "c=1"}));
+        // Enough entries for blocks of every size.
+        for (int i = 0; i < 100000; ++i)
+            list.Add(pool.Make<TIniItem>(QStringLiteral("k%1=v").arg(i)));
+        EXPECT_EQ(list.GetLastItem()->Line(), "k99999=v");
+        EXPECT_EQ(list.Items(4711)->NameOnly(), "k4711");
+    }
+    const auto unused = pool.Make<TTracked>("d", Destroyed);
+    EXPECT_EQ(unused->NameOnly(), "d");
 }
 
 } // namespace
