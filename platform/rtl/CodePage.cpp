@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -38,22 +39,25 @@ QString AnsiToUnicode(QByteArrayView bytes) {
 }
 
 void AnsiToUnicodeInto(QByteArrayView bytes, char16_t* out) {
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    // Only the bytes 0x80 to 0x9F differ from Latin-1; a block without any byte
-    // of 0x80 or above is widened as it is.
+    // Block by block through a copy, so out may hold the bytes in its second
+    // half; only the bytes 0x80 to 0x9F differ from Latin-1, and a block
+    // without any byte of 0x80 or above is widened as it is.
     constexpr qsizetype Block = 512;
+    unsigned char in[Block];
     for (qsizetype start = 0, n = bytes.size(); start < n; start += Block) {
-        const qsizetype end = std::min(n, start + Block);
+        const qsizetype size = std::min(n - start, Block);
+        std::memcpy(in, bytes.data() + start, size_t(size));
+        char16_t* const to = out + start;
         unsigned char any = 0;
-        for (qsizetype i = start; i < end; ++i) {
+        for (qsizetype i = 0; i < size; ++i) {
             any |= in[i];
-            out[i] = in[i];
+            to[i] = in[i];
         }
         if (any < 0x80)
             continue;
-        for (qsizetype i = start; i < end; ++i)
-            if (out[i] >= 0x80 && out[i] <= 0x9F)
-                out[i] = kHighControls[out[i] - 0x80];
+        for (qsizetype i = 0; i < size; ++i)
+            if (to[i] >= 0x80 && to[i] <= 0x9F)
+                to[i] = kHighControls[to[i] - 0x80];
     }
 }
 

@@ -8,7 +8,8 @@
 // sequence decodes and encodes back unchanged.
 
 QString AnsiToUnicode(QByteArrayView bytes);
-// The same into out, which has room for bytes.size() characters.
+// The same into out, which has room for bytes.size() characters; the bytes
+// may stand in the same memory from bytes.size() bytes after out on.
 void AnsiToUnicodeInto(QByteArrayView bytes, char16_t* out);
 
 // Encodes text in the code page. Characters without a mapping become "?";

@@ -60,6 +60,14 @@ int LineAt(QStringView text, qsizetype pos) {
                {FullPath(fileName), encoding, encoding, line}));
 }
 
+void RaiseIfNul(const QString& text, const QString& fileName) {
+    const qsizetype nul = text.indexOf(QChar(0));
+    if (nul >= 0)
+        throw EEncodingError(
+            Format(QStringLiteral("File \"%s\" contains a NUL character (line %d)."),
+                   {FullPath(fileName), LineAt(text, nul)}));
+}
+
 // Byte offset of the first invalid UTF-8 sequence, or -1.
 qsizetype FirstInvalidUtf8(QByteArrayView bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -140,38 +148,82 @@ QString DecodeUtf16(QByteArrayView bytes, bool bigEndian, const QString& fileNam
     return text;
 }
 
-QByteArray ReadWholeFile(const QString& fileName) {
-    const QString fullPath = FullPath(fileName);
-    const int fd = ::open(QFile::encodeName(fullPath).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        RaiseOpenError(fullPath, errno);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        RaiseOpenError(fullPath, error);
-    }
-    QByteArray bytes(qMax<qsizetype>(st.st_size, 0) + 1, Qt::Uninitialized);
-    AdviseLargePages(bytes.data(), bytes.size());
-    qsizetype used = 0;
-    for (;;) {
-        if (used == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        const ssize_t got = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            RaiseOpenError(fullPath, error);
+// A file open for reading, closed when it goes; failures raise EFOpenError.
+class TFileForReading {
+public:
+    explicit TFileForReading(const QString& fileName)
+        : FFullPath(FullPath(fileName)) {
+        FFd = ::open(QFile::encodeName(FFullPath).constData(), O_RDONLY | O_CLOEXEC);
+        if (FFd < 0)
+            RaiseOpenError(FFullPath, errno);
+        struct stat st {};
+        if (::fstat(FFd, &st) != 0 || S_ISDIR(st.st_mode)) {
+            const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+            ::close(FFd);
+            RaiseOpenError(FFullPath, error);
         }
-        if (got == 0)
-            break;
-        used += got;
+        FSize = qMax<qsizetype>(st.st_size, 0);
     }
-    ::close(fd);
-    bytes.truncate(used);
-    return bytes;
+    TFileForReading(const TFileForReading&) = delete;
+    TFileForReading& operator=(const TFileForReading&) = delete;
+    ~TFileForReading() { ::close(FFd); }
+
+    // The size the file had when opened.
+    qsizetype Size() const { return FSize; }
+
+    // Reads up to size bytes into data; fewer only at the end of the file.
+    qsizetype Read(char* data, qsizetype size) {
+        qsizetype used = 0;
+        while (used < size) {
+            const ssize_t got = ::read(FFd, data + used, size_t(size - used));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                RaiseOpenError(FFullPath, errno);
+            if (got == 0)
+                break;
+            used += got;
+        }
+        return used;
+    }
+
+    // What is left of the file, appended to bytes.
+    void ReadRest(QByteArray& bytes) {
+        for (;;) {
+            const qsizetype used = bytes.size();
+            const qsizetype wanted = qMax<qsizetype>(used, 1 << 16);
+            bytes.resize(used + wanted);
+            const qsizetype got = Read(bytes.data() + used, wanted);
+            bytes.truncate(used + got);
+            if (got < wanted)
+                return;
+        }
+    }
+
+private:
+    QString FFullPath;
+    int FFd = -1;
+    qsizetype FSize = 0;
+};
+
+// The text of a file without a mark, decoded as ANSI where it was read: the
+// bytes go to the second half of the text's own memory and are widened from
+// the front. Empty when the file turns out to have a mark or to have grown;
+// then bytes holds what was read so far.
+QString ReadAnsiInPlace(TFileForReading& file, QByteArray& bytes) {
+    const qsizetype size = file.Size();
+    QString text = LargeString(size + 1);
+    char* const raw = reinterpret_cast<char*>(text.data()) + size + 1;
+    const qsizetype got = file.Read(raw, size + 1);
+    const QByteArrayView read(raw, got);
+    if (got > size || read.startsWith("\xFF\xFE") || read.startsWith("\xFE\xFF") ||
+        read.startsWith("\xEF\xBB\xBF")) {
+        bytes = read.toByteArray();
+        return QString();
+    }
+    AnsiToUnicodeInto(read, reinterpret_cast<char16_t*>(text.data()));
+    text.truncate(got);
+    return text;
 }
 
 bool WriteAll(int fd, const char* p, qsizetype left) {
@@ -401,11 +453,7 @@ QString DecodeFileText(QByteArrayView bytes, const QString& fileName) {
         text = LargeString(bytes.size());
         AnsiToUnicodeInto(bytes, reinterpret_cast<char16_t*>(text.data()));
     }
-    const qsizetype nul = text.indexOf(QChar(0));
-    if (nul >= 0)
-        throw EEncodingError(
-            Format(QStringLiteral("File \"%s\" contains a NUL character (line %d)."),
-                   {FullPath(fileName), LineAt(text, nul)}));
+    RaiseIfNul(text, fileName);
     return text;
 }
 
@@ -497,8 +545,17 @@ QStringList LoadLinesFromFile(const QString& fileName) {
 }
 
 TTextLines LoadTextLinesFromFile(const QString& fileName) {
-    // The bytes go as soon as they are decoded.
-    return TTextLines(DecodeFileText(ReadWholeFile(fileName), fileName));
+    TFileForReading file(fileName);
+    QByteArray bytes;
+    QString text = ReadAnsiInPlace(file, bytes);
+    if (text.isNull()) {
+        if (bytes.size() > file.Size())
+            file.ReadRest(bytes);
+        // The bytes go as soon as they are decoded.
+        return TTextLines(DecodeFileText(std::exchange(bytes, QByteArray()), fileName));
+    }
+    RaiseIfNul(text, fileName);
+    return TTextLines(std::move(text));
 }
 
 void SaveLinesToFile(const QStringList& lines, const QString& fileName) {

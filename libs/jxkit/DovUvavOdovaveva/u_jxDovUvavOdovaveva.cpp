@@ -88,7 +88,8 @@ public:
             FSections.Add(std::move(section));
         } else if (line.isEmpty()) {
             return;
-        } else if (IsCommentLine(line) || !FCurrent || !line.contains(u'=')) {
+        } else if (IsCommentLine(line) || !FCurrent ||
+                   std::find(line.begin(), line.end(), u'=') == line.end()) {
             FPending.push_back(line);
         } else {
             auto item = Make<TIniItem>(keep());
@@ -277,9 +278,13 @@ TComparer::TComparer(TIniEntryList* list, std::shared_ptr<const TSortTemplate> t
 }
 
 void TComparer::PrepareKeys() {
-    FKeys.clear();
+    FCount = FList->Count();
+    FHeads.clear();
+    FStarts.clear();
     FNameText.clear();
-    FKeys.reserve(std::size_t(FList->Count()));
+    FHeads.reserve(std::size_t(FCount));
+    FStarts.reserve(std::size_t(FCount));
+    FNameText.reserve(16 * std::size_t(FCount));
     QString storage;
     for (TIniEntryAbstract* entry : *FList) {
         const QStringView name = entry->NameView(storage);
@@ -287,44 +292,57 @@ void TComparer::PrepareKeys() {
         FNameText.resize(start + std::size_t(name.size()));
         LowerCaseAsciiInto(name, FNameText.data() + start);
         const QStringView lower(FNameText.data() + start, name.size());
-        FKeys.push_back(
-            {PackedPrefix(lower), FTemplate->PositionOf(lower), int(name.size()), start});
+        FHeads.push_back({PackedPrefix(lower), FTemplate->PositionOf(lower), int(name.size())});
+        FStarts.push_back(start);
     }
 }
 
-void TComparer::CheckIndex(int idx) const {
-    if (idx < 0 || std::size_t(idx) >= FKeys.size())
-        RaiseListIndexError(idx);
+void TComparer::RaiseIndexError(int idx1, int idx2) const {
+    RaiseListIndexError(idx1 < 0 || idx1 >= FCount ? idx1 : idx2);
+}
+
+int TComparer::CompareNames(int idx1, int idx2) const {
+    const auto name = [this](int idx) {
+        return QStringView(FNameText.data() + FStarts[std::size_t(idx)],
+                           FHeads[std::size_t(idx)].Length);
+    };
+    return OrdinalCompare(name(idx1), name(idx2));
 }
 
 int TComparer::CompareItems(int idx1, int idx2) {
-    if (FKeys.size() != std::size_t(FList->Count()))
+    if (FCount != FList->Count())
         PrepareKeys();
-    CheckIndex(idx1);
-    CheckIndex(idx2);
-    const TKey& k1 = FKeys[std::size_t(idx1)];
-    const TKey& k2 = FKeys[std::size_t(idx2)];
-    if (k1.Position == -1 && k2.Position != -1)
-        return 1;
-    if (k1.Position != -1 && k2.Position == -1)
-        return -1;
-    if (k1.Position != k2.Position)
-        return k1.Position - k2.Position;
-    if (k1.Prefix == k2.Prefix)
-        return OrdinalCompare(QStringView(FNameText.data() + k1.Start, k1.Length),
-                              QStringView(FNameText.data() + k2.Start, k2.Length));
+    if (unsigned(idx1) >= unsigned(FCount) || unsigned(idx2) >= unsigned(FCount))
+        RaiseIndexError(idx1, idx2);
+    // The partition compares the pivot with itself, too.
+    if (idx1 == idx2)
+        return 0;
+    const THead& h1 = FHeads[std::size_t(idx1)];
+    const THead& h2 = FHeads[std::size_t(idx2)];
+    if (h1.Position != h2.Position) {
+        // Names missing from the template (-1) sort after those present.
+        if (h1.Position == -1)
+            return 1;
+        if (h2.Position == -1)
+            return -1;
+        return h1.Position - h2.Position;
+    }
+    if (h1.Prefix == h2.Prefix)
+        return CompareNames(idx1, idx2);
     // The first differing code unit lies in the prefix, or one name ends there.
-    const int unit = std::countl_zero(k1.Prefix ^ k2.Prefix) / 16;
-    if (unit >= std::min(k1.Length, k2.Length))
-        return k1.Length - k2.Length;
+    const int unit = std::countl_zero(h1.Prefix ^ h2.Prefix) / 16;
+    if (unit >= std::min(h1.Length, h2.Length))
+        return h1.Length - h2.Length;
     const int shift = 48 - 16 * unit;
-    return int((k1.Prefix >> shift) & 0xFFFF) - int((k2.Prefix >> shift) & 0xFFFF);
+    return int((h1.Prefix >> shift) & 0xFFFF) - int((h2.Prefix >> shift) & 0xFFFF);
 }
 
 void TComparer::ExchangeItems(int idx1, int idx2) {
     FList->Exchange(idx1, idx2);
-    if (FKeys.size() == std::size_t(FList->Count()))
-        std::swap(FKeys[std::size_t(idx1)], FKeys[std::size_t(idx2)]);
+    if (FCount == FList->Count()) {
+        std::swap(FHeads[std::size_t(idx1)], FHeads[std::size_t(idx2)]);
+        std::swap(FStarts[std::size_t(idx1)], FStarts[std::size_t(idx2)]);
+    }
     ++FExchangeCount;
 }
 

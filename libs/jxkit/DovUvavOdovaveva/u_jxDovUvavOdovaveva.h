@@ -54,22 +54,26 @@ public:
     int ExchangeCount() const { return FExchangeCount; }
 
 private:
-    // What a comparison needs, kept small and together: the template position,
-    // the name's first four code units and where the whole name stands.
-    struct TKey {
+    // What most comparisons need, kept small and together: the template
+    // position, the name's length and its first four code units.
+    struct THead {
         quint64 Prefix;
         int Position;
         int Length;
-        std::size_t Start; // in FNameText
     };
 
     void PrepareKeys();
-    void CheckIndex(int idx) const;
+    [[noreturn]] void RaiseIndexError(int idx1, int idx2) const;
+    // The ordinal comparison of the whole lower-cased names.
+    int CompareNames(int idx1, int idx2) const;
 
     TIniEntryList* FList;
     std::shared_ptr<const TSortTemplate> FTemplate;
-    std::vector<TKey> FKeys;
-    std::u16string FNameText; // the lower-cased names one after the other
+    // By position; worked out at the first comparison, for FCount entries.
+    std::vector<THead> FHeads;
+    std::vector<std::size_t> FStarts; // of the names in FNameText
+    std::u16string FNameText;         // the lower-cased names one after the other
+    int FCount = -1;
     int FExchangeCount = 0;
 };
 

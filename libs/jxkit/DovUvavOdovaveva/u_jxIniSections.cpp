@@ -1,12 +1,14 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniSections.h"
 
+#include <algorithm>
+
 namespace {
 
 const char* const UnitName = "u_jxIniSections";
 
 const QString& CheckedItemLine(const QString& line) {
-    Assert(line.contains(QLatin1Char('=')), QStringLiteral("String does not contain \"=\""),
-           UnitName, 37);
+    Assert(std::find(line.cbegin(), line.cend(), u'=') != line.cend(),
+           QStringLiteral("String does not contain \"=\""), UnitName, 37);
     return line;
 }
 
@@ -34,7 +36,9 @@ QString TIniItem::NameOnly() const {
 }
 
 QStringView TIniItem::NameView(QString& /*storage*/) const {
-    return LineView().first(LineView().indexOf(u'='));
+    // Names are short: a plain search beats a call into a vectorised one.
+    const QStringView line = LineView();
+    return line.first(std::find(line.begin(), line.end(), u'=') - line.begin());
 }
 
 TIniSection::TIniSection(const QString& name)

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -239,6 +240,26 @@ TEST(TextLines, AreEqualWhenTheirLinesAre) {
     const TTextLines text("x\ny");
     const TTextLines copy = text;
     EXPECT_TRUE(copy == text);
+}
+
+// A pipe tells no size: all that comes through it is read, with or without a mark.
+TEST(TextLines, LoadReadsAFileLongerThanItsSizeSaid) {
+    TempDir dir;
+    const QString path = dir.File("pipe.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    for (const QByteArray& bytes :
+         {QByteArray("[a]\r\nk=\xE4\n") + QByteArray(200000, 'x'),
+          QByteArray("\xEF\xBB\xBF[a]\nk=\xC3\xA4\n") + QByteArray(100000, 'y')}) {
+        std::thread writer([&] {
+            QFile pipe(path);
+            ASSERT_TRUE(pipe.open(QIODevice::WriteOnly));
+            pipe.write(bytes);
+        });
+        const TTextLines lines = LoadTextLinesFromFile(path);
+        writer.join();
+        EXPECT_TRUE(lines.Text() == DecodeFileText(bytes, path));
+        EXPECT_EQ(lines.ToStringList().size(), 3);
+    }
 }
 
 TEST(TextLines, LoadKeepsTheDecodedText) {
