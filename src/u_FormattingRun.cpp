@@ -256,10 +256,13 @@ bool TFormattingRun::Execute(const QString& value) {
     return true;
 }
 
+// The comments of a parsed text hold their lines joined by CR LF only, so
+// the formatter's own lines give the bytes of the preview's lines.
 void TFormattingRun::SavePreviewTo(const QString& fileName) const {
     SaveLinesToFileFrom(
         [this](TLineSink& sink) {
-            ForEachLineOf(FPreview.get(), [&sink](QStringView line) { sink.AppendLine(line); });
+            if (FPreview)
+                FPreview->WriteTo(sink);
         },
         fileName);
 }

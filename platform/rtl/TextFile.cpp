@@ -254,24 +254,20 @@ public:
         : FUtf8(utf8)
         , FFd(fd)
         , FEncoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless) {
-        if (fd >= 0)
-            FBytes.reserve(4 * ChunkSize + 16); // a piece of UTF-8 takes up to three times its size
         if (utf8)
-            FBytes.append("\xEF\xBB\xBF");
+            Append("\xEF\xBB\xBF");
     }
 
     void AppendLine(QStringView line) override {
-        while (!line.isEmpty() && FResult == erDone) {
-            qsizetype size = qMin(line.size(), ChunkSize);
+        while (line.size() > ChunkSize && FResult == erDone) {
+            qsizetype size = ChunkSize;
             // A surrogate pair stays in one piece.
-            if (size < line.size() && line[size - 1].isHighSurrogate())
+            if (line[size - 1].isHighSurrogate())
                 --size;
-            Append(line.first(size));
+            Append(line.first(size), false);
             line = line.sliced(size);
         }
-        Append(u"\r\n");
-        if (FFd >= 0 && FBytes.size() >= ChunkSize)
-            Flush();
+        Append(line, true);
     }
 
     TResult Finish() {
@@ -280,21 +276,48 @@ public:
         return FResult;
     }
     int Error() const { return FError; }
-    QByteArray TakeBytes() { return std::move(FBytes); }
+    QByteArray TakeBytes() {
+        FBytes.truncate(FUsed);
+        return std::move(FBytes);
+    }
 
 private:
-    void Append(QStringView text) {
+    // Room for size more bytes at FBytes.data() + FUsed; what is encoded
+    // already goes to the file first when there is one.
+    char* Room(qsizetype size) {
+        if (FUsed + size > FBytes.size()) {
+            if (FFd >= 0 && FUsed >= ChunkSize)
+                Flush();
+            if (FUsed + size > FBytes.size())
+                FBytes.resize(qMax(2 * FBytes.size(), qMax(FUsed + size, ChunkSize + 64)));
+        }
+        return FBytes.data() + FUsed;
+    }
+
+    void Append(QByteArrayView bytes) {
+        std::memcpy(Room(bytes.size()), bytes.data(), size_t(bytes.size()));
+        FUsed += bytes.size();
+    }
+
+    void Append(QStringView text, bool lineEnds) {
         if (FResult != erDone)
             return;
-        const qsizetype used = FBytes.size();
         if (FUtf8) {
-            FBytes.resize(used + FEncoder.requiredSpace(text.size()));
-            const char* end = AppendUtf8(FBytes.data() + used, text);
-            FBytes.truncate(end - FBytes.constData());
+            char* out = Room(FEncoder.requiredSpace(text.size()) + 2);
+            char* end = AppendUtf8(out, text);
+            FUsed += end - out;
         } else {
-            FBytes.resize(used + text.size());
-            if (!UnicodeToAnsiInto(text, FBytes.data() + used))
+            char* out = Room(text.size() + 2);
+            if (!UnicodeToAnsiInto(text, out)) {
                 FResult = erNeedsUtf8;
+                return;
+            }
+            FUsed += text.size();
+        }
+        if (lineEnds) {
+            FBytes.data()[FUsed] = '\r';
+            FBytes.data()[FUsed + 1] = '\n';
+            FUsed += 2;
         }
     }
 
@@ -316,24 +339,25 @@ private:
     }
 
     void Flush() {
-        if (!FUtf8 && !FFlushed && StartsWithMark(FBytes)) {
+        if (!FUtf8 && !FFlushed && StartsWithMark(QByteArrayView(FBytes.constData(), FUsed))) {
             FResult = erNeedsUtf8;
             return;
         }
         if (FFd < 0)
             return;
-        if (!WriteAll(FFd, FBytes.constData(), FBytes.size())) {
+        if (!WriteAll(FFd, FBytes.constData(), FUsed)) {
             FError = errno;
             FResult = erWriteFailed;
         }
         FFlushed = true;
-        FBytes.truncate(0); // keeps the room for the next piece
+        FUsed = 0;
     }
 
     bool FUtf8;
     int FFd;
     QStringEncoder FEncoder;
-    QByteArray FBytes;
+    QByteArray FBytes; // its size is the room; FUsed bytes of it are encoded
+    qsizetype FUsed = 0;
     bool FFlushed = false;
     TResult FResult = erDone;
     int FError = 0;
