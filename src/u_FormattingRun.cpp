@@ -280,38 +280,38 @@ bool TFormattingRun::ComputePreview() {
     // Read whatever the modes, so a template that cannot be read always fails.
     SetTemplateLines(FTemplateFileName.isEmpty() ? TTextLines()
                                                  : LoadTextLinesFromFile(FTemplateFileName));
-    std::unique_ptr<TDovUvavOdovaveva> templ;
+    std::optional<TIniTemplateNames> templ;
     if (NeedsTemplate()) {
         if (FTemplateFileName.isEmpty()) {
             SetPreview(nullptr);
             return false;
         }
-        templ = std::make_unique<TDovUvavOdovaveva>();
+        TDovUvavOdovaveva formatter;
         // The template's lines were read a moment ago: they tell the line.
         ParseLinesOf(FTemplateFileName, FTemplateLines,
-                     [&] { templ->LoadFrom(FTemplateFileName); });
+                     [&] { formatter.LoadFrom(FTemplateFileName); });
+        // Only its names are needed: the formatter goes before the source comes.
+        templ.emplace(formatter);
     }
     auto source = std::make_unique<TDovUvavOdovaveva>();
     ParseLinesOf(FSourceLinesFile, FSourceLines, [&] { source->AssignText(FSourceLines); });
-    SortSections(*source, templ.get());
-    SortItems(*source, templ.get());
+    SortSections(*source, templ ? &*templ : nullptr);
+    SortItems(*source, templ ? &*templ : nullptr);
     templ.reset();
     SetPreview(std::move(source));
     return true;
 }
 
-void TFormattingRun::SortSections(TDovUvavOdovaveva& source, const TDovUvavOdovaveva* templ) const {
+void TFormattingRun::SortSections(TDovUvavOdovaveva& source, const TIniTemplateNames* templ) const {
     if (FSectionMode == ismAlpha) {
         source.SortSections();
     } else if (FSectionMode == ismTemplate) {
         Assert(templ != nullptr, QStringLiteral("Assertion failure"), UnitName, 221);
-        QStringList names;
-        templ->AssignSectionsTo(names);
-        source.SortSections(names);
+        source.SortSections(templ->SectionNames());
     }
 }
 
-void TFormattingRun::SortItems(TDovUvavOdovaveva& source, const TDovUvavOdovaveva* templ) const {
+void TFormattingRun::SortItems(TDovUvavOdovaveva& source, const TIniTemplateNames* templ) const {
     if (FItemMode == ismUnsorted)
         return;
     if (FItemMode == ismTemplate)
@@ -319,11 +319,11 @@ void TFormattingRun::SortItems(TDovUvavOdovaveva& source, const TDovUvavOdovavev
     QStringList names;
     source.AssignSectionsTo(names);
     // Every occurrence of a name sorts all sections of that name once more;
-    // the matching names are taken together and sorted that many times.
+    // the matching names are taken together and sorted that many times. The
+    // template's item names for a name are those AssignItemsTo gives.
     for (const TNameCount& name : CountMatchingNames(names)) {
-        QStringList itemNames;
-        if (FItemMode == ismTemplate)
-            templ->AssignItemsTo(name.Name, itemNames);
-        source.SortItemsRepeatedly(name.Name, itemNames, name.Count);
+        source.SortItemsRepeatedlyBy(
+            name.Name, FItemMode == ismTemplate ? templ->ItemsTemplate(name.Name) : nullptr,
+            name.Count);
     }
 }

@@ -11,6 +11,7 @@
 #include <optional>
 
 class TDovUvavOdovaveva;
+class TIniTemplateNames;
 
 // How sections or items are ordered; the codes are those of SetSortSections
 // and SetSortItems.
@@ -131,8 +132,8 @@ private:
     void SetPreview(std::unique_ptr<TDovUvavOdovaveva> preview);
     bool NeedsTemplate() const;
     void ChangeModes(TIniSortMode sections, TIniSortMode items, TRunField changed);
-    void SortSections(TDovUvavOdovaveva& source, const TDovUvavOdovaveva* templ) const;
-    void SortItems(TDovUvavOdovaveva& source, const TDovUvavOdovaveva* templ) const;
+    void SortSections(TDovUvavOdovaveva& source, const TIniTemplateNames* templ) const;
+    void SortItems(TDovUvavOdovaveva& source, const TIniTemplateNames* templ) const;
 
     QString FSrcFileName;
     TTextLines FSourceLines;

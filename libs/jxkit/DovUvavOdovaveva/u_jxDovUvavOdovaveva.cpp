@@ -245,24 +245,55 @@ QString LowerCaseAscii(const QString& text) {
 // ---- TSortTemplate
 
 TSortTemplate::TSortTemplate(const QStringList& names) {
-    FNames.reserve(names.size());
-    FFirstByFolded.reserve(names.size());
-    for (const QString& name : names) {
-        FNames.append(LowerCaseAscii(name));
+    const std::vector<QStringView> views(names.cbegin(), names.cend());
+    Fill(views);
+}
+
+TSortTemplate::TSortTemplate(std::span<const QStringView> names) {
+    Fill(names);
+}
+
+void TSortTemplate::Fill(std::span<const QStringView> names) {
+    std::size_t size = 0;
+    for (QStringView name : names)
+        size += std::size_t(name.size());
+    FText.resize(size); // never again: the lookups view it
+    FEnds.reserve(names.size());
+    FFirstByFolded.reserve(qsizetype(names.size()));
+    std::size_t end = 0;
+    for (QStringView name : names) {
+        LowerCaseAsciiInto(name, FText.data() + end);
+        QStringView key(FText.data() + end, name.size());
+        end += std::size_t(name.size());
+        FEnds.push_back(end);
         // Case folding agrees with QString::compare ignoring case, so equal keys
-        // are exactly the names a search from the top would take as equal.
-        QString key = FNames.constLast().toCaseFolded();
+        // are exactly the names a search from the top would take as equal; it
+        // leaves ASCII without "A" to "Z" as it is.
+        if (!IsAscii(key)) {
+            FFolded.append(key.toString().toCaseFolded());
+            key = FFolded.constLast();
+        }
         if (!FFirstByFolded.contains(key))
-            FFirstByFolded.insert(std::move(key), int(FNames.size() - 1));
+            FFirstByFolded.insert(key, int(FEnds.size() - 1));
     }
+}
+
+QStringList TSortTemplate::Names() const {
+    QStringList names;
+    names.reserve(qsizetype(FEnds.size()));
+    std::size_t start = 0;
+    for (const std::size_t end : FEnds) {
+        names.append(QStringView(FText.data() + start, qsizetype(end - start)).toString());
+        start = end;
+    }
+    return names;
 }
 
 int TSortTemplate::PositionOf(QStringView lowerName) const {
     if (FFirstByFolded.isEmpty())
         return -1;
-    // Folding leaves ASCII without "A" to "Z" as it is.
     if (IsAscii(lowerName))
-        return FFirstByFolded.value(ViewString(lowerName), -1);
+        return FFirstByFolded.value(lowerName, -1);
     return FFirstByFolded.value(lowerName.toString().toCaseFolded(), -1);
 }
 
@@ -405,12 +436,20 @@ void TDovUvavOdovaveva::SortItems(const QString& section, const QStringList& tem
 
 void TDovUvavOdovaveva::SortItemsRepeatedly(const QString& section, const QStringList& templ,
                                             int times) {
+    if (times >= 1 && !SectionsNamed(section).empty())
+        SortItemsRepeatedlyBy(section, std::make_shared<const TSortTemplate>(templ), times);
+}
+
+void TDovUvavOdovaveva::SortItemsRepeatedlyBy(const QString& section,
+                                              std::shared_ptr<const TSortTemplate> templ,
+                                              int times) {
     const std::vector<TIniSection*>& matches = SectionsNamed(section);
     if (matches.empty() || times < 1)
         return;
-    const auto sortTemplate = std::make_shared<const TSortTemplate>(templ);
+    if (!templ)
+        templ = std::make_shared<const TSortTemplate>();
     for (TIniSection* match : matches)
-        SortListRepeatedly(match->Items(), sortTemplate, times);
+        SortListRepeatedly(match->Items(), templ, times);
 }
 
 void TDovUvavOdovaveva::AssignTo(QStringList& lines) const {
@@ -485,4 +524,36 @@ bool TIniOutputLines::Next(QStringView& line) {
         FLineNext = true;
     }
     return false;
+}
+
+// ---- TIniTemplateNames
+
+TIniTemplateNames::TIniTemplateNames(const TDovUvavOdovaveva& templ) {
+    templ.AssignSectionsTo(FSectionNames);
+    QString storage;
+    for (const TIniEntryAbstract* entry : templ.Sections()) {
+        const auto* section = static_cast<const TIniSection*>(entry);
+        const std::size_t first = FItemEnds.size();
+        for (const TIniEntryAbstract* item : section->Items()) {
+            const QStringView name = item->NameView(storage);
+            FItemNames.append(name.utf16(), std::size_t(name.size()));
+            FItemEnds.push_back(FItemNames.size());
+        }
+        FItemsByName[LowerCaseAscii(section->NameOnly())].push_back({first, FItemEnds.size()});
+    }
+}
+
+std::shared_ptr<const TSortTemplate>
+TIniTemplateNames::ItemsTemplate(const QString& section) const {
+    const auto it = FItemsByName.constFind(LowerCaseAscii(section));
+    if (it == FItemsByName.constEnd())
+        return std::make_shared<const TSortTemplate>();
+    std::vector<QStringView> names;
+    for (const TRange& range : *it) {
+        for (std::size_t i = range.First; i < range.Last; ++i) {
+            const std::size_t start = i == 0 ? 0 : FItemEnds[i - 1];
+            names.emplace_back(FItemNames.data() + start, qsizetype(FItemEnds[i] - start));
+        }
+    }
+    return std::make_shared<const TSortTemplate>(names);
 }

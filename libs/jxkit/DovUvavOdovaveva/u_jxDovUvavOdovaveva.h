@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,19 +19,29 @@
 QString LowerCaseAscii(const QString& text);
 
 // The names a sort follows: lower-cased, in template order, duplicates kept.
+// Its lookups view its own memory, so it stays where it was made.
 class TSortTemplate final {
 public:
     TSortTemplate() = default;
     explicit TSortTemplate(const QStringList& names);
+    // The same for names given as views; they need not outlive the template.
+    explicit TSortTemplate(std::span<const QStringView> names);
+    TSortTemplate(const TSortTemplate&) = delete;
+    TSortTemplate& operator=(const TSortTemplate&) = delete;
 
-    const QStringList& Names() const { return FNames; }
+    QStringList Names() const;
     // Index of the first name equal to lowerName ignoring case, -1 when none.
     int PositionOf(QStringView lowerName) const;
     int PositionOf(const QString& lowerName) const { return PositionOf(QStringView(lowerName)); }
 
 private:
-    QStringList FNames;
-    QHash<QString, int> FFirstByFolded;
+    void Fill(std::span<const QStringView> names);
+
+    std::u16string FText;           // the lower-cased names one after the other
+    std::vector<std::size_t> FEnds; // where each of them ends in FText
+    QStringList FFolded;            // case-folded names that differ from their lower-cased form
+    // The first position of every case-folded name: views into FText and FFolded.
+    QHash<QStringView, int> FFirstByFolded;
 };
 
 // Orders INI entries by name: names found in the template first, in the order
@@ -50,7 +61,7 @@ public:
     int CompareItems(int idx1, int idx2) override;
     void ExchangeItems(int idx1, int idx2) override;
 
-    const QStringList& Template() const { return FTemplate->Names(); }
+    QStringList Template() const { return FTemplate->Names(); }
     int ExchangeCount() const { return FExchangeCount; }
 
 private:
@@ -109,6 +120,9 @@ public:
     void SortItems(const QString& section, const QStringList& templ = QStringList());
     // The result of calling SortItems(section, templ) times times in a row.
     void SortItemsRepeatedly(const QString& section, const QStringList& templ, int times);
+    // The same with a template already prepared.
+    void SortItemsRepeatedlyBy(const QString& section, std::shared_ptr<const TSortTemplate> templ,
+                               int times);
 
     void AssignTo(QStringList& lines) const;
     // The lines AssignTo gives, as views, without a list of strings.
@@ -149,4 +163,28 @@ private:
     bool FLineNext = false;
     bool FInComment = false;
     TLineSplitter FComment{QStringView()};
+};
+
+// What sorting by a template needs of it, taken out of its formatter, which
+// can then go: the section names (AssignSectionsTo) and, for every section
+// name, the item names AssignItemsTo gives.
+class TIniTemplateNames final {
+public:
+    explicit TIniTemplateNames(const TDovUvavOdovaveva& templ);
+
+    const QStringList& SectionNames() const { return FSectionNames; }
+    // The sort template of the names AssignItemsTo(section) gives.
+    std::shared_ptr<const TSortTemplate> ItemsTemplate(const QString& section) const;
+
+private:
+    struct TRange {
+        std::size_t First;
+        std::size_t Last; // one past
+    };
+
+    QStringList FSectionNames;
+    std::u16string FItemNames;          // the item names of all sections one after the other
+    std::vector<std::size_t> FItemEnds; // where each of them ends
+    // By the lower-cased section name, the items of every section of that name.
+    QHash<QString, std::vector<TRange>> FItemsByName;
 };

@@ -489,4 +489,44 @@ TEST(Formatter, OutputLinesSplitEveryKindOfBreakInAComment) {
     EXPECT_FALSE(empty.Next(line));
 }
 
+// The names taken out of a template are those its formatter hands out, also
+// once the formatter is gone.
+TEST(TemplateNames, AreWhatTheFormatterGives) {
+    std::mt19937 random(8);
+    for (int round = 0; round < 300; ++round) {
+        const QString text = RandomIniText(random);
+        auto formatter = std::make_unique<TDovUvavOdovaveva>();
+        formatter->AssignText(TTextLines(text));
+        QStringList sections;
+        formatter->AssignSectionsTo(sections);
+        std::vector<QStringList> items;
+        const QStringList asked = sections + QStringList{"S", "missing", "t "};
+        for (const QString& name : asked) {
+            items.emplace_back();
+            formatter->AssignItemsTo(name, items.back());
+        }
+        const TIniTemplateNames names(*formatter);
+        formatter.reset();
+        ASSERT_EQ(names.SectionNames(), sections) << text.toStdString();
+        for (std::size_t i = 0; i < items.size(); ++i)
+            ASSERT_EQ(names.ItemsTemplate(asked[int(i)])->Names(), TSortTemplate(items[i]).Names())
+                << text.toStdString() << " " << asked[int(i)].toStdString();
+    }
+}
+
+TEST(SortTemplate, FromViewsIsTheSameAsFromStrings) {
+    const QStringList names = {"Zeta", "b", QStringLiteral("ÄRGER"),
+                               "B",    "",  QStringLiteral("ärger")};
+    const std::vector<QStringView> views(names.cbegin(), names.cend());
+    const TSortTemplate fromViews(views);
+    const TSortTemplate fromStrings(names);
+    EXPECT_EQ(fromViews.Names(), fromStrings.Names());
+    for (const QString& name : names + QStringList{"zeta", "c", QStringLiteral("äRGER")}) {
+        const QString lower = LowerCaseAscii(name);
+        EXPECT_EQ(fromViews.PositionOf(lower), fromStrings.PositionOf(lower))
+            << lower.toStdString();
+    }
+    EXPECT_EQ(fromStrings.PositionOf(QStringLiteral("ärger")), 2);
+}
+
 } // namespace
