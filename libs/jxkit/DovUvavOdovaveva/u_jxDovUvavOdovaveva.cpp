@@ -340,43 +340,6 @@ int TComparer::CompareNames(int idx1, int idx2) const {
     return OrdinalCompare(name(idx1), name(idx2));
 }
 
-int TComparer::CompareItems(int idx1, int idx2) {
-    if (FCount != FList->Count())
-        PrepareKeys();
-    if (unsigned(idx1) >= unsigned(FCount) || unsigned(idx2) >= unsigned(FCount))
-        RaiseIndexError(idx1, idx2);
-    // The partition compares the pivot with itself, too.
-    if (idx1 == idx2)
-        return 0;
-    const THead& h1 = FHeads[std::size_t(idx1)];
-    const THead& h2 = FHeads[std::size_t(idx2)];
-    if (h1.Position != h2.Position) {
-        // Names missing from the template (-1) sort after those present.
-        if (h1.Position == -1)
-            return 1;
-        if (h2.Position == -1)
-            return -1;
-        return h1.Position - h2.Position;
-    }
-    if (h1.Prefix == h2.Prefix)
-        return CompareNames(idx1, idx2);
-    // The first differing code unit lies in the prefix, or one name ends there.
-    const int unit = std::countl_zero(h1.Prefix ^ h2.Prefix) / 16;
-    if (unit >= std::min(h1.Length, h2.Length))
-        return h1.Length - h2.Length;
-    const int shift = 48 - 16 * unit;
-    return int((h1.Prefix >> shift) & 0xFFFF) - int((h2.Prefix >> shift) & 0xFFFF);
-}
-
-void TComparer::ExchangeItems(int idx1, int idx2) {
-    FList->Exchange(idx1, idx2);
-    if (FCount == FList->Count()) {
-        std::swap(FHeads[std::size_t(idx1)], FHeads[std::size_t(idx2)]);
-        std::swap(FStarts[std::size_t(idx1)], FStarts[std::size_t(idx2)]);
-    }
-    ++FExchangeCount;
-}
-
 // ---- TDovUvavOdovaveva
 
 TDovUvavOdovaveva::TDovUvavOdovaveva() = default;
