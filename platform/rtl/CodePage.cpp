@@ -22,14 +22,6 @@ int AnsiByteOf(char16_t c) {
     return -1;
 }
 
-// Whether every character of the run is ASCII; a loop the compiler can vectorise.
-bool AllAscii(const char16_t* text, qsizetype n) {
-    char16_t any = 0;
-    for (qsizetype i = 0; i < n; ++i)
-        any |= text[i];
-    return any < 0x80;
-}
-
 } // namespace
 
 QString AnsiToUnicode(QByteArrayView bytes) {
@@ -64,10 +56,14 @@ void AnsiToUnicodeInto(QByteArrayView bytes, char16_t* out) {
 bool UnicodeToAnsiInto(QStringView text, char* out) {
     const char16_t* in = text.utf16();
     const qsizetype n = text.size();
-    if (AllAscii(in, n)) {
-        std::copy(in, in + n, out);
-        return true;
+    // ASCII, the common case, in one pass the compiler can vectorise.
+    char16_t any = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        any |= in[i];
+        out[i] = char(in[i]);
     }
+    if (any < 0x80)
+        return true;
     for (qsizetype i = 0; i < n; ++i) {
         const int b = AnsiByteOf(in[i]);
         if (b < 0)

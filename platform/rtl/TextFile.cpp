@@ -9,12 +9,16 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +37,30 @@ QString FullPath(const QString& fileName) {
 [[noreturn]] void RaiseCreateError(const QString& fullPath, int error) {
     throw EFCreateError(Format(QStringLiteral("Cannot create file \"%s\". %s"),
                                {fullPath, qt_error_string(error)}));
+}
+
+// Position of the first CR or LF in text at or after from; its size when
+// there is none. Eight characters at a time where the processor can.
+qsizetype NextBreak(QStringView text, qsizetype from) {
+    const char16_t* const data = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = from;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const int found =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, lf), _mm_cmpeq_epi16(units, cr)));
+        if (found != 0)
+            return i + std::countr_zero(unsigned(found)) / 2;
+    }
+#endif
+    for (; i < n; ++i) {
+        if (data[i] == u'\n' || data[i] == u'\r')
+            return i;
+    }
+    return n;
 }
 
 // A string of size characters, not yet filled.
@@ -498,18 +526,10 @@ bool TLineSplitter::Next(QStringView& line) {
     const qsizetype n = FText.size();
     if (FPos >= n)
         return false;
-    const auto next = [this, n](char16_t c) {
-        const qsizetype at = FText.indexOf(QChar(c), FPos);
-        return at < 0 ? n : at;
-    };
-    if (FNextLf < FPos)
-        FNextLf = next(u'\n');
-    if (FNextCr < FPos)
-        FNextCr = next(u'\r');
-    const qsizetype end = qMin(FNextLf, FNextCr);
+    const qsizetype end = NextBreak(FText, FPos);
     line = FText.sliced(FPos, end - FPos);
     FPos = end + 1;
-    if (end == FNextCr && FPos < n && FText[FPos] == u'\n')
+    if (end < n && FText[end] == u'\r' && FPos < n && FText[FPos] == u'\n')
         ++FPos;
     return true;
 }

@@ -33,10 +33,6 @@ public:
 private:
     QStringView FText;
     qsizetype FPos = 0;
-    // Where the next LF and CR at or after FPos stand (size when there is none);
-    // found once and reused, so every character is searched once.
-    qsizetype FNextLf = -1;
-    qsizetype FNextCr = -1;
 };
 
 // The lines of a text kept as the text itself: one string, no string per

@@ -48,8 +48,11 @@ QString ViewString(QStringView text) {
     return QString::fromRawData(reinterpret_cast<const QChar*>(text.utf16()), text.size());
 }
 
+// Looks at the first characters only: lines are many, and a call to compare
+// two of them costs more than the test.
 bool IsCommentLine(QStringView line) {
-    return line.startsWith(u"//") || line.startsWith(u';') || line.startsWith(u'#');
+    const char16_t first = line.isEmpty() ? 0 : line.front().unicode();
+    return first == u';' || first == u'#' || (first == u'/' && line.size() > 1 && line[1] == u'/');
 }
 
 // Position of the first (last) character above U+0020, -1 when there is none.
@@ -81,7 +84,7 @@ public:
     // keep() gives the string an entry made from the line holds.
     template <typename TKeep>
     void Take(QStringView line, TKeep keep) {
-        if (line.startsWith(u'[')) {
+        if (!line.isEmpty() && line.front() == u'[') {
             auto section = Make<TIniSection>(keep());
             section->SetComment(TakePending());
             FCurrent = section.get();
@@ -151,14 +154,28 @@ private:
 };
 
 // Calls entryOut for every entry in output order and sectionEnd after the
-// items of each section.
+// items of each section. Sorted, the entries are visited far from the order
+// in which they were made and last read: each is asked for a few steps ahead,
+// and then its line, so the wait for memory overlaps the work.
 template <typename TEntryOut, typename TSectionEnd>
 void WalkOutput(const TIniEntryList& sections, TEntryOut entryOut, TSectionEnd sectionEnd) {
-    for (const TIniEntryAbstract* entry : sections) {
-        const auto* section = static_cast<const TIniSection*>(entry);
+    constexpr int Ahead = 8;
+    for (int s = 0, sectionCount = sections.Count(); s < sectionCount; ++s) {
+        const auto* section = static_cast<const TIniSection*>(sections.Items(s));
+        if (s + 1 < sectionCount)
+            PrefetchForReading(sections.Items(s + 1));
+        const TIniEntryList& items = section->Items();
+        const int count = items.Count();
+        for (int i = 0; i < std::min(count, Ahead); ++i)
+            PrefetchForReading(items.Items(i));
         entryOut(*section);
-        for (const TIniEntryAbstract* item : section->Items())
-            entryOut(*item);
+        for (int i = 0; i < count; ++i) {
+            if (i + Ahead < count)
+                PrefetchForReading(items.Items(i + Ahead));
+            if (i + Ahead / 2 < count)
+                PrefetchForReading(items.Items(i + Ahead / 2)->LineView().utf16());
+            entryOut(*items.Items(i));
+        }
         sectionEnd();
     }
 }

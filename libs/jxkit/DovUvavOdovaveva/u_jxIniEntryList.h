@@ -12,6 +12,16 @@
 #include <utility>
 #include <vector>
 
+// Asks for memory about to be read: a hint that lets the wait for it overlap
+// other work; nothing happens where the compiler has no way to give it.
+inline void PrefetchForReading(const void* memory) {
+#if defined(__GNUC__)
+    __builtin_prefetch(memory);
+#else
+    static_cast<void>(memory);
+#endif
+}
+
 // An ordered list of references to objects of type T. Indices are 0-based; an
 // index outside the list raises EListError "List index out of bounds (<index>)".
 // FreeItem is called for every element the list drops by Clear or by its
@@ -108,8 +118,13 @@ public:
     void Clear() {
         std::vector<T*> items;
         items.swap(FItems);
-        for (T* item : items)
-            FreeItem(item);
+        // Freeing reads every element: the ones a few places on are asked for.
+        constexpr std::size_t Ahead = 8;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (i + Ahead < items.size())
+                PrefetchForReading(items[i + Ahead]);
+            FreeItem(items[i]);
+        }
     }
     void FreeAll() { Clear(); }
     // Empties the list without FreeItem: the elements survive.
