@@ -86,7 +86,7 @@ public:
     void Take(QStringView line, TKeep keep) {
         if (!line.isEmpty() && line.front() == u'[') {
             auto section = Make<TIniSection>(keep());
-            section->SetComment(TakePending());
+            SetComment(*section, TakePending());
             FCurrent = section.get();
             FSections.Add(std::move(section));
         } else if (line.isEmpty()) {
@@ -96,7 +96,7 @@ public:
             FPending.push_back(line);
         } else {
             auto item = Make<TIniItem>(keep());
-            item->SetComment(TakePending());
+            SetComment(*item, TakePending());
             FCurrent->Items().Add(std::move(item));
         }
     }
@@ -105,6 +105,13 @@ private:
     template <typename T>
     std::unique_ptr<T> Make(const QString& line) {
         return FPool ? FPool->Make<T>(line) : std::make_unique<T>(line);
+    }
+
+    void SetComment(TIniEntryAbstract& entry, const QString& comment) {
+        if (FPool)
+            FPool->SetComment(entry, comment);
+        else
+            entry.SetComment(comment);
     }
 
     // The pending lines joined, each followed by CR LF, with every leading and

@@ -2,6 +2,8 @@
 
 #include "platform/rtl/TextFile.h"
 
+#include <memory>
+
 namespace {
 
 // A string that shares no characters with text kept elsewhere: one made by
@@ -17,7 +19,10 @@ QString OwnedCopy(const QString& text) {
 TIniEntryAbstract::TIniEntryAbstract(const QString& line)
     : FLine(line) {}
 
-TIniEntryAbstract::~TIniEntryAbstract() = default;
+TIniEntryAbstract::~TIniEntryAbstract() {
+    if (FOwnsComment)
+        std::unique_ptr<QString> ends(FComment);
+}
 
 void* TIniEntryAbstract::operator new(std::size_t size) {
     return ::operator new(size);
@@ -28,7 +33,7 @@ void TIniEntryAbstract::operator delete(void* memory) noexcept {
 }
 
 void TIniEntryAbstract::operator delete(TIniEntryAbstract* entry, std::destroying_delete_t) {
-    const bool pooled = entry->FPool != nullptr;
+    const bool pooled = entry->FPooled;
     entry->~TIniEntryAbstract();
     if (!pooled)
         ::operator delete(entry);
@@ -39,7 +44,18 @@ QString TIniEntryAbstract::Line() const {
 }
 
 QString TIniEntryAbstract::Comment() const {
-    return OwnedCopy(FComment);
+    return FComment ? OwnedCopy(*FComment) : QString();
+}
+
+void TIniEntryAbstract::SetComment(const QString& value) {
+    if (FOwnsComment) {
+        *FComment = value;
+    } else if (!value.isEmpty()) {
+        FComment = std::make_unique<QString>(value).release(); // the destructor ends it
+        FOwnsComment = true;
+    } else {
+        FComment = nullptr;
+    }
 }
 
 QStringView TIniEntryAbstract::NameView(QString& storage) const {
@@ -71,6 +87,20 @@ TIniEntryPool::~TIniEntryPool() {
     }
 }
 
+void TIniEntryPool::SetComment(TIniEntryAbstract& entry, const QString& comment) {
+    if (entry.FOwnsComment || comment.isEmpty()) {
+        entry.SetComment(comment);
+        return;
+    }
+    if (comment.capacity() == 0) {
+        // A view into the text owns nothing: it is placed in the blocks, and
+        // goes with them without being ended.
+        entry.FComment = ::new (Allocate(sizeof(QString))) QString(comment);
+    } else {
+        entry.FComment = &FOwnedComments.emplace_back(comment);
+    }
+}
+
 void* TIniEntryPool::Allocate(std::size_t size) {
     size = (size + Alignment - 1) & ~(Alignment - 1);
     if (std::size_t(FEnd - FNext) < size)
@@ -81,11 +111,11 @@ void* TIniEntryPool::Allocate(std::size_t size) {
 }
 
 void TIniEntryPool::AddBlock(std::size_t size) {
-    FBlocks.reserve(FBlocks.size() + 1);
+    FBlocks.push_back({nullptr, false}); // first, so that no block is lost if it raises
     const bool large = size >= LargeBlock;
     auto* memory = static_cast<std::byte*>(
         large ? ::operator new(size, std::align_val_t(LargeBlock)) : ::operator new(size));
-    FBlocks.push_back({memory, large});
+    FBlocks.back() = {memory, large};
     if (large)
         AdviseLargePages(memory, qsizetype(size));
     FAllocated += size;

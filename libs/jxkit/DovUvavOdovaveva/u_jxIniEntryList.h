@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <new>
 #include <utility>
@@ -212,10 +213,10 @@ public:
 
     QString Line() const;
     QString Comment() const;
-    void SetComment(const QString& value) { FComment = value; }
+    void SetComment(const QString& value);
     // Valid while the entry lives and its comment is not set anew.
     QStringView LineView() const { return FLine; }
-    QStringView CommentView() const { return FComment; }
+    QStringView CommentView() const { return FComment ? QStringView(*FComment) : QStringView(); }
 
     // The name under which the entry sorts.
     virtual QString NameOnly() const = 0;
@@ -227,8 +228,11 @@ private:
     friend class TIniEntryPool;
 
     QString FLine;
-    QString FComment;
-    TIniEntryPool* FPool = nullptr;
+    // Most entries have no comment: it takes room only where there is one,
+    // owned by the entry or, for one a pool made, by the pool.
+    QString* FComment = nullptr;
+    bool FOwnsComment = false;
+    bool FPooled = false;
 };
 
 // Memory for the many entries a formatter parses: placed one after the other
@@ -242,12 +246,15 @@ public:
     TIniEntryPool& operator=(const TIniEntryPool&) = delete;
     ~TIniEntryPool();
 
+    // Sets the comment of an entry made here to a string the pool keeps.
+    void SetComment(TIniEntryAbstract& entry, const QString& comment);
+
     // A T (an entry class) made from args and placed in the pool.
     template <typename T, typename... TArgs>
     std::unique_ptr<T> Make(TArgs&&... args) {
         // A constructor that raises leaves the memory to the pool.
         T* entry = ::new (Allocate(sizeof(T))) T(std::forward<TArgs>(args)...);
-        entry->FPool = this;
+        entry->FPooled = true;
         return std::unique_ptr<T>(entry);
     }
 
@@ -261,6 +268,7 @@ private:
     void AddBlock(std::size_t size);
 
     std::vector<TBlock> FBlocks;
+    std::deque<QString> FOwnedComments; // comments of several lines, joined
     std::size_t FAllocated = 0;
     std::byte* FNext = nullptr;
     std::byte* FEnd = nullptr;

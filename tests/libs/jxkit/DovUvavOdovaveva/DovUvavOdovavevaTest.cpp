@@ -529,4 +529,34 @@ TEST(SortTemplate, FromViewsIsTheSameAsFromStrings) {
     EXPECT_EQ(fromStrings.PositionOf(QStringLiteral("ärger")), 2);
 }
 
+// Comments of parsed entries are kept by the formatter; one set later is the
+// entry's own.
+TEST(Formatter, CommentsOfATextCanBeSetAnew) {
+    TDovUvavOdovaveva formatter;
+    formatter.AssignText(TTextLines("; one\n[s]\n; two\n; lines\nk=1\nx=2\n"));
+    TIniEntryAbstract* section = formatter.Sections().Items(0);
+    TIniEntryAbstract* item = static_cast<TIniSection*>(section)->Items().Items(0);
+    TIniEntryAbstract* plain = static_cast<TIniSection*>(section)->Items().Items(1);
+    EXPECT_EQ(section->Comment(), "; one");
+    EXPECT_EQ(item->Comment(), "; two\r\n; lines");
+    EXPECT_TRUE(plain->Comment().isEmpty());
+    section->SetComment("; new");
+    item->SetComment(QString());
+    plain->SetComment("; mine");
+    plain->SetComment("; mine again");
+    EXPECT_EQ(Output(formatter), (QStringList{"; new", "[s]", "k=1", "; mine again", "x=2", ""}));
+}
+
+TEST(IniEntry, CommentSetClearedAndSetAgain) {
+    TIniItem item("k=1");
+    EXPECT_TRUE(item.CommentView().isEmpty());
+    item.SetComment("; a");
+    EXPECT_EQ(item.Comment(), "; a");
+    item.SetComment(QString());
+    EXPECT_TRUE(item.Comment().isEmpty());
+    EXPECT_TRUE(item.CommentView().isEmpty());
+    item.SetComment("; b");
+    EXPECT_EQ(item.CommentView(), u"; b");
+}
+
 } // namespace
