@@ -57,28 +57,6 @@ bool NeedsTemplate(TIniSortMode sections, TIniSortMode items) {
     return sections == ismTemplate || items == ismTemplate;
 }
 
-// A section name and how often it occurs, counting names that match.
-struct TNameCount {
-    QString Name;
-    int Count;
-};
-
-std::vector<TNameCount> CountMatchingNames(const QStringList& names) {
-    std::vector<TNameCount> counts;
-    QHash<QString, std::size_t> indexByKey;
-    for (const QString& name : names) {
-        const QString key = LowerCaseAscii(name);
-        const auto it = indexByKey.constFind(key);
-        if (it == indexByKey.constEnd()) {
-            indexByKey.insert(key, counts.size());
-            counts.push_back({name, 1});
-        } else {
-            ++counts[*it].Count;
-        }
-    }
-    return counts;
-}
-
 // 1-based number of the first header line that does not end in "]": the line
 // at which a parse of the lines stops. 0 when there is none.
 int MalformedHeaderLine(const TTextLines& lines) {
@@ -307,7 +285,7 @@ void TFormattingRun::SortSections(TDovUvavOdovaveva& source, const TIniTemplateN
         source.SortSections();
     } else if (FSectionMode == ismTemplate) {
         Assert(templ != nullptr, QStringLiteral("Assertion failure"), UnitName, 221);
-        source.SortSections(templ->SectionNames());
+        source.SortSectionsBy(templ->SectionsTemplate());
     }
 }
 
@@ -316,14 +294,9 @@ void TFormattingRun::SortItems(TDovUvavOdovaveva& source, const TIniTemplateName
         return;
     if (FItemMode == ismTemplate)
         Assert(templ != nullptr, QStringLiteral("Assertion failure"), UnitName, 239);
-    QStringList names;
-    source.AssignSectionsTo(names);
-    // Every occurrence of a name sorts all sections of that name once more;
-    // the matching names are taken together and sorted that many times. The
-    // template's item names for a name are those AssignItemsTo gives.
-    for (const TNameCount& name : CountMatchingNames(names)) {
-        source.SortItemsRepeatedlyBy(
-            name.Name, FItemMode == ismTemplate ? templ->ItemsTemplate(name.Name) : nullptr,
-            name.Count);
-    }
+    // SortItems for the name of every section in order; by template, with
+    // the item names AssignItemsTo gives for the name.
+    source.SortAllItems([this, templ](const QString& name) {
+        return FItemMode == ismTemplate ? templ->ItemsTemplate(name) : nullptr;
+    });
 }

@@ -26,15 +26,6 @@ quint64 PackedPrefix(QStringView text) {
     return prefix;
 }
 
-// Writes text lower-cased (only "A" to "Z") to out.
-void LowerCaseAsciiInto(QStringView text, char16_t* out) {
-    const char16_t* in = text.utf16();
-    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
-        const char16_t c = in[i];
-        out[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
-    }
-}
-
 bool IsAscii(QStringView text) {
     const char16_t* in = text.utf16();
     char16_t any = 0;
@@ -252,19 +243,7 @@ void SortListRepeatedly(TIniEntryList& list, const std::shared_ptr<const TSortTe
     ApplyPermutationPower(list, perm, times - 2);
 }
 
-const std::vector<TIniSection*> NoSections;
-
 } // namespace
-
-QString LowerCaseAscii(const QString& text) {
-    const auto upper =
-        std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c >= u'A' && c <= u'Z'; });
-    if (upper == text.cend())
-        return text;
-    QString result(text.size(), Qt::Uninitialized);
-    LowerCaseAsciiInto(text, reinterpret_cast<char16_t*>(result.data()));
-    return result;
-}
 
 // ---- TSortTemplate
 
@@ -375,7 +354,7 @@ void TDovUvavOdovaveva::LoadFrom(const QString& fileName) {
 }
 
 void TDovUvavOdovaveva::Assign(const QStringList& lines) {
-    FSectionsByNameValid = false;
+    ListChanged();
     FSections.Clear();
     FPool.reset();
     FText = TTextLines();
@@ -385,7 +364,7 @@ void TDovUvavOdovaveva::Assign(const QStringList& lines) {
 }
 
 void TDovUvavOdovaveva::AssignText(const TTextLines& lines) {
-    FSectionsByNameValid = false;
+    ListChanged();
     FSections.Clear();
     // Views need text that owns its characters.
     const QString& text = lines.Text();
@@ -405,16 +384,20 @@ void TDovUvavOdovaveva::AssignSectionsTo(QStringList& names) const {
 
 void TDovUvavOdovaveva::AssignItemsTo(const QString& section, QStringList& names) const {
     names.clear();
-    for (const TIniSection* match : SectionsNamed(section)) {
+    for (const TIniSection* match : Groups().Named(section)) {
         for (const TIniEntryAbstract* item : match->Items())
             names.append(item->NameOnly());
     }
 }
 
 void TDovUvavOdovaveva::SortSections(const QStringList& templ) {
-    TComparer comparer(&FSections, templ);
+    SortSectionsBy(std::make_shared<const TSortTemplate>(templ));
+}
+
+void TDovUvavOdovaveva::SortSectionsBy(std::shared_ptr<const TSortTemplate> templ) {
+    TComparer comparer(&FSections, std::move(templ));
     QuickSortWith(0, FSections.Count() - 1, comparer);
-    FSectionsByNameValid = false;
+    ListChanged();
 }
 
 void TDovUvavOdovaveva::SortItems(const QString& section, const QStringList& templ) {
@@ -423,20 +406,36 @@ void TDovUvavOdovaveva::SortItems(const QString& section, const QStringList& tem
 
 void TDovUvavOdovaveva::SortItemsRepeatedly(const QString& section, const QStringList& templ,
                                             int times) {
-    if (times >= 1 && !SectionsNamed(section).empty())
+    if (times >= 1 && !Groups().Named(section).empty())
         SortItemsRepeatedlyBy(section, std::make_shared<const TSortTemplate>(templ), times);
 }
 
 void TDovUvavOdovaveva::SortItemsRepeatedlyBy(const QString& section,
                                               std::shared_ptr<const TSortTemplate> templ,
                                               int times) {
-    const std::vector<TIniSection*>& matches = SectionsNamed(section);
+    const std::span<TIniSection* const> matches = Groups().Named(section);
     if (matches.empty() || times < 1)
         return;
     if (!templ)
         templ = std::make_shared<const TSortTemplate>();
     for (TIniSection* match : matches)
         SortListRepeatedly(match->Items(), templ, times);
+}
+
+void TDovUvavOdovaveva::SortAllItems(const TTemplateOf& templateOf) {
+    const TSectionGroups& groups = Groups();
+    for (int g = 0; g < groups.Count(); ++g) {
+        const std::span<TIniSection* const> sections = groups.Group(g);
+        // A list of one entry or none stays as it is, whatever the template.
+        if (std::none_of(sections.begin(), sections.end(),
+                         [](const TIniSection* s) { return s->Items().Count() > 1; }))
+            continue;
+        auto templ = templateOf ? templateOf(sections.front()->NameOnly()) : nullptr;
+        if (!templ)
+            templ = std::make_shared<const TSortTemplate>();
+        for (TIniSection* section : sections)
+            SortListRepeatedly(section->Items(), templ, int(sections.size()));
+    }
 }
 
 void TDovUvavOdovaveva::AssignTo(QStringList& lines) const {
@@ -466,21 +465,10 @@ void TDovUvavOdovaveva::SaveTo(const QString& fileName) const {
     SaveLinesToFileFrom([this](TLineSink& sink) { WriteTo(sink); }, fileName);
 }
 
-const std::vector<TIniSection*>& TDovUvavOdovaveva::SectionsNamed(const QString& name) const {
-    if (!FSectionsByNameValid) {
-        FSectionsByName.clear();
-        for (TIniEntryAbstract* entry : FSections) {
-            auto* section = static_cast<TIniSection*>(entry);
-            QString storage;
-            const QStringView name = section->NameView(storage);
-            QString key(name.size(), Qt::Uninitialized);
-            LowerCaseAsciiInto(name, reinterpret_cast<char16_t*>(key.data()));
-            FSectionsByName[key].push_back(section);
-        }
-        FSectionsByNameValid = true;
-    }
-    const auto it = FSectionsByName.constFind(LowerCaseAscii(name));
-    return it == FSectionsByName.constEnd() ? NoSections : *it;
+const TSectionGroups& TDovUvavOdovaveva::Groups() const {
+    if (!FGroups)
+        FGroups = std::make_unique<TSectionGroups>(FSections);
+    return *FGroups;
 }
 
 // ---- TIniOutputLines
@@ -516,31 +504,39 @@ bool TIniOutputLines::Next(QStringView& line) {
 // ---- TIniTemplateNames
 
 TIniTemplateNames::TIniTemplateNames(const TDovUvavOdovaveva& templ) {
-    templ.AssignSectionsTo(FSectionNames);
+    // A section's name is a part of its line: the views stay valid.
+    std::vector<QStringView> names;
+    names.reserve(std::size_t(templ.Sections().Count()));
     QString storage;
-    for (const TIniEntryAbstract* entry : templ.Sections()) {
-        const auto* section = static_cast<const TIniSection*>(entry);
-        const std::size_t first = FItemEnds.size();
-        for (const TIniEntryAbstract* item : section->Items()) {
-            const QStringView name = item->NameView(storage);
-            FItemNames.append(name.utf16(), std::size_t(name.size()));
-            FItemEnds.push_back(FItemNames.size());
+    for (const TIniEntryAbstract* section : templ.Sections())
+        names.push_back(static_cast<const TIniSection*>(section)->NameView(storage));
+    FSections = std::make_shared<const TSortTemplate>(names);
+
+    TSectionGroups groups(templ.Sections());
+    for (int g = 0; g < groups.Count(); ++g) {
+        for (const TIniSection* section : groups.Group(g)) {
+            for (const TIniEntryAbstract* item : section->Items()) {
+                const QStringView name = item->NameView(storage);
+                FItemNames.append(name.utf16(), std::size_t(name.size()));
+                FItemEnds.push_back(FItemNames.size());
+            }
         }
-        FItemsByName[LowerCaseAscii(section->NameOnly())].push_back({first, FItemEnds.size()});
+        FGroupEnds.push_back(FItemEnds.size());
     }
+    FGroupNames = groups.TakeNames();
 }
 
 std::shared_ptr<const TSortTemplate>
 TIniTemplateNames::ItemsTemplate(const QString& section) const {
-    const auto it = FItemsByName.constFind(LowerCaseAscii(section));
-    if (it == FItemsByName.constEnd())
+    const int group = FGroupNames.Find(section);
+    if (group < 0)
         return std::make_shared<const TSortTemplate>();
+    const std::size_t first = group == 0 ? 0 : FGroupEnds[std::size_t(group) - 1];
     std::vector<QStringView> names;
-    for (const TRange& range : *it) {
-        for (std::size_t i = range.First; i < range.Last; ++i) {
-            const std::size_t start = i == 0 ? 0 : FItemEnds[i - 1];
-            names.emplace_back(FItemNames.data() + start, qsizetype(FItemEnds[i] - start));
-        }
+    names.reserve(FGroupEnds[std::size_t(group)] - first);
+    for (std::size_t i = first; i < FGroupEnds[std::size_t(group)]; ++i) {
+        const std::size_t start = i == 0 ? 0 : FItemEnds[i - 1];
+        names.emplace_back(FItemNames.data() + start, qsizetype(FItemEnds[i] - start));
     }
     return std::make_shared<const TSortTemplate>(names);
 }

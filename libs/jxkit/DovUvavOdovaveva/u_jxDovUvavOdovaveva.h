@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniEntryList.h"
+#include "libs/jxkit/DovUvavOdovaveva/u_jxIniNames.h"
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniSections.h"
 #include "libs/jxkit/src/u_jxQuicksort.h"
 #include "platform/rtl/TextFile.h"
@@ -11,14 +12,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
-
-// Lower-cases the letters "A" to "Z" only; every other character stays as it is.
-// Section names match when this makes them equal.
-QString LowerCaseAscii(const QString& text);
 
 // The names a sort follows: lower-cased, in template order, duplicates kept.
 // Its lookups view its own memory, so it stays where it was made.
@@ -157,6 +155,8 @@ public:
     void AssignItemsTo(const QString& section, QStringList& names) const;
 
     void SortSections(const QStringList& templ = QStringList());
+    // The same with a template already prepared.
+    void SortSectionsBy(std::shared_ptr<const TSortTemplate> templ);
     // Sorts the items of every section whose name matches section.
     void SortItems(const QString& section, const QStringList& templ = QStringList());
     // The result of calling SortItems(section, templ) times times in a row.
@@ -164,6 +164,12 @@ public:
     // The same with a template already prepared.
     void SortItemsRepeatedlyBy(const QString& section, std::shared_ptr<const TSortTemplate> templ,
                                int times);
+    // What SortItems(name, template of name) for the name of every section,
+    // in list order, gives: the sections of a name that k sections have are
+    // sorted k times. templateOf (none: alphabetical) is only asked for
+    // names whose sections have something to sort.
+    using TTemplateOf = std::function<std::shared_ptr<const TSortTemplate>(const QString& name)>;
+    void SortAllItems(const TTemplateOf& templateOf);
 
     void AssignTo(QStringList& lines) const;
     // The lines AssignTo gives, as views, without a list of strings.
@@ -173,17 +179,16 @@ public:
     const TIniEntryList& Sections() const { return FSections; }
 
 private:
-    const std::vector<TIniSection*>& SectionsNamed(const QString& name) const;
+    // The sections by name, made anew when the list changed.
+    const TSectionGroups& Groups() const;
+    void ListChanged() { FGroups.reset(); }
 
     // The text that entries made by AssignText view, and the pool they are
     // placed in; declared before the entries, so they go after them.
     TTextLines FText;
     std::unique_ptr<TIniEntryPool> FPool;
     TIniEntryList FSections;
-    // Sections by LowerCaseAscii of their names, in list order; rebuilt when used
-    // after the list changed.
-    mutable QHash<QString, std::vector<TIniSection*>> FSectionsByName;
-    mutable bool FSectionsByNameValid = false;
+    mutable std::unique_ptr<TSectionGroups> FGroups;
 };
 
 // The output lines of a formatter one after the other, as views into it: the
@@ -213,19 +218,15 @@ class TIniTemplateNames final {
 public:
     explicit TIniTemplateNames(const TDovUvavOdovaveva& templ);
 
-    const QStringList& SectionNames() const { return FSectionNames; }
+    // The sort template of the names AssignSectionsTo gives.
+    std::shared_ptr<const TSortTemplate> SectionsTemplate() const { return FSections; }
     // The sort template of the names AssignItemsTo(section) gives.
     std::shared_ptr<const TSortTemplate> ItemsTemplate(const QString& section) const;
 
 private:
-    struct TRange {
-        std::size_t First;
-        std::size_t Last; // one past
-    };
-
-    QStringList FSectionNames;
-    std::u16string FItemNames;          // the item names of all sections one after the other
-    std::vector<std::size_t> FItemEnds; // where each of them ends
-    // By the lower-cased section name, the items of every section of that name.
-    QHash<QString, std::vector<TRange>> FItemsByName;
+    std::shared_ptr<const TSortTemplate> FSections;
+    TNameIndex FGroupNames;              // the section names, by group
+    std::vector<std::size_t> FGroupEnds; // where the items of every group end
+    std::u16string FItemNames;           // the item names one after the other, group by group
+    std::vector<std::size_t> FItemEnds;  // where each of them ends
 };

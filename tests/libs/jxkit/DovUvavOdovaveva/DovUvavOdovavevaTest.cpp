@@ -507,7 +507,8 @@ TEST(TemplateNames, AreWhatTheFormatterGives) {
         }
         const TIniTemplateNames names(*formatter);
         formatter.reset();
-        ASSERT_EQ(names.SectionNames(), sections) << text.toStdString();
+        ASSERT_EQ(names.SectionsTemplate()->Names(), TSortTemplate(sections).Names())
+            << text.toStdString();
         for (std::size_t i = 0; i < items.size(); ++i)
             ASSERT_EQ(names.ItemsTemplate(asked[int(i)])->Names(), TSortTemplate(items[i]).Names())
                 << text.toStdString() << " " << asked[int(i)].toStdString();
@@ -557,6 +558,79 @@ TEST(IniEntry, CommentSetClearedAndSetAgain) {
     EXPECT_TRUE(item.CommentView().isEmpty());
     item.SetComment("; b");
     EXPECT_EQ(item.CommentView(), u"; b");
+}
+
+// Sorting the items of all sections at once gives what SortItems for the
+// name of every section, one after the other, gives.
+TEST(Formatter, SortAllItemsIsSortItemsForEveryName) {
+    std::mt19937 random(31);
+    const auto pick = [&random](int to) {
+        return std::uniform_int_distribution<int>(0, to)(random);
+    };
+    const QStringList sectionNames = {"s", "S", "t", "u", "T"};
+    const QStringList itemNames = {"x", "X", "y", "k ", "z", "x"};
+    for (int round = 0; round < 300; ++round) {
+        QStringList lines;
+        for (int s = pick(6); s > 0; --s) {
+            lines.append("[" + sectionNames[pick(4)] + "]");
+            for (int i = pick(5); i > 0; --i)
+                lines.append(itemNames[pick(5)] + "=" + QString::number(pick(9)));
+        }
+        const QStringList templ = pick(1) ? QStringList{"z", "X"} : QStringList();
+        const auto templateOf = [&templ](const QString& name) {
+            return name.compare("t", Qt::CaseInsensitive) == 0
+                       ? nullptr
+                       : std::make_shared<const TSortTemplate>(templ);
+        };
+        TDovUvavOdovaveva oneByOne;
+        oneByOne.AssignText(TTextLines(lines.join('\n')));
+        QStringList names;
+        oneByOne.AssignSectionsTo(names);
+        for (const QString& name : names) {
+            const auto sortTemplate = templateOf(name);
+            oneByOne.SortItems(name, sortTemplate ? sortTemplate->Names() : QStringList());
+        }
+        TDovUvavOdovaveva atOnce;
+        atOnce.AssignText(TTextLines(lines.join('\n')));
+        atOnce.SortAllItems(templateOf);
+        ASSERT_EQ(Output(atOnce), Output(oneByOne)) << lines.join(' ').toStdString();
+    }
+}
+
+TEST(SectionGroups, GroupNamesThatMatchInTheOrderOfTheirFirstSection) {
+    TDovUvavOdovaveva formatter;
+    formatter.Assign(
+        {"[b]", "[A]", "[a]", QStringLiteral("[Ä]"), "[B]", QStringLiteral("[ä]"), "[a ]"});
+    const TSectionGroups groups(formatter.Sections());
+    ASSERT_EQ(groups.Count(), 5);
+    const auto lines = [&](std::span<TIniSection* const> sections) {
+        QStringList result;
+        for (const TIniSection* section : sections)
+            result.append(section->Line());
+        return result;
+    };
+    EXPECT_EQ(lines(groups.Group(0)), (QStringList{"[b]", "[B]"}));
+    EXPECT_EQ(lines(groups.Group(1)), (QStringList{"[A]", "[a]"}));
+    EXPECT_EQ(lines(groups.Named(u"a")), (QStringList{"[A]", "[a]"}));
+    EXPECT_EQ(lines(groups.Named(QStringLiteral("ä"))), QStringList{QStringLiteral("[ä]")});
+    EXPECT_TRUE(groups.Named(u" a").empty());
+}
+
+TEST(NameIndex, NumbersNamesThatMatchAlike) {
+    TNameIndex index;
+    EXPECT_EQ(index.Add(u"Key"), 0);
+    EXPECT_EQ(index.Add(u"other"), 1);
+    EXPECT_EQ(index.Add(u"KEY"), 0);
+    EXPECT_EQ(index.Find(u"kEy"), 0);
+    EXPECT_EQ(index.Find(u"ke"), -1);
+    const QString longName(100000, QLatin1Char('L'));
+    for (int i = 0; i < 2000; ++i)
+        index.Add(QString::number(i) + "name");
+    EXPECT_EQ(index.Add(longName), 2002);
+    TNameIndex moved = std::move(index);
+    EXPECT_EQ(moved.Find(longName.toLower()), 2002);
+    EXPECT_EQ(moved.Find(u"1999NAME"), 2001);
+    EXPECT_EQ(moved.Count(), 2003);
 }
 
 } // namespace

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "libs/jxkit/DovUvavOdovaveva/u_jxIniSections.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+#include <span>
+#include <vector>
+
+// Lower-cases the letters "A" to "Z" only; every other character stays as it is.
+// Section names match when this makes them equal.
+QString LowerCaseAscii(const QString& text);
+// The same into out, which has room for text.size() characters.
+void LowerCaseAsciiInto(QStringView text, char16_t* out);
+
+// Names that match as section names do, numbered in the order in which they
+// were first added. Keeps lower-cased copies of its own.
+class TNameIndex {
+public:
+    TNameIndex() = default;
+    TNameIndex(const TNameIndex&) = delete;
+    TNameIndex& operator=(const TNameIndex&) = delete;
+    TNameIndex(TNameIndex&&) = default;
+    TNameIndex& operator=(TNameIndex&&) = default;
+
+    // The number of name: Count() before the call when it matches none added yet.
+    int Add(QStringView name);
+    // The number of name, -1 when it matches none.
+    int Find(QStringView name) const;
+    int Count() const { return int(FNumbers.size()); }
+
+private:
+    // A copy of text in memory that never moves.
+    QStringView Keep(QStringView text);
+
+    std::vector<std::unique_ptr<char16_t[]>> FChunks;
+    std::size_t FChunkSize = 0;
+    std::size_t FChunkUsed = 0;
+    QHash<QStringView, int> FNumbers; // views into FChunks
+};
+
+// The sections of a list by name, matching as section names match: groups
+// in the order of their first sections, the sections of a group in list order.
+class TSectionGroups {
+public:
+    explicit TSectionGroups(const TIniEntryList& sections);
+
+    int Count() const { return int(FStarts.size()) - 1; }
+    std::span<TIniSection* const> Group(int group) const;
+    // The sections whose name matches name.
+    std::span<TIniSection* const> Named(QStringView name) const;
+    // The names of the groups, numbered as the groups.
+    TNameIndex TakeNames() { return std::move(FNames); }
+
+private:
+    TNameIndex FNames;
+    std::vector<std::size_t> FStarts; // of every group in FSections, and the end
+    std::vector<TIniSection*> FSections;
+};
