@@ -17,6 +17,8 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QTabWidget>
+#include <QTextCursor>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -68,10 +70,28 @@ void FitButtonLeftwards(QPushButton* button, int rightEdge) {
 QPlainTextEdit* CreateTextView(QWidget* page, const char* name) {
     auto* view = Create<QPlainTextEdit>(page, name);
     view->setReadOnly(true);
+    // Only shows: parts added to a long text need no undo.
+    view->setUndoRedoEnabled(false);
     view->setLineWrapMode(QPlainTextEdit::NoWrap);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     return view;
+}
+
+// Lines a text view takes in one part: some milliseconds' work.
+constexpr int LinesPerPart = 5000;
+
+// Where the part of text that starts at from ends: before the line break
+// that ends its LinesPerPart-th line, or at the end of the text.
+qsizetype PartEnd(const QString& text, qsizetype from) {
+    qsizetype at = from;
+    for (int lines = 0; lines < LinesPerPart; ++lines) {
+        at = text.indexOf(QLatin1Char('\n'), at);
+        if (at < 0)
+            return text.size();
+        ++at;
+    }
+    return at - 1;
 }
 
 IjxFileFilterBuilder::TRef IniFilter() {
@@ -103,6 +123,10 @@ Tf_DovUvavOdovaveva::Tf_DovUvavOdovaveva(QWidget* owner)
     TForm_AppendVersion(this, QString());
     pc_Input->setCurrentWidget(ts_Original);
     TForm_CenterOn(this, static_cast<const QWidget*>(nullptr));
+    FShowTimer = new QTimer(this);
+    FShowTimer->setSingleShot(true);
+    FShowTimer->setInterval(0);
+    connect(FShowTimer, &QTimer::timeout, this, [this] { ShowMoreText(); });
     FRun.SetOnChange([this](TRunField field) { RunChanged(field); });
 }
 
@@ -421,10 +445,34 @@ void Tf_DovUvavOdovaveva::CheckModeButton(QRadioButton* const (&buttons)[3], TIn
 
 void Tf_DovUvavOdovaveva::ShowPendingLines() {
     if (FSourcePending)
-        m_Original->setPlainText(FRun.SourceText());
+        ShowText(m_Original, FRun.SourceText());
     if (FTemplatePending)
-        m_Template->setPlainText(FRun.TemplateText());
+        ShowText(m_Template, FRun.TemplateText());
     if (FPreviewPending)
-        m_Preview->setPlainText(FRun.PreviewText());
+        ShowText(m_Preview, FRun.PreviewText());
     FSourcePending = FTemplatePending = FPreviewPending = false;
+}
+
+void Tf_DovUvavOdovaveva::ShowText(QPlainTextEdit* view, QString text) {
+    std::erase_if(FTextsToShow, [view](const TTextToShow& t) { return t.View == view; });
+    const qsizetype shown = PartEnd(text, 0);
+    view->setPlainText(text.first(shown));
+    if (shown < text.size()) {
+        FTextsToShow.push_back({view, std::move(text), shown});
+        FShowTimer->start();
+    }
+}
+
+void Tf_DovUvavOdovaveva::ShowMoreText() {
+    for (TTextToShow& t : FTextsToShow) {
+        // The part starts with the line break after the lines shown.
+        const qsizetype end = PartEnd(t.Text, t.Shown + 1);
+        QTextCursor cursor(t.View->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(t.Text.sliced(t.Shown, end - t.Shown));
+        t.Shown = end;
+    }
+    std::erase_if(FTextsToShow, [](const TTextToShow& t) { return t.Shown == t.Text.size(); });
+    if (!FTextsToShow.empty())
+        FShowTimer->start();
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <vector>
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -13,6 +15,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class QTimer;
 
 // The program's window: source and template file, the two sort modes, the
 // source, the template and a live preview side by side, and Save As. It holds
@@ -79,6 +82,11 @@ private:
     // The views show the run's lines once the window is visible; a window
     // that is never shown (batch) never fills them.
     void ShowPendingLines();
+    // A text view takes a long time per line: a long text shows its first
+    // lines at once and the others a part per turn of the event loop, so
+    // the window answers while they come.
+    void ShowText(QPlainTextEdit* view, QString text);
+    void ShowMoreText();
 
     QLabel* l_Filename = nullptr;
     QLineEdit* ed_Filename = nullptr;
@@ -100,6 +108,15 @@ private:
     QPlainTextEdit* m_Preview = nullptr;
     QPushButton* b_SaveAs = nullptr;
     QPushButton* b_Close = nullptr;
+
+    // The texts still being shown, each with the part shown so far.
+    struct TTextToShow {
+        QPlainTextEdit* View;
+        QString Text;
+        qsizetype Shown;
+    };
+    std::vector<TTextToShow> FTextsToShow;
+    QTimer* FShowTimer = nullptr;
 
     TFormattingRun FRun;
     bool FSourcePending = false;

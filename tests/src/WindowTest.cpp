@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -481,6 +483,38 @@ TEST_F(MainWindow, DataWithoutALocalFileIsNotTakenByTheWindow) {
     QApplication::sendEvent(FWindow.get(), &enter);
     EXPECT_FALSE(enter.isAccepted());
     EXPECT_EQ(DroppedFileName(&data), QString());
+}
+
+// A long text comes into a view in parts while the event loop turns; a
+// change while parts are still coming starts the new text over.
+TEST_F(MainWindow, LongTextsComeIntoTheViewsInParts) {
+    QByteArray bytes;
+    QStringList unsorted;
+    for (int s = 0; s < 3000; ++s) {
+        const QByteArray name = QByteArray::number(3000 - s);
+        bytes += "[" + name + "]\r\nk=" + name + "\r\n; note\r\na=1\r\n";
+        unsorted << "[" + name + "]"
+                 << "; note"
+                 << "a=1"
+                 << "k=" + name << "";
+    }
+    const QString source = FDir.Write(QStringLiteral("long.ini"), bytes);
+    Show();
+    FWindow->SetSrcFile(source);
+    Click("rb_ItemsAlpha");
+    Click("rb_SectionsUnsorted");
+    const QString whole = unsorted.join('\n');
+    EXPECT_TRUE(View("m_Preview").size() < whole.size());
+    // The sort mode changes again before the first preview is all there.
+    Click("rb_SectionsAlpha");
+    Click("rb_SectionsUnsorted");
+    QElapsedTimer waited;
+    waited.start();
+    while (View("m_Preview").size() != whole.size() && waited.elapsed() < 10000)
+        QApplication::processEvents();
+    EXPECT_EQ(View("m_Preview"), whole);
+    EXPECT_EQ(View("m_Original"), QString::fromLatin1(bytes).replace("\r\n", "\n").chopped(1));
+    EXPECT_FALSE(Control<QPlainTextEdit>("m_Preview")->document()->isUndoAvailable());
 }
 
 } // namespace
