@@ -2,20 +2,13 @@
 
 #include "platform/rtl/TextFile.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <bit>
 #include <numeric>
 
 namespace {
-
-// Difference of the first differing UTF-16 code units, else of the lengths.
-int OrdinalCompare(QStringView a, QStringView b) {
-    const qsizetype n = std::min(a.size(), b.size());
-    const auto [i, j] = std::mismatch(a.utf16(), a.utf16() + n, b.utf16());
-    if (i != a.utf16() + n)
-        return int(*i) - int(*j);
-    return static_cast<int>(a.size() - b.size());
-}
 
 // The first four code units, the first in the highest bits, 0 where the text ends:
 // when two prefixes differ, their first differing unit is that of the texts.
@@ -314,20 +307,26 @@ TComparer::TComparer(TIniEntryList* list, std::shared_ptr<const TSortTemplate> t
 void TComparer::PrepareKeys() {
     FCount = FList->Count();
     FHeads.clear();
-    FStarts.clear();
-    FNameText.clear();
+    FNames.clear();
+    FOtherNames.clear();
     FHeads.reserve(std::size_t(FCount));
-    FStarts.reserve(std::size_t(FCount));
-    FNameText.reserve(16 * std::size_t(FCount));
+    FNames.reserve(std::size_t(FCount));
     QString storage;
+    QVarLengthArray<char16_t, 128> lower;
     for (TIniEntryAbstract* entry : *FList) {
-        const QStringView name = entry->NameView(storage);
-        const std::size_t start = FNameText.size();
-        FNameText.resize(start + std::size_t(name.size()));
-        LowerCaseAsciiInto(name, FNameText.data() + start);
-        const QStringView lower(FNameText.data() + start, name.size());
-        FHeads.push_back({PackedPrefix(lower), FTemplate->PositionOf(lower), int(name.size())});
-        FStarts.push_back(start);
+        QStringView name = entry->NameView(storage);
+        if (!storage.isNull() && name.data() == storage.constData())
+            name = FOtherNames.emplace_back(std::exchange(storage, QString()));
+        // The template is asked about the whole name, the prefix needs four units.
+        const qsizetype lowered =
+            FTemplate->IsEmpty() ? std::min<qsizetype>(name.size(), 4) : name.size();
+        lower.resize(lowered);
+        LowerCaseAsciiInto(name.first(lowered), lower.data());
+        const QStringView lowerName(lower.data(), lowered);
+        FHeads.push_back({PackedPrefix(lowerName),
+                          FTemplate->IsEmpty() ? -1 : FTemplate->PositionOf(lowerName),
+                          int(name.size())});
+        FNames.push_back(name.utf16());
     }
 }
 
@@ -336,11 +335,20 @@ void TComparer::RaiseIndexError(int idx1, int idx2) const {
 }
 
 int TComparer::CompareNames(int idx1, int idx2) const {
-    const auto name = [this](int idx) {
-        return QStringView(FNameText.data() + FStarts[std::size_t(idx)],
-                           FHeads[std::size_t(idx)].Length);
+    const char16_t* name1 = FNames[std::size_t(idx1)];
+    const char16_t* name2 = FNames[std::size_t(idx2)];
+    const int length1 = FHeads[std::size_t(idx1)].Length;
+    const int length2 = FHeads[std::size_t(idx2)].Length;
+    const auto lower = [](char16_t c) {
+        return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
     };
-    return OrdinalCompare(name(idx1), name(idx2));
+    for (int i = 0, n = std::min(length1, length2); i < n; ++i) {
+        const char16_t c1 = lower(name1[i]);
+        const char16_t c2 = lower(name2[i]);
+        if (c1 != c2)
+            return int(c1) - int(c2);
+    }
+    return length1 - length2;
 }
 
 // ---- TDovUvavOdovaveva

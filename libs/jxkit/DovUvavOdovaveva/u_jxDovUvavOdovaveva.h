@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <span>
@@ -30,6 +31,7 @@ public:
     TSortTemplate& operator=(const TSortTemplate&) = delete;
 
     QStringList Names() const;
+    bool IsEmpty() const { return FEnds.empty(); }
     // Index of the first name equal to lowerName ignoring case, -1 when none.
     int PositionOf(QStringView lowerName) const;
     int PositionOf(const QString& lowerName) const { return PositionOf(QStringView(lowerName)); }
@@ -82,8 +84,11 @@ private:
     std::shared_ptr<const TSortTemplate> FTemplate;
     // By position; worked out at the first comparison, for FCount entries.
     std::vector<THead> FHeads;
-    std::vector<std::size_t> FStarts; // of the names in FNameText
-    std::u16string FNameText;         // the lower-cased names one after the other
+    // The names as they stand in the entries' lines, lower-cased only when
+    // the prefixes leave a comparison open; names that are no part of a line
+    // are kept in FOtherNames.
+    std::vector<const char16_t*> FNames;
+    std::deque<QString> FOtherNames;
     int FCount = -1;
     int FExchangeCount = 0;
 };
@@ -122,7 +127,7 @@ inline void TComparer::ExchangeItems(int idx1, int idx2) {
     FList->Exchange(idx1, idx2);
     if (FCount == FList->Count()) {
         std::swap(FHeads[std::size_t(idx1)], FHeads[std::size_t(idx2)]);
-        std::swap(FStarts[std::size_t(idx1)], FStarts[std::size_t(idx2)]);
+        std::swap(FNames[std::size_t(idx1)], FNames[std::size_t(idx2)]);
     }
     ++FExchangeCount;
 }

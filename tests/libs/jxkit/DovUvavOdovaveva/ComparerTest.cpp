@@ -236,4 +236,26 @@ TEST(Comparer, SortsCallForCallLikeThePlainComparison) {
     }
 }
 
+// An entry whose name is no part of its line: the comparer keeps the names
+// it is handed.
+TEST(Comparer, SortsEntriesThatNameThemselves) {
+    class TNamed final : public TIniEntryAbstract {
+    public:
+        explicit TNamed(const QString& name)
+            : TIniEntryAbstract("line of " + name)
+            , FName(name) {}
+        QString NameOnly() const override { return FName; }
+
+    private:
+        QString FName;
+    };
+    TIniEntryList list;
+    for (const char* name : {"Delta", "alpha", "ALPHAbet", "b", "c", "Beta"})
+        list.Add(std::make_unique<TNamed>(QString::fromLatin1(name)));
+    auto comparer = std::make_shared<TComparer>(&list, QStringList{"c"});
+    list.Sort(comparer);
+    EXPECT_EQ(Lines(list), (QStringList{"line of c", "line of alpha", "line of ALPHAbet",
+                                        "line of b", "line of Beta", "line of Delta"}));
+}
+
 } // namespace
