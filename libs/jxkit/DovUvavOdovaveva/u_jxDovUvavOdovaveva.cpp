@@ -69,6 +69,7 @@ public:
     template <typename TKeep>
     void Take(QStringView line, TKeep keep) {
         if (!line.isEmpty() && line.front() == u'[') {
+            Finish();
             auto section = Make<TIniSection>(keep());
             SetComment(*section, TakePending());
             FCurrent = section.get();
@@ -81,8 +82,20 @@ public:
         } else {
             auto item = Make<TIniItem>(keep());
             SetComment(*item, TakePending());
-            FCurrent->Items().Add(std::move(item));
+            FItems.push_back(std::move(item));
         }
+    }
+
+    // Hands the items read since the current section began to it, in a list
+    // of just their size.
+    void Finish() {
+        if (FItems.empty())
+            return;
+        TIniEntryList& items = FCurrent->Items();
+        items.Reserve(items.Count() + int(FItems.size()));
+        for (std::unique_ptr<TIniItem>& item : FItems)
+            items.Add(std::move(item));
+        FItems.clear();
     }
 
 private:
@@ -141,6 +154,7 @@ private:
     TIniEntryPool* FPool;
     bool FKeepViews;
     TIniSection* FCurrent = nullptr;
+    std::vector<std::unique_ptr<TIniItem>> FItems; // of FCurrent, not yet handed over
     std::vector<QStringView> FPending;
 };
 
@@ -369,6 +383,7 @@ void TDovUvavOdovaveva::Assign(const QStringList& lines) {
     TIniParser parser(FSections, nullptr);
     for (const QString& line : lines)
         parser.Take(line, [&line] { return line; });
+    parser.Finish();
 }
 
 void TDovUvavOdovaveva::AssignText(const TTextLines& lines) {
@@ -381,6 +396,7 @@ void TDovUvavOdovaveva::AssignText(const TTextLines& lines) {
     TIniParser parser(FSections, FPool.get());
     for (QStringView line : FText)
         parser.Take(line, [line] { return ViewString(line); });
+    parser.Finish();
 }
 
 void TDovUvavOdovaveva::AssignSectionsTo(QStringList& names) const {

@@ -77,6 +77,8 @@ public:
     virtual ~TjxList() { Clear(); }
 
     int Count() const { return static_cast<int>(FItems.size()); }
+    // Makes room for count elements in all, so adding up to them moves nothing.
+    void Reserve(int count) { FItems.reserve(std::size_t(std::max(count, 0))); }
 
     // Appends item and returns its index.
     virtual int Add(T* item) {
