@@ -25,11 +25,86 @@ TIniSortMode ModeOf(int idx) {
     }
 }
 
+// Hands the lines of the pieces it takes to take: a comment block of several
+// lines line by line.
+template <typename TTake>
+class TLinesOfPieces final : public TLineSink {
+public:
+    explicit TLinesOfPieces(TTake& take)
+        : FTake(take) {}
+    void AppendLine(QStringView piece) override {
+        if (piece.isEmpty())
+            return FTake(piece);
+        TLineSplitter lines(piece);
+        for (QStringView line; lines.Next(line);)
+            FTake(line);
+    }
+
+private:
+    TTake& FTake;
+};
+
+} // namespace
+
+// The preview of a successful run: the sorted source or, with both modes
+// unsorted, the source lines themselves, whose output is read from them when
+// it is written: no entries are made for it.
+class TFormattingRun::TPreview {
+public:
+    explicit TPreview(std::unique_ptr<TDovUvavOdovaveva> sorted)
+        : FFormatter(std::move(sorted)) {}
+    explicit TPreview(TTextLines unsorted)
+        : FUnsorted(std::move(unsorted)) {}
+
+    // The output as AssignTo gives it: a comment block as one piece.
+    void WriteTo(TLineSink& sink) const {
+        if (FFormatter)
+            FFormatter->WriteTo(sink);
+        else
+            TDovUvavOdovaveva::WriteUnsorted(FUnsorted, sink);
+    }
+    bool IsEmpty() const {
+        if (FFormatter)
+            return FFormatter->Sections().Count() == 0;
+        for (QStringView line : FUnsorted) {
+            if (line.startsWith(u'['))
+                return false;
+        }
+        return true;
+    }
+    // The formatter that gives the output; for unsorted lines made when asked.
+    const TDovUvavOdovaveva& Formatter() const {
+        if (!FFormatter) {
+            FFormatter = std::make_unique<TDovUvavOdovaveva>();
+            FFormatter->AssignText(FUnsorted);
+        }
+        return *FFormatter;
+    }
+
+private:
+    mutable std::unique_ptr<TDovUvavOdovaveva> FFormatter;
+    TTextLines FUnsorted;
+};
+
+namespace {
+
+// Calls take for every output line of preview (none: no lines).
+template <typename TTake>
+void ForEachLineOf(const TFormattingRun::TPreview* preview, TTake take) {
+    if (!preview)
+        return;
+    TLinesOfPieces<TTake> lines(take);
+    preview->WriteTo(lines);
+}
+
 // Whether both give the same output lines; none gives none.
-bool SameOutput(const TDovUvavOdovaveva* a, const TDovUvavOdovaveva* b) {
-    const TDovUvavOdovaveva none;
-    TIniOutputLines linesOfA(a ? *a : none);
-    TIniOutputLines linesOfB(b ? *b : none);
+bool SameOutput(const TFormattingRun::TPreview* a, const TFormattingRun::TPreview* b) {
+    const bool noneOfA = !a || a->IsEmpty();
+    const bool noneOfB = !b || b->IsEmpty();
+    if (noneOfA || noneOfB)
+        return noneOfA == noneOfB;
+    TIniOutputLines linesOfA(a->Formatter());
+    TIniOutputLines linesOfB(b->Formatter());
     for (;;) {
         QStringView lineOfA;
         QStringView lineOfB;
@@ -41,16 +116,6 @@ bool SameOutput(const TDovUvavOdovaveva* a, const TDovUvavOdovaveva* b) {
         if (lineOfA != lineOfB)
             return false;
     }
-}
-
-// Calls take for every output line of preview (none: no lines).
-template <typename TTake>
-void ForEachLineOf(const TDovUvavOdovaveva* preview, TTake take) {
-    if (!preview)
-        return;
-    TIniOutputLines lines(*preview);
-    for (QStringView line; lines.Next(line);)
-        take(line);
 }
 
 bool NeedsTemplate(TIniSortMode sections, TIniSortMode items) {
@@ -155,7 +220,7 @@ void TFormattingRun::SetTemplateLines(TTextLines lines) {
 
 // The new preview is kept even when it gives the same lines: it views the
 // source text now held, the old one may view a text dropped since.
-void TFormattingRun::SetPreview(std::unique_ptr<TDovUvavOdovaveva> preview) {
+void TFormattingRun::SetPreview(std::unique_ptr<TPreview> preview) {
     const bool same = SameOutput(preview.get(), FPreview.get());
     FPreview = std::move(preview);
     if (same)
@@ -235,7 +300,7 @@ bool TFormattingRun::Execute(const QString& value) {
 }
 
 // The comments of a parsed text hold their lines joined by CR LF only, so
-// the formatter's own lines give the bytes of the preview's lines.
+// the output's pieces give the bytes of the preview's lines.
 void TFormattingRun::SavePreviewTo(const QString& fileName) const {
     SaveLinesToFileFrom(
         [this](TLineSink& sink) {
@@ -271,12 +336,19 @@ bool TFormattingRun::ComputePreview() {
         // Only its names are needed: the formatter goes before the source comes.
         templ.emplace(formatter);
     }
+    if (FSectionMode == ismUnsorted && FItemMode == ismUnsorted) {
+        // Nothing to sort: the output is read from the source lines when written.
+        ParseLinesOf(FSourceLinesFile, FSourceLines,
+                     [&] { TDovUvavOdovaveva::CheckText(FSourceLines); });
+        SetPreview(std::make_unique<TPreview>(FSourceLines));
+        return true;
+    }
     auto source = std::make_unique<TDovUvavOdovaveva>();
     ParseLinesOf(FSourceLinesFile, FSourceLines, [&] { source->AssignText(FSourceLines); });
     SortSections(*source, templ ? &*templ : nullptr);
     SortItems(*source, templ ? &*templ : nullptr);
     templ.reset();
-    SetPreview(std::move(source));
+    SetPreview(std::make_unique<TPreview>(std::move(source)));
     return true;
 }
 

@@ -125,11 +125,13 @@ public:
     // Makes the run a change of mode left pending, if there is one.
     void RunPending();
 
+    class TPreview;
+
 private:
     void Notify(TRunField field);
     void SetSourceLines(TTextLines lines);
     void SetTemplateLines(TTextLines lines);
-    void SetPreview(std::unique_ptr<TDovUvavOdovaveva> preview);
+    void SetPreview(std::unique_ptr<TPreview> preview);
     bool NeedsTemplate() const;
     void ChangeModes(TIniSortMode sections, TIniSortMode items, TRunField changed);
     void SortSections(TDovUvavOdovaveva& source, const TIniTemplateNames* templ) const;
@@ -142,8 +144,8 @@ private:
     QString FSourceLinesFile;
     QString FTemplateFileName;
     TTextLines FTemplateLines;
-    // The sorted source of the last successful run; none for an empty preview.
-    std::unique_ptr<TDovUvavOdovaveva> FPreview;
+    // The output of the last successful run; none for an empty preview.
+    std::unique_ptr<TPreview> FPreview;
     // The lines as lists of strings, made when first asked for.
     mutable std::optional<QStringList> FSourceList;
     mutable std::optional<QStringList> FTemplateList;

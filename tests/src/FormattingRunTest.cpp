@@ -450,4 +450,48 @@ TEST_F(FormattingRun, DeferredRunsEndAsImmediateOnes) {
     }
 }
 
+// Unsorted in both, the run reads the output from the source lines when it
+// is written; a malformed header fails the run all the same, at the same line.
+TEST_F(FormattingRun, AMalformedHeaderFailsEveryModeAlike) {
+    const QString source = Ini("src.ini", {"; c", "[a]", "k=1", "", "[b] ;", "x=1"});
+    const QString templ = Ini("tpl.ini", {"[b]", "x="});
+    for (int sections = 0; sections < 3; ++sections) {
+        for (int items = 0; items < 3; ++items) {
+            TFormattingRun run;
+            run.SetSrcFile(source);
+            run.SetTemplate(templ);
+            run.SetDeferRuns(true);
+            try {
+                run.SetSortSections(sections);
+                run.SetSortItems(items);
+                run.Execute(Dir.File("dest.ini"));
+                ADD_FAILURE() << sections << items;
+            } catch (const EAssertionInFile& e) {
+                EXPECT_EQ(e.Message(),
+                          "String \"[b] ;\" does not end in \"]\" (u_jxIniSections, line 56)");
+                EXPECT_EQ(e.Line(), 5);
+            }
+            EXPECT_FALSE(QFile::exists(Dir.File("dest.ini")));
+        }
+    }
+}
+
+TEST_F(FormattingRun, UnsortedPreviewsCompareByTheirLines) {
+    std::vector<TRunField> changed;
+    Run.SetOnChange([&changed](TRunField field) { changed.push_back(field); });
+    Run.SetSrcFile(Ini("src.ini", {"[a]", "; c", "x=1", "y=2", "[b]"}));
+    Run.SetSortSections(0);
+    Run.SetSortItems(0);
+    EXPECT_EQ(Run.PreviewLines(), (QStringList{"[a]", "; c", "x=1", "y=2", "", "[b]", ""}));
+    changed.clear();
+    // Alphabetical items, the same lines: nothing to show anew.
+    Run.SetSortItems(1);
+    EXPECT_EQ(changed, (std::vector<TRunField>{rfItemMode}));
+    Run.SetSortItems(0);
+    EXPECT_EQ(changed, (std::vector<TRunField>{rfItemMode, rfItemMode}));
+    const QString dest = Dir.File("dest.ini");
+    ASSERT_TRUE(Run.Execute(dest));
+    EXPECT_EQ(ReadBytes(dest), "[a]\r\n; c\r\nx=1\r\ny=2\r\n\r\n[b]\r\n\r\n");
+}
+
 } // namespace

@@ -53,64 +53,35 @@ qsizetype LastVisible(QStringView line) {
     return -1;
 }
 
-// Reads lines into sections and items by the INI input rules. With keepViews,
-// the lines stay where they are for as long as the entries live, and a
-// comment of one line can be a view into its line too.
-class TIniParser {
+// The INI input rules: tells its receiver about every section and item, in
+// file order, with the comment block that stood above it, as
+// Section(line, keep, comment) and Item(line, keep, comment); keep() gives
+// the string an entry made from the line would hold. With keepViews the
+// lines stay where they are while the receiver needs them, and a comment of
+// one line can be a view into its line too.
+template <typename TReceiver>
+class TIniReader {
 public:
-    // pool: where the entries go (none: the heap); only then are the lines
-    // kept views.
-    TIniParser(TIniEntryList& sections, TIniEntryPool* pool)
-        : FSections(sections)
-        , FPool(pool)
-        , FKeepViews(pool != nullptr) {}
+    TIniReader(TReceiver& receiver, bool keepViews)
+        : FReceiver(receiver)
+        , FKeepViews(keepViews) {}
 
-    // keep() gives the string an entry made from the line holds.
     template <typename TKeep>
     void Take(QStringView line, TKeep keep) {
         if (!line.isEmpty() && line.front() == u'[') {
-            Finish();
-            auto section = Make<TIniSection>(keep());
-            SetComment(*section, TakePending());
-            FCurrent = section.get();
-            FSections.Add(std::move(section));
+            FInSection = true;
+            FReceiver.Section(line, keep, TakePending());
         } else if (line.isEmpty()) {
             return;
-        } else if (IsCommentLine(line) || !FCurrent ||
+        } else if (IsCommentLine(line) || !FInSection ||
                    std::find(line.begin(), line.end(), u'=') == line.end()) {
             FPending.push_back(line);
         } else {
-            auto item = Make<TIniItem>(keep());
-            SetComment(*item, TakePending());
-            FItems.push_back(std::move(item));
+            FReceiver.Item(line, keep, TakePending());
         }
     }
 
-    // Hands the items read since the current section began to it, in a list
-    // of just their size.
-    void Finish() {
-        if (FItems.empty())
-            return;
-        TIniEntryList& items = FCurrent->Items();
-        items.Reserve(items.Count() + int(FItems.size()));
-        for (std::unique_ptr<TIniItem>& item : FItems)
-            items.Add(std::move(item));
-        FItems.clear();
-    }
-
 private:
-    template <typename T>
-    std::unique_ptr<T> Make(const QString& line) {
-        return FPool ? FPool->Make<T>(line) : std::make_unique<T>(line);
-    }
-
-    void SetComment(TIniEntryAbstract& entry, const QString& comment) {
-        if (FPool)
-            FPool->SetComment(entry, comment);
-        else
-            entry.SetComment(comment);
-    }
-
     // The pending lines joined, each followed by CR LF, with every leading and
     // trailing character up to U+0020 removed: the block runs from the first
     // such character of the first line that has one to the last of the last.
@@ -150,12 +121,99 @@ private:
         return block;
     }
 
+    TReceiver& FReceiver;
+    bool FKeepViews;
+    bool FInSection = false;
+    std::vector<QStringView> FPending;
+};
+
+// Makes the entries the reader tells about, in a pool or (none) on the heap.
+class TEntryMaker {
+public:
+    TEntryMaker(TIniEntryList& sections, TIniEntryPool* pool)
+        : FSections(sections)
+        , FPool(pool) {}
+
+    template <typename TKeep>
+    void Section(QStringView /*line*/, TKeep keep, const QString& comment) {
+        Finish();
+        auto section = Make<TIniSection>(keep());
+        SetComment(*section, comment);
+        FCurrent = section.get();
+        FSections.Add(std::move(section));
+    }
+    template <typename TKeep>
+    void Item(QStringView /*line*/, TKeep keep, const QString& comment) {
+        auto item = Make<TIniItem>(keep());
+        SetComment(*item, comment);
+        FItems.push_back(std::move(item));
+    }
+
+    // Hands the items read since the current section began to it, in a list
+    // of just their size.
+    void Finish() {
+        if (FItems.empty())
+            return;
+        TIniEntryList& items = FCurrent->Items();
+        items.Reserve(items.Count() + int(FItems.size()));
+        for (std::unique_ptr<TIniItem>& item : FItems)
+            items.Add(std::move(item));
+        FItems.clear();
+    }
+
+private:
+    template <typename T>
+    std::unique_ptr<T> Make(const QString& line) {
+        return FPool ? FPool->Make<T>(line) : std::make_unique<T>(line);
+    }
+
+    void SetComment(TIniEntryAbstract& entry, const QString& comment) {
+        if (FPool)
+            FPool->SetComment(entry, comment);
+        else
+            entry.SetComment(comment);
+    }
+
     TIniEntryList& FSections;
     TIniEntryPool* FPool;
-    bool FKeepViews;
     TIniSection* FCurrent = nullptr;
     std::vector<std::unique_ptr<TIniItem>> FItems; // of FCurrent, not yet handed over
-    std::vector<QStringView> FPending;
+};
+
+// Raises what making a section from line raises, if anything.
+void CheckHeader(QStringView line) {
+    if (!line.endsWith(u']'))
+        TIniSection section(line.toString());
+}
+
+// Writes what the entries the reader tells about give as output, in file order.
+class TUnsortedWriter {
+public:
+    explicit TUnsortedWriter(TLineSink& sink)
+        : FSink(sink) {}
+
+    template <typename TKeep>
+    void Section(QStringView line, TKeep /*keep*/, const QString& comment) {
+        CheckHeader(line);
+        if (FInSection)
+            FSink.AppendLine(QStringView());
+        Item(line, nullptr, comment);
+        FInSection = true;
+    }
+    template <typename TKeep>
+    void Item(QStringView line, TKeep /*keep*/, const QString& comment) {
+        if (!comment.isEmpty())
+            FSink.AppendLine(comment);
+        FSink.AppendLine(line);
+    }
+    void Finish() {
+        if (FInSection)
+            FSink.AppendLine(QStringView());
+    }
+
+private:
+    TLineSink& FSink;
+    bool FInSection = false;
 };
 
 // Calls entryOut for every entry in output order and sectionEnd after the
@@ -380,10 +438,11 @@ void TDovUvavOdovaveva::Assign(const QStringList& lines) {
     FSections.Clear();
     FPool.reset();
     FText = TTextLines();
-    TIniParser parser(FSections, nullptr);
+    TEntryMaker maker(FSections, nullptr);
+    TIniReader reader(maker, false);
     for (const QString& line : lines)
-        parser.Take(line, [&line] { return line; });
-    parser.Finish();
+        reader.Take(line, [&line] { return line; });
+    maker.Finish();
 }
 
 void TDovUvavOdovaveva::AssignText(const TTextLines& lines) {
@@ -393,10 +452,26 @@ void TDovUvavOdovaveva::AssignText(const TTextLines& lines) {
     const QString& text = lines.Text();
     FText = text.capacity() == 0 ? TTextLines(QString(text.constData(), text.size())) : lines;
     FPool = std::make_unique<TIniEntryPool>();
-    TIniParser parser(FSections, FPool.get());
+    TEntryMaker maker(FSections, FPool.get());
+    TIniReader reader(maker, true);
     for (QStringView line : FText)
-        parser.Take(line, [line] { return ViewString(line); });
-    parser.Finish();
+        reader.Take(line, [line] { return ViewString(line); });
+    maker.Finish();
+}
+
+void TDovUvavOdovaveva::CheckText(const TTextLines& lines) {
+    for (QStringView line : lines) {
+        if (!line.isEmpty() && line.front() == u'[')
+            CheckHeader(line);
+    }
+}
+
+void TDovUvavOdovaveva::WriteUnsorted(const TTextLines& lines, TLineSink& sink) {
+    TUnsortedWriter writer(sink);
+    TIniReader reader(writer, true);
+    for (QStringView line : lines)
+        reader.Take(line, nullptr);
+    writer.Finish();
 }
 
 void TDovUvavOdovaveva::AssignSectionsTo(QStringList& names) const {

@@ -153,6 +153,12 @@ public:
     // pool of the formatter. They live at most until the next Assign or
     // AssignText or the end of the formatter, even when taken out of a list.
     void AssignText(const TTextLines& lines);
+    // What AssignText(lines) raises, without keeping anything.
+    static void CheckText(const TTextLines& lines);
+    // The lines WriteTo gives after AssignText(lines) and no sorting, read
+    // from the text as they are written; a header that AssignText refuses
+    // raises as it does there (after the lines before it were written).
+    static void WriteUnsorted(const TTextLines& lines, TLineSink& sink);
 
     void AssignSectionsTo(QStringList& names) const;
     // The item names of every section whose name matches section, one section

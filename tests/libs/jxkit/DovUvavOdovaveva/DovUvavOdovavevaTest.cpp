@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 namespace {
@@ -631,6 +632,39 @@ TEST(NameIndex, NumbersNamesThatMatchAlike) {
     EXPECT_EQ(moved.Find(longName.toLower()), 2002);
     EXPECT_EQ(moved.Find(u"1999NAME"), 2001);
     EXPECT_EQ(moved.Count(), 2003);
+}
+
+// Written straight from the text, the unsorted output is what a formatter
+// that parsed it writes; a malformed header raises the same.
+TEST(Formatter, WritesUnsortedTextAsItsParseWould) {
+    class TCollect final : public TLineSink {
+    public:
+        void AppendLine(QStringView line) override { Lines.append(line.toString()); }
+        QStringList Lines;
+    };
+    const auto failure = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const EAssertionFailed& e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    std::mt19937 random(13);
+    for (int round = 0; round < 500; ++round) {
+        QString text = RandomIniText(random);
+        if (round % 5 == 0)
+            text += "\n[bad] x\nk=1\n";
+        TDovUvavOdovaveva formatter;
+        const QString parseFailure = failure([&] { formatter.AssignText(TTextLines(text)); });
+        EXPECT_EQ(failure([&] { TDovUvavOdovaveva::CheckText(TTextLines(text)); }), parseFailure);
+        TCollect unsorted;
+        EXPECT_EQ(failure([&] { TDovUvavOdovaveva::WriteUnsorted(TTextLines(text), unsorted); }),
+                  parseFailure);
+        if (parseFailure.isEmpty()) {
+            ASSERT_EQ(unsorted.Lines, Output(formatter)) << text.toStdString();
+        }
+    }
 }
 
 } // namespace
