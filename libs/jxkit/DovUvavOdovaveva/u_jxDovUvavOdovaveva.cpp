@@ -381,6 +381,7 @@ void TComparer::PrepareKeys() {
     FHeads.clear();
     FNames.clear();
     FOtherNames.clear();
+    FNameText.clear();
     FHeads.reserve(std::size_t(FCount));
     FNames.reserve(std::size_t(FCount));
     QString storage;
@@ -400,6 +401,20 @@ void TComparer::PrepareKeys() {
                           int(name.size())});
         FNames.push_back(name.utf16());
     }
+    // In a long list the names lie far apart: copied together, the
+    // comparisons that need them whole read close memory.
+    if (FCount > 4096) {
+        std::size_t size = 0;
+        for (const THead& head : FHeads)
+            size += std::size_t(head.Length);
+        FNameText.resize(size);
+        char16_t* copy = FNameText.data();
+        for (std::size_t i = 0; i < FNames.size(); ++i) {
+            LowerCaseAsciiInto(QStringView(FNames[i], FHeads[i].Length), copy);
+            FNames[i] = copy;
+            copy += FHeads[i].Length;
+        }
+    }
 }
 
 void TComparer::RaiseIndexError(int idx1, int idx2) const {
@@ -414,13 +429,18 @@ int TComparer::CompareNames(int idx1, int idx2) const {
     const auto lower = [](char16_t c) {
         return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
     };
-    for (int i = 0, n = std::min(length1, length2); i < n; ++i) {
+    // Equal code units are equal lower-cased: only where they differ does the
+    // case count.
+    const int n = std::min(length1, length2);
+    for (int i = 0;; ++i) {
+        i = int(std::mismatch(name1 + i, name1 + n, name2 + i).first - name1);
+        if (i == n)
+            return length1 - length2;
         const char16_t c1 = lower(name1[i]);
         const char16_t c2 = lower(name2[i]);
         if (c1 != c2)
             return int(c1) - int(c2);
     }
-    return length1 - length2;
 }
 
 // ---- TDovUvavOdovaveva

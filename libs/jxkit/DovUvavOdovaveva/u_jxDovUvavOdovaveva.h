@@ -86,9 +86,10 @@ private:
     std::vector<THead> FHeads;
     // The names as they stand in the entries' lines, lower-cased only when
     // the prefixes leave a comparison open; names that are no part of a line
-    // are kept in FOtherNames.
+    // are kept in FOtherNames; those of a long list are copied to FNameText.
     std::vector<const char16_t*> FNames;
     std::deque<QString> FOtherNames;
+    std::u16string FNameText; // the names of a long list, lower-cased, together
     int FCount = -1;
     int FExchangeCount = 0;
 };
