@@ -258,4 +258,29 @@ TEST(Comparer, SortsEntriesThatNameThemselves) {
                                         "line of b", "line of Beta", "line of Delta"}));
 }
 
+// A long list, whose names the comparer copies together: still call for call.
+TEST(Comparer, SortsALongListCallForCallLikeThePlainComparison) {
+    std::mt19937 random(77);
+    const QStringList pieces = {"ab", "AB", "aB", "x", "X", "_", QStringLiteral("é"), "1"};
+    QStringList names;
+    for (int i = 0; i < 6000; ++i) {
+        QString name;
+        for (int k = std::uniform_int_distribution<int>(1, 5)(random); k > 0; --k)
+            name += pieces[std::uniform_int_distribution<int>(0, 7)(random)];
+        names.append(name);
+    }
+    for (const QStringList& templ : {QStringList(), QStringList{"abx", "X", "AB"}}) {
+        auto cached = Items(names);
+        auto plain = Items(names);
+        auto cachedRecorder =
+            std::make_shared<TRecorder>(std::make_shared<TComparer>(cached.get(), templ));
+        auto plainRecorder =
+            std::make_shared<TRecorder>(std::make_shared<TPlainComparer>(plain.get(), templ));
+        cached->Sort(cachedRecorder);
+        plain->Sort(plainRecorder);
+        ASSERT_EQ(cachedRecorder->Calls, plainRecorder->Calls);
+        ASSERT_EQ(Lines(*cached), Lines(*plain));
+    }
+}
+
 } // namespace
