@@ -6,6 +6,7 @@
 #include "platform/os/ExecutablePath.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -29,6 +30,7 @@ struct State {
     QString language = QStringLiteral("C");
     QString currentDomain{kDefaultDomain};
     QHash<QString, QString> folders;
+    QString installedFolder;
     // A domain is present once its catalog was searched; none means untranslated.
     QHash<QString, std::optional<MoCatalog>> catalogs;
     QStringList resourceDomains{QString(kDefaultDomain)};
@@ -74,6 +76,9 @@ std::optional<FoundCatalog> FindCatalog(const QString& domain, const QString& co
         return FoundCatalog{carriedPath, filePath};
     if (QFileInfo(filePath).isFile())
         return FoundCatalog{filePath, filePath};
+    const QString installedPath = s.installedFolder + QLatin1Char('/') + relative;
+    if (!s.installedFolder.isEmpty() && QFileInfo(installedPath).isFile())
+        return FoundCatalog{installedPath, installedPath};
     return std::nullopt;
 }
 
@@ -167,6 +172,8 @@ void Initialize() {
     UseLanguage();
     const QString exeDir = QFileInfo(ExecutableFileName()).absolutePath();
     BindTextDomain(QString(kDefaultDomain), exeDir + QStringLiteral("/locale"));
+    SetInstalledCatalogFolder(
+        QDir::cleanPath(exeDir + QStringLiteral("/../share/jxDovUvavOdovaveva/locale")));
     TextDomain(QString(kDefaultDomain));
     s.resourceDomains = QStringList{QString(kDefaultDomain)};
     // Names identify objects, and these properties of Qt's hold settings, not
@@ -204,6 +211,18 @@ QString DomainFolder(const QString& domain) {
     EnsureInitialized();
     const State& s = TheState();
     return s.folders.value(domain, s.folders.value(QString(kDefaultDomain)));
+}
+
+void SetInstalledCatalogFolder(const QString& folder) {
+    EnsureInitialized();
+    State& s = TheState();
+    s.installedFolder = folder;
+    s.catalogs.clear();
+}
+
+QString InstalledCatalogFolder() {
+    EnsureInitialized();
+    return TheState().installedFolder;
 }
 
 void TextDomain(const QString& domain) {

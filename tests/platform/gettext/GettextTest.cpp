@@ -21,7 +21,9 @@ protected:
     void SetUp() override {
         Gettext::SetCarriedCatalogRoot(FCarried.Path());
         FSavedDefaultFolder = Gettext::DomainFolder(QStringLiteral("default"));
+        FSavedInstalledFolder = Gettext::InstalledCatalogFolder();
         Gettext::BindTextDomain(kDomain, FFiles.Path());
+        Gettext::SetInstalledCatalogFolder(FInstalled.Path());
         Gettext::SetProblemReporter([this](const QString& title, const QString& message) {
             FReported << title + QLatin1Char('|') + message;
         });
@@ -30,6 +32,7 @@ protected:
     void TearDown() override {
         Gettext::SetCarriedCatalogRoot(QStringLiteral(":/locale"));
         Gettext::BindTextDomain(QStringLiteral("default"), FSavedDefaultFolder);
+        Gettext::SetInstalledCatalogFolder(FSavedInstalledFolder);
         Gettext::SetProblemReporter({});
         Gettext::UseLanguage(QStringLiteral("C"));
     }
@@ -51,7 +54,9 @@ protected:
 
     TempDir FCarried;
     TempDir FFiles;
+    TempDir FInstalled;
     QString FSavedDefaultFolder;
+    QString FSavedInstalledFolder;
     QStringList FReported;
 };
 
@@ -82,6 +87,57 @@ TEST_F(Catalogs, TheFullCodeIsSearchedEverywhereBeforeFallingBack) {
     EXPECT_EQ(Gettext::DGetText(kDomain, QStringLiteral("Close")), QStringLiteral("file de_AT"));
 }
 
+// The language codes of the catalogs in each place ("" none) and the place
+// whose catalog translates.
+struct PlaceCase {
+    const char* language;
+    const char* carried;
+    const char* beside;
+    const char* installed;
+    const char* expected;
+};
+
+TEST_F(Catalogs, TheInstalledFolderIsSearchedAfterTheCarriedCatalogsAndTheDomainFolder) {
+    const PlaceCase cases[] = {
+        {"it", "", "", "it", "installed"},          {"it", "it", "", "it", "carried"},
+        {"it", "", "it", "it", "beside"},           {"it_IT", "", "", "it", "installed"},
+        {"it_IT", "it", "", "it_IT", "installed"},  {"it_IT", "", "it", "it_IT", "installed"},
+        {"it_IT", "it_IT", "", "it_IT", "carried"}, {"it", "", "", "", "Close"},
+    };
+    for (const PlaceCase& c : cases) {
+        TempDir carried, beside, installed;
+        const auto place = [](const TempDir& dir, const char* language, const char* name) {
+            if (*language)
+                Put(dir, QString::fromLatin1(language), kDomain, Mo(QString::fromLatin1(name)));
+        };
+        place(carried, c.carried, "carried");
+        place(beside, c.beside, "beside");
+        place(installed, c.installed, "installed");
+        Gettext::SetCarriedCatalogRoot(carried.Path());
+        Gettext::BindTextDomain(kDomain, beside.Path());
+        Gettext::SetInstalledCatalogFolder(installed.Path());
+        Gettext::UseLanguage(QString::fromLatin1(c.language));
+        EXPECT_EQ(Gettext::DGetText(kDomain, QStringLiteral("Close")),
+                  QString::fromLatin1(c.expected))
+            << c.language << ": carried '" << c.carried << "', beside '" << c.beside
+            << "', installed '" << c.installed << "'";
+    }
+    EXPECT_TRUE(FReported.isEmpty());
+}
+
+TEST_F(Catalogs, TheInstalledFolderServesEveryDomainAndNamesItsFileInProblems) {
+    Put(FInstalled, QStringLiteral("it"), QStringLiteral("unbound"), Mo(QStringLiteral("Chiudi")));
+    const QByteArray good = Mo(QStringLiteral("rotto"));
+    const QString damaged =
+        Put(FInstalled, QStringLiteral("it"), kDomain, good.left(good.size() - 3));
+    Gettext::UseLanguage(QStringLiteral("it_IT"));
+    EXPECT_EQ(Gettext::DGetText(QStringLiteral("unbound"), QStringLiteral("Close")),
+              QStringLiteral("Chiudi"));
+    EXPECT_EQ(Gettext::DGetText(kDomain, QStringLiteral("Close")), QStringLiteral("Close"));
+    ASSERT_EQ(FReported.size(), 1);
+    EXPECT_TRUE(FReported[0].contains(damaged)) << FReported[0].toStdString();
+}
+
 TEST_F(Catalogs, WithoutACatalogTextsStayAsWritten) {
     Put(FCarried, QStringLiteral("de"), kDomain, Mo(QStringLiteral("de")));
     Gettext::UseLanguage(QStringLiteral("es"));
@@ -101,8 +157,10 @@ TEST_F(Catalogs, UnboundDomainsUseTheFolderOfDefault) {
 }
 
 TEST_F(Catalogs, DefaultIsBoundBesideTheExecutableAndIsTheCurrentDomain) {
-    EXPECT_EQ(FSavedDefaultFolder,
-              QFileInfo(ExecutableFileName()).absolutePath() + QStringLiteral("/locale"));
+    const QString exeDir = QFileInfo(ExecutableFileName()).absolutePath();
+    EXPECT_EQ(FSavedDefaultFolder, exeDir + QStringLiteral("/locale"));
+    EXPECT_EQ(FSavedInstalledFolder, QFileInfo(exeDir).absolutePath() +
+                                         QStringLiteral("/share/jxDovUvavOdovaveva/locale"));
     EXPECT_EQ(Gettext::CurrentTextDomain(), QStringLiteral("default"));
     Gettext::BindTextDomain(QStringLiteral("default"), FFiles.Path());
     Put(FFiles, QStringLiteral("de"), QStringLiteral("default"), Mo(QStringLiteral("Schließen")));
