@@ -24,7 +24,7 @@ function(_jx_dpkg_hardening_flags tool flag out)
     if(rc EQUAL 0)
         separate_arguments(value UNIX_COMMAND "${value}")
         foreach(item IN LISTS value)
-            if(item MATCHES "^(-fstack-protector|-fstack-clash-protection|-fcf-protection|-D_FORTIFY_SOURCE=|-Wl,-z,|-fPIE$|-pie$)")
+            if(item MATCHES "^(-fstack-protector|-fstack-clash-protection|-fcf-protection|-D_FORTIFY_SOURCE=|-Wl,-z,|-pie$)")
                 list(APPEND kept ${item})
             endif()
         endforeach()
@@ -59,9 +59,10 @@ function(jx_enable_hardening)
         list(APPEND link -Wl,-z,now)
     endif()
 
-    # A compiler that defines _FORTIFY_SOURCE itself would warn about the
-    # redefinition.
-    if("${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_RELEASE}" MATCHES "_FORTIFY_SOURCE")
+    # The packager's level (CXXFLAGS end up in CMAKE_CXX_FLAGS) wins; a
+    # compiler that defines _FORTIFY_SOURCE itself would warn about the
+    # redefinition, so ours replaces its definition.
+    if(CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE")
         list(FILTER compile EXCLUDE REGEX "^-D_FORTIFY_SOURCE=")
     elseif(compile MATCHES "-D_FORTIFY_SOURCE=")
         list(PREPEND compile -U_FORTIFY_SOURCE)
@@ -75,8 +76,8 @@ function(jx_enable_hardening)
     foreach(item IN LISTS link)
         add_link_options("$<${optimised}:${item}>")
     endforeach()
-    # Qt asks for -fPIC on the code that uses it, which is fine for a PIE;
-    # the executables are linked as one explicitly.
+    # Qt asks for -fPIC (not -fPIE) on the code that uses it, which a PIE
+    # can be linked from; the executables are linked as one explicitly.
     add_link_options("$<$<AND:${optimised},$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>>:-pie>")
 
     string(JOIN " " shown ${compile} ${link} -pie)
