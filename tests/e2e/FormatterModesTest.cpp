@@ -470,6 +470,24 @@ TEST_F(Modes, VersionPrintsTheNameAndTheFileVersionAndEndsWithZero) {
     }
 }
 
+TEST_F(Modes, AGermanEnvironmentDescribesTheNewOptionsInGerman) {
+    const TRun run = RunProgram({QStringLiteral("--help")}, FDir.Path(), FRuntime.Path(),
+                                QStringLiteral("de_DE.UTF-8"));
+    EXPECT_EQ(run.ExitCode, 1);
+    for (const char* text :
+         {"--check           : Die Namen der angegebenen Dateien ausgeben, die das Formatieren "
+          "ändern würde, ohne etwas zu schreiben (Exit-Code 0: keine, 1: einige, 2: Fehler)\n",
+          "--diff            : Einen Unified Diff jeder angegebenen Datei gegen ihre formatierte "
+          "Fassung ausgeben (Exit-Codes wie --check)\n",
+          "--inplace         : Jede angegebene Datei an Ort und Stelle formatieren (Exit-Code 1, "
+          "wenn eine scheitert)\n",
+          "--LineBreaks=Wert : Zeilenumbruch nach jeder Zeile, mögliche Werte: crlf, lf, source "
+          "(Vorgabe: crlf)\n",
+          "--version         : Programmname und Version ausgeben\n"})
+        EXPECT_TRUE(run.Out.contains(QString::fromUtf8(text))) << text << "\n"
+                                                               << run.Out.toStdString();
+}
+
 struct TUsageError {
     const char* Name;
     QStringList Arguments;
