@@ -73,12 +73,12 @@ void TDovUvavOdovavevaMain::RegisterOptions() {
     RegisterFormatterModeOptions(*FGetOpt);
     // The modes that take files take any number of them, and report on the
     // standard streams whatever the console decision says.
-    FTakesFileList = CommandLineTakesFileList(ProcessCommandLine());
+    const bool takesFileList = CommandLineTakesFileList(ProcessCommandLine());
     if (CommandLineShowsNoWindow(ProcessCommandLine()))
         SetConsoleProgram(true);
     FGetOpt->RegisterParam(QStringLiteral("SrcFile"),
                            Translate(QStringLiteral("Source INI file to read and format")), 0,
-                           FTakesFileList ? -1 : 1);
+                           takesFileList ? -1 : 1);
     FGetOpt->RegisterParam(
         QStringLiteral("DestFile"),
         Translate(QStringLiteral(

@@ -27,8 +27,6 @@ private:
     int RunOnFiles(const QList<TFileListMode>& modes);
     // The template, sort and line-break options; raises for an invalid value.
     TFormatSettings ReadFormatSettings() const;
-
-    bool FTakesFileList = false;
 };
 
 // The index SetSortSections and SetSortItems take for a sort-option value

@@ -383,7 +383,9 @@ TEST(TextFile, WritesTheChosenBreakAfterEveryLineOfEveryPiece) {
 
 TEST(TextFile, LoadBytesGivesTheFileAsItIsOrItsOpenError) {
     TempDir dir;
-    const QByteArray bytes("\xFF\xFE" "a\0\r\0\n\0", 8);
+    const QByteArray bytes("\xFF\xFE"
+                           "a\0\r\0\n\0",
+                           8);
     EXPECT_EQ(LoadBytesFromFile(dir.Write("utf16.ini", bytes)), bytes);
     EXPECT_EQ(LoadBytesFromFile(dir.Write("empty.ini", "")), QByteArray());
     EXPECT_THROW(LoadBytesFromFile(dir.File("missing.ini")), EFOpenError);
