@@ -150,6 +150,16 @@ void ParseLinesOf(const QString& fileName, const TTextLines& lines, TParse parse
 
 } // namespace
 
+TLineBreak FirstLineBreakOf(QStringView text) {
+    for (const QChar c : text) {
+        if (c == u'\n')
+            return TLineBreak::Lf;
+        if (c == u'\r')
+            return TLineBreak::CrLf;
+    }
+    return TLineBreak::CrLf;
+}
+
 TFormattingRun::TFormattingRun() = default;
 
 TFormattingRun::~TFormattingRun() = default;
@@ -247,6 +257,13 @@ void TFormattingRun::SetSrcFileName(const QString& value) {
     Notify(rfSrcFileName);
 }
 
+void TFormattingRun::SetSource(const QString& name, TTextLines lines) {
+    RunPending();
+    SetSrcFileName(name);
+    SetSourceLines(std::move(lines));
+    FSourceLinesFile = name;
+}
+
 void TFormattingRun::SetTemplate(const QString& value) {
     if (value == FTemplateFileName)
         return;
@@ -299,15 +316,33 @@ bool TFormattingRun::Execute(const QString& value) {
     return true;
 }
 
+TLineBreak TFormattingRun::OutputLineBreak() const {
+    switch (FLineBreaks) {
+    case lbmLf:
+        return TLineBreak::Lf;
+    case lbmSource:
+        return FirstLineBreakOf(FSourceLines.Text());
+    case lbmCrLf:
+        break;
+    }
+    return TLineBreak::CrLf;
+}
+
 // The comments of a parsed text hold their lines joined by CR LF only, so
 // the output's pieces give the bytes of the preview's lines.
 void TFormattingRun::SavePreviewTo(const QString& fileName) const {
-    SaveLinesToFileFrom(
-        [this](TLineSink& sink) {
-            if (FPreview)
-                FPreview->WriteTo(sink);
-        },
-        fileName);
+    SaveLinesToFileFrom(PreviewWriter(), fileName, OutputLineBreak());
+}
+
+QByteArray TFormattingRun::PreviewBytes() const {
+    return EncodeLinesForFileFrom(PreviewWriter(), OutputLineBreak());
+}
+
+TLineWriter TFormattingRun::PreviewWriter() const {
+    return [this](TLineSink& sink) {
+        if (FPreview)
+            FPreview->WriteTo(sink);
+    };
 }
 
 bool TFormattingRun::LoadSourceAndPreview(const QString& fileName) {

@@ -42,6 +42,17 @@ private:
     int FLine;
 };
 
+// The line break written after every line of the preview.
+enum TLineBreakMode : int {
+    lbmCrLf,   // CR LF
+    lbmLf,     // LF
+    lbmSource, // that of the source: LF when its first break is LF, else CR LF
+};
+
+// The break lbmSource takes for a text as read: LF when its first line break
+// is a lone LF; CR LF when it is CR LF or CR, or when there is none.
+TLineBreak FirstLineBreakOf(QStringView text);
+
 // A part of the formatting state, named when it changes.
 enum TRunField : int {
     rfSrcFileName,
@@ -86,11 +97,17 @@ public:
     QString PreviewText() const;
     TIniSortMode SectionMode() const { return FSectionMode; }
     TIniSortMode ItemMode() const { return FItemMode; }
+    TLineBreakMode LineBreaks() const { return FLineBreaks; }
+    // The break the preview is written with, for the source held now.
+    TLineBreak OutputLineBreak() const;
 
     // Sets the source name and loads its lines; does not run the formatting.
     void SetSrcFile(const QString& value);
     // Sets the source name alone, as typed into the window; loads nothing.
     void SetSrcFileName(const QString& value);
+    // Sets the source name and lines read elsewhere (standard input); name
+    // also names the source in errors. Does not run the formatting.
+    void SetSource(const QString& name, TTextLines lines);
     // Sets the template name (empty: no template); loads nothing, runs nothing.
     void SetTemplate(const QString& value);
     // 0 unsorted, 2 by template, any other value alphabetical. A change of the
@@ -102,6 +119,10 @@ public:
     bool Execute(const QString& value);
     // Writes the preview lines to the file fileName.
     void SavePreviewTo(const QString& fileName) const;
+    // The bytes SavePreviewTo writes.
+    QByteArray PreviewBytes() const;
+    // How every saved line ends; takes effect at the next save.
+    void SetLineBreaks(TLineBreakMode value) { FLineBreaks = value; }
 
     // Loads the source lines from fileName (without setting SrcFileName) and
     // runs ComputePreview.
@@ -132,6 +153,7 @@ private:
     void SetSourceLines(TTextLines lines);
     void SetTemplateLines(TTextLines lines);
     void SetPreview(std::unique_ptr<TPreview> preview);
+    TLineWriter PreviewWriter() const;
     bool NeedsTemplate() const;
     void ChangeModes(TIniSortMode sections, TIniSortMode items, TRunField changed);
     void SortSections(TDovUvavOdovaveva& source, const TIniTemplateNames* templ) const;
@@ -152,6 +174,7 @@ private:
     mutable std::optional<QStringList> FPreviewList;
     TIniSortMode FSectionMode = ismAlpha;
     TIniSortMode FItemMode = ismAlpha;
+    TLineBreakMode FLineBreaks = lbmCrLf;
     bool FDeferRuns = false;
     bool FRunPending = false;
     TChangeHandler FOnChange;

@@ -256,6 +256,15 @@ void Tf_DovUvavOdovaveva::SetSrcFile(const QString& value) {
     FRun.SetSrcFile(value);
 }
 
+void Tf_DovUvavOdovaveva::SetSource(const QString& name, TTextLines lines) {
+    ed_Filename->setText(name);
+    FRun.SetSource(name, std::move(lines));
+}
+
+void Tf_DovUvavOdovaveva::SetLineBreaks(TLineBreakMode value) {
+    FRun.SetLineBreaks(value);
+}
+
 void Tf_DovUvavOdovaveva::SetTemplate(const QString& value) {
     ed_Template->setText(value);
     FRun.SetTemplate(value);

@@ -31,6 +31,10 @@ public:
 
     // Sets the source name and loads the file; does not run the formatting.
     void SetSrcFile(const QString& value);
+    // Sets the source name and lines read elsewhere (standard input).
+    void SetSource(const QString& name, TTextLines lines);
+    // How every line ends in what Execute and Save As write.
+    void SetLineBreaks(TLineBreakMode value);
     // Sets the template name; loads nothing and runs nothing.
     void SetTemplate(const QString& value);
     // 0 unsorted, 2 by template, any other value alphabetical; a change

@@ -15,8 +15,11 @@ QString Quoted(const QString& text) {
     return u'"' + text + u'"';
 }
 
-// "--name=value" keeps its name bare and gets only its value quoted.
+// "--name=value" keeps its name bare and gets only its value quoted. A lone
+// "-" (standard input or output) is quoted so it is read as a parameter.
 QString QuoteArgument(const QString& argument) {
+    if (argument == QLatin1String("-"))
+        return Quoted(argument);
     if (!argument.contains(u' '))
         return argument;
     if (argument.startsWith(QLatin1StringView("--"))) {

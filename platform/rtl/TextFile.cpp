@@ -278,24 +278,21 @@ class TLineEncoder final : public TLineSink {
 public:
     enum TResult { erDone, erNeedsUtf8, erWriteFailed };
 
-    TLineEncoder(bool utf8, int fd)
+    TLineEncoder(bool utf8, int fd, TLineBreak lineBreak)
         : FUtf8(utf8)
         , FFd(fd)
+        , FCrLf(lineBreak == TLineBreak::CrLf)
         , FEncoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless) {
         if (utf8)
             Append("\xEF\xBB\xBF");
     }
 
     void AppendLine(QStringView line) override {
-        while (line.size() > ChunkSize && FResult == erDone) {
-            qsizetype size = ChunkSize;
-            // A surrogate pair stays in one piece.
-            if (line[size - 1].isHighSurrogate())
-                --size;
-            Append(line.first(size), false);
-            line = line.sliced(size);
-        }
-        Append(line, true);
+        if (FCrLf || NextBreak(line, 0) == line.size())
+            return AppendOneLine(line);
+        TLineSplitter lines(line);
+        for (QStringView part; lines.Next(part);)
+            AppendOneLine(part);
     }
 
     TResult Finish() {
@@ -310,6 +307,18 @@ public:
     }
 
 private:
+    void AppendOneLine(QStringView line) {
+        while (line.size() > ChunkSize && FResult == erDone) {
+            qsizetype size = ChunkSize;
+            // A surrogate pair stays in one piece.
+            if (line[size - 1].isHighSurrogate())
+                --size;
+            Append(line.first(size), false);
+            line = line.sliced(size);
+        }
+        Append(line, true);
+    }
+
     // Room for size more bytes at FBytes.data() + FUsed; what is encoded
     // already goes to the file first when there is one.
     char* Room(qsizetype size) {
@@ -342,10 +351,12 @@ private:
             }
             FUsed += text.size();
         }
-        if (lineEnds) {
+        if (lineEnds && FCrLf) {
             FBytes.data()[FUsed] = '\r';
             FBytes.data()[FUsed + 1] = '\n';
             FUsed += 2;
+        } else if (lineEnds) {
+            FBytes.data()[FUsed++] = '\n';
         }
     }
 
@@ -383,6 +394,7 @@ private:
 
     bool FUtf8;
     int FFd;
+    bool FCrLf;
     QStringEncoder FEncoder;
     QByteArray FBytes; // its size is the room; FUsed bytes of it are encoded
     qsizetype FUsed = 0;
@@ -394,11 +406,11 @@ private:
 // Encodes what writeLines hands out into fd (fd -1: into *bytes): ANSI when
 // that holds the text, else UTF-8 with a mark. False, with errno set, when
 // writing failed.
-bool EncodeLines(const TLineWriter& writeLines, int fd, QByteArray* bytes) {
+bool EncodeLines(const TLineWriter& writeLines, TLineBreak lineBreak, int fd, QByteArray* bytes) {
     for (const bool utf8 : {false, true}) {
         if (utf8 && fd >= 0 && (::lseek(fd, 0, SEEK_SET) != 0 || ::ftruncate(fd, 0) != 0))
             return false;
-        TLineEncoder encoder(utf8, fd);
+        TLineEncoder encoder(utf8, fd, lineBreak);
         writeLines(encoder);
         switch (encoder.Finish()) {
         case TLineEncoder::erDone:
@@ -429,9 +441,10 @@ void WriteInPlace(const QString& fullPath, const QByteArray& bytes) {
 
 // Writes the lines into the new file fd; false with errno set when that fails.
 // The file is removed again when encoding raises.
-bool WriteLinesInto(int fd, const QByteArray& path, const TLineWriter& writeLines) {
+bool WriteLinesInto(int fd, const QByteArray& path, const TLineWriter& writeLines,
+                    TLineBreak lineBreak) {
     try {
-        return EncodeLines(writeLines, fd, nullptr) && ::fsync(fd) == 0;
+        return EncodeLines(writeLines, lineBreak, fd, nullptr) && ::fsync(fd) == 0;
     } catch (...) {
         ::close(fd);
         ::unlink(path.constData());
@@ -441,14 +454,14 @@ bool WriteLinesInto(int fd, const QByteArray& path, const TLineWriter& writeLine
 
 // Writes a temporary file beside the target, then renames it over the target,
 // so a failed save leaves the old file as it was.
-void WriteAtomically(const QString& fullPath, const TLineWriter& writeLines) {
+void WriteAtomically(const QString& fullPath, const TLineWriter& writeLines, TLineBreak lineBreak) {
     QByteArray target = QFile::encodeName(fullPath);
     struct stat st {};
     bool exists = ::stat(target.constData(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode))
         RaiseCreateError(fullPath, EISDIR);
     if (exists && !S_ISREG(st.st_mode))
-        return WriteInPlace(fullPath, EncodeLinesForFileFrom(writeLines));
+        return WriteInPlace(fullPath, EncodeLinesForFileFrom(writeLines, lineBreak));
     // Replace what a symbolic link points to, not the link.
     char resolved[PATH_MAX];
     if (exists && ::realpath(target.constData(), resolved))
@@ -468,7 +481,7 @@ void WriteAtomically(const QString& fullPath, const TLineWriter& writeLines) {
     bool ok = ::fchmod(fd, mode) == 0;
     if (ok && exists && (::fchown(fd, st.st_uid, st.st_gid) != 0))
         errno = 0; // keeping the owner is best effort
-    ok = ok && WriteLinesInto(fd, temp, writeLines);
+    ok = ok && WriteLinesInto(fd, temp, writeLines, lineBreak);
     int error = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -578,9 +591,9 @@ QByteArray EncodeLinesForFile(const QStringList& lines) {
     return EncodeLinesForFileFrom(LinesOf(lines));
 }
 
-QByteArray EncodeLinesForFileFrom(const TLineWriter& writeLines) {
+QByteArray EncodeLinesForFileFrom(const TLineWriter& writeLines, TLineBreak lineBreak) {
     QByteArray bytes;
-    EncodeLines(writeLines, -1, &bytes);
+    EncodeLines(writeLines, lineBreak, -1, &bytes);
     return bytes;
 }
 
@@ -602,10 +615,21 @@ TTextLines LoadTextLinesFromFile(const QString& fileName) {
     return TTextLines(std::move(text));
 }
 
+QByteArray LoadBytesFromFile(const QString& fileName) {
+    TFileForReading file(fileName);
+    // One byte more than the size tells whether the file has grown.
+    QByteArray bytes(file.Size() + 1, Qt::Uninitialized);
+    bytes.truncate(file.Read(bytes.data(), bytes.size()));
+    if (bytes.size() > file.Size())
+        file.ReadRest(bytes);
+    return bytes;
+}
+
 void SaveLinesToFile(const QStringList& lines, const QString& fileName) {
     SaveLinesToFileFrom(LinesOf(lines), fileName);
 }
 
-void SaveLinesToFileFrom(const TLineWriter& writeLines, const QString& fileName) {
-    WriteAtomically(FullPath(fileName), writeLines);
+void SaveLinesToFileFrom(const TLineWriter& writeLines, const QString& fileName,
+                         TLineBreak lineBreak) {
+    WriteAtomically(FullPath(fileName), writeLines, lineBreak);
 }

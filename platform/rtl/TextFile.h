@@ -15,7 +15,8 @@
 // A NUL character, or bytes that do not decode in the marked encoding, are an
 // EEncodingError naming the file: nothing is guessed or cut off.
 //
-// Writing: every line followed by CR LF, in the ANSI code page without a mark;
+// Writing: every line followed by CR LF (or LF alone when asked), in the ANSI
+// code page without a mark;
 // text the code page cannot hold, or whose ANSI bytes would begin like a mark,
 // is written as UTF-8 with a mark instead, so no character is lost or read
 // back differently. The file is replaced atomically and keeps the permissions
@@ -83,6 +84,9 @@ private:
     QString FText;
 };
 
+// The break written after every line saved.
+enum class TLineBreak { CrLf, Lf };
+
 // Takes the lines to save, in order.
 class TLineSink {
 public:
@@ -90,19 +94,25 @@ public:
     virtual void AppendLine(QStringView line) = 0;
 };
 // Hands every line to save to the sink; it may be called twice (the second
-// time for UTF-8, when ANSI turned out not to hold the text).
+// time for UTF-8, when ANSI turned out not to hold the text). A line handed
+// over may hold CR LF between lines of its own (the INI core joins the lines
+// of a comment block so): with LF breaks it is written as the lines it
+// holds, each followed by LF.
 using TLineWriter = std::function<void(TLineSink& sink)>;
 
 // Raises EFOpenError "Cannot open file \"<full path>\". <system text>".
 QStringList LoadLinesFromFile(const QString& fileName);
 // The same, keeping the text whole.
 TTextLines LoadTextLinesFromFile(const QString& fileName);
+// The bytes of the file as they are, with the same errors.
+QByteArray LoadBytesFromFile(const QString& fileName);
 
 // Raises EFCreateError "Cannot create file \"<full path>\". <system text>".
 void SaveLinesToFile(const QStringList& lines, const QString& fileName);
 // The same for lines that writeLines hands out; they are encoded and written
 // piece by piece, never held as one text.
-void SaveLinesToFileFrom(const TLineWriter& writeLines, const QString& fileName);
+void SaveLinesToFileFrom(const TLineWriter& writeLines, const QString& fileName,
+                         TLineBreak lineBreak = TLineBreak::CrLf);
 
 // Asks the system for large pages behind a large buffer about to be filled
 // from start to end (a file's bytes and text, what is parsed from them): with
@@ -113,4 +123,5 @@ void AdviseLargePages(void* data, qsizetype size);
 QString DecodeFileText(QByteArrayView bytes, const QString& fileName);
 QStringList SplitLines(QStringView text);
 QByteArray EncodeLinesForFile(const QStringList& lines);
-QByteArray EncodeLinesForFileFrom(const TLineWriter& writeLines);
+QByteArray EncodeLinesForFileFrom(const TLineWriter& writeLines,
+                                  TLineBreak lineBreak = TLineBreak::CrLf);

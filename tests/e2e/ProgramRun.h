@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -14,11 +15,16 @@ struct TRun {
     int ExitCode = -1; // -2: the program did not end normally (crash, signal, hang)
     QString Out;
     QString Err;
+    QByteArray OutBytes; // standard output as written
 };
 
 // Runs the program with arguments in workingDir; runtimeDir becomes XDG_RUNTIME_DIR.
 TRun RunProgram(const QStringList& arguments, const QString& workingDir, const QString& runtimeDir,
                 const QString& lang = QStringLiteral("C"));
+
+// The same with input on standard input (otherwise it is empty).
+TRun RunProgramWithInput(const QStringList& arguments, const QString& workingDir,
+                         const QString& runtimeDir, const QByteArray& input);
 
 // The command line as the program shows it under "Called as:".
 QString CalledAs(const QStringList& arguments);

@@ -117,6 +117,7 @@ MANWIDTH=80 man --warnings -l "$manpage" >"$tmp/man.txt" 2>"$tmp/man.err" || fai
 [ ! -s "$tmp/man.err" ] || fail "man page warnings: $(cat "$tmp/man.err")"
 for word in NAME SYNOPSIS DESCRIPTION OPTIONS PARAMETERS "EXIT STATUS" EXAMPLES ENVIRONMENT \
         --help -? --SortSections= --SortItems= --template= --StartupLog= SrcFile DestFile \
+        --check --diff --inplace --version --LineBreaks= \
         alpha template LANG "$exe_name [options] [SrcFile] [DestFile]"; do
     grep -qF -- "$word" "$tmp/man.txt" || fail "man page lacks '$word'"
 done

@@ -319,6 +319,37 @@ TEST_F(MainWindow, SaveAsStartsWithTheSourceNameAndWritesThePreview) {
     EXPECT_EQ(View("m_Preview"), UnsortedSectionsPreview);
 }
 
+// The window has no control of its own for the line breaks: the command line sets them.
+TEST_F(MainWindow, SaveAsWritesTheLineBreaksSetForIt) {
+    Show();
+    FWindow->SetSrcFile(FDir.Write(QStringLiteral("lf.ini"), "[b]\ny=2\nx=1\n[a]\nz=3\n"));
+    FWindow->SetSortSections(0);
+    const struct {
+        TLineBreakMode Mode;
+        QByteArray Bytes;
+    } cases[] = {{lbmCrLf, "[b]\r\nx=1\r\ny=2\r\n\r\n[a]\r\nz=3\r\n\r\n"},
+                 {lbmLf, "[b]\nx=1\ny=2\n\n[a]\nz=3\n\n"},
+                 {lbmSource, "[b]\nx=1\ny=2\n\n[a]\nz=3\n\n"}};
+    for (const auto& c : cases) {
+        // A new name each time: the dialog would ask before replacing a file.
+        const QString destination = FDir.File(QStringLiteral("saved%1.ini").arg(c.Mode));
+        FWindow->SetLineBreaks(c.Mode);
+        ChooseFile(destination);
+        Click("b_SaveAs");
+        EXPECT_EQ(PendingModalAnswers(), 0);
+        EXPECT_EQ(ReadBytes(destination), c.Bytes) << c.Mode;
+    }
+}
+
+TEST_F(MainWindow, ASourceReadElsewhereShowsUnderItsName) {
+    Show();
+    FWindow->SetSource(QStringLiteral("/dev/stdin"), TTextLines(QStringLiteral("[b]\nx=1")));
+    EXPECT_EQ(Edit("ed_Filename")->text(), QStringLiteral("/dev/stdin"));
+    EXPECT_EQ(View("m_Original"), QStringLiteral("[b]\nx=1"));
+    FWindow->SetSortSections(0);
+    EXPECT_EQ(View("m_Preview"), QStringLiteral("[b]\nx=1\n"));
+}
+
 TEST_F(MainWindow, ACancelledDialogChangesNothing) {
     ShowWithSource();
     CancelFileDialog();

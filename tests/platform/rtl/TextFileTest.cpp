@@ -346,4 +346,50 @@ TEST(TextFile, SavingThroughALinkReplacesItsTarget) {
     EXPECT_EQ(ReadBytes(target), QByteArray("new\r\n"));
 }
 
+// Lines handed over as pieces, a comment block's lines joined by CR LF in one.
+struct BreakCase {
+    const char* name;
+    QStringList pieces;
+    TLineBreak lineBreak;
+    QByteArray bytes;
+};
+
+TEST(TextFile, WritesTheChosenBreakAfterEveryLineOfEveryPiece) {
+    const std::vector<BreakCase> cases = {
+        {"crlf",
+         {"[s]", "; one\r\n; two", "a=1", ""},
+         TLineBreak::CrLf,
+         "[s]\r\n; one\r\n; two\r\na=1\r\n\r\n"},
+        {"lf", {"[s]", "; one\r\n; two", "a=1", ""}, TLineBreak::Lf, "[s]\n; one\n; two\na=1\n\n"},
+        {"lf with blanks only", {"; one\r\n  \r\n; two"}, TLineBreak::Lf, "; one\n  \n; two\n"},
+        {"lf in UTF-8",
+         {QString::fromUtf8("Ω\r\nx"), ""},
+         TLineBreak::Lf,
+         "\xEF\xBB\xBF\xCE\xA9\nx\n\n"},
+        {"nothing", {}, TLineBreak::Lf, ""},
+    };
+    TempDir dir;
+    const QString path = dir.File("out.ini");
+    for (const BreakCase& c : cases) {
+        const auto writeLines = [&c](TLineSink& sink) {
+            for (const QString& piece : c.pieces)
+                sink.AppendLine(piece);
+        };
+        EXPECT_EQ(EncodeLinesForFileFrom(writeLines, c.lineBreak), c.bytes) << c.name;
+        SaveLinesToFileFrom(writeLines, path, c.lineBreak);
+        EXPECT_EQ(ReadBytes(path), c.bytes) << c.name;
+    }
+}
+
+TEST(TextFile, LoadBytesGivesTheFileAsItIsOrItsOpenError) {
+    TempDir dir;
+    const QByteArray bytes("\xFF\xFE"
+                           "a\0\r\0\n\0",
+                           8);
+    EXPECT_EQ(LoadBytesFromFile(dir.Write("utf16.ini", bytes)), bytes);
+    EXPECT_EQ(LoadBytesFromFile(dir.Write("empty.ini", "")), QByteArray());
+    EXPECT_THROW(LoadBytesFromFile(dir.File("missing.ini")), EFOpenError);
+    EXPECT_THROW(LoadBytesFromFile(dir.Path()), EFOpenError);
+}
+
 } // namespace

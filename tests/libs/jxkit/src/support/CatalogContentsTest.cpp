@@ -79,10 +79,10 @@ TEST(CarriedCatalogs, EnglishEqualsTheMsgidAndGermanHasEveryLibraryText) {
         EXPECT_TRUE(german.Lookup(it.key())) << it.key().toStdString();
     }
     const MoCatalog englishDefault = Read(QStringLiteral("en"), QStringLiteral("default"));
-    EXPECT_EQ(englishDefault.Entries().size(), 22);
+    EXPECT_EQ(englishDefault.Entries().size(), 31);
     for (auto it = englishDefault.Entries().begin(); it != englishDefault.Entries().end(); ++it)
         EXPECT_EQ(it.key(), it.value());
-    EXPECT_EQ(Read(QStringLiteral("de"), QStringLiteral("default")).Entries().size(), 22);
+    EXPECT_EQ(Read(QStringLiteral("de"), QStringLiteral("default")).Entries().size(), 31);
 }
 
 TEST(CarriedCatalogs, FrenchHasNoProgramTextsAndNoUsageCaptions) {
