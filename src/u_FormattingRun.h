@@ -82,6 +82,8 @@ public:
 
     const QString& SrcFileName() const { return FSrcFileName; }
     const QStringList& SourceLines() const;
+    // The file the source lines were last read from (or failed to be).
+    const QString& SourceLinesFile() const { return FSourceLinesFile; }
     const QString& TemplateFileName() const { return FTemplateFileName; }
     // The template file's lines as last read, for display.
     const QStringList& TemplateLines() const;
