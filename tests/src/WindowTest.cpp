@@ -184,9 +184,16 @@ TEST_F(MainWindow, OpensWithAlphabeticalModesTheOriginalPageAndEmptyViews) {
     EXPECT_EQ(FWindow->windowTitle(), QStringLiteral("DOV Uvav Odovaveva - [1.0.0.28 2014-06-28]"));
 }
 
-TEST_F(MainWindow, HasTheDesignedClientSizeAsItsMinimum) {
+// The designed client size is the smallest outer size: shown, the window can
+// shrink by its caption and borders.
+TEST_F(MainWindow, HasTheDesignedClientSizeAsItsMinimumOuterSize) {
     EXPECT_EQ(FWindow->size(), QSize(601, 569));
     EXPECT_EQ(FWindow->minimumSize(), QSize(601, 569));
+    Show();
+    const QSize frame = FWindow->frameGeometry().size() - FWindow->size();
+    ASSERT_FALSE(frame.isEmpty());
+    FWindow->resize(100, 100);
+    EXPECT_EQ(FWindow->frameGeometry().size(), QSize(601, 569));
 }
 
 struct TDesignCase {
