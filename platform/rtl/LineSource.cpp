@@ -11,6 +11,10 @@ constexpr qsizetype CopyBlockSize = 64 * 1024;
 } // namespace
 
 void TLineViews::AppendCopy(QStringView line) {
+    if (line.isEmpty()) {
+        FLines.emplace_back();
+        return;
+    }
     if (line.size() > FBlockFree) {
         const qsizetype size = std::max(CopyBlockSize, line.size());
         FBlocks.push_back(std::make_unique<char16_t[]>(std::size_t(size)));
