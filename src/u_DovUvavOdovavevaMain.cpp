@@ -106,9 +106,7 @@ int TDovUvavOdovavevaMain::RunMain() {
     try {
         return RunWindow();
     } catch (EAssertionInFile& e) {
-        // The assertion's text says what is wrong, not where: add the file and the line.
-        e.SetMessage(Format(Translate(QStringLiteral("%s, in file \"%s\" at line %d")),
-                            {e.Message(), e.FileName(), e.Line()}));
+        e.SetMessage(MessageWithPlace(e));
         throw;
     }
 }

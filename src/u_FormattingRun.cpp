@@ -1,7 +1,9 @@
 #include "src/u_FormattingRun.h"
 
 #include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
+#include "libs/jxkit/src/u_jxTranslator.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/TextFile.h"
 
 #include <QFileInfo>
@@ -44,6 +46,33 @@ private:
     TTake& FTake;
 };
 
+// Takes the output of unsorted lines into a list of views: lines of the
+// source text as views into it, the other lines (comments joined while they
+// are written) as copies.
+class TUnsortedIndex final : public TLineSink {
+public:
+    TUnsortedIndex(QStringView text, TLineViews& lines)
+        : FText(text)
+        , FLines(lines) {}
+    void AppendLine(QStringView piece) override {
+        const bool inText = piece.utf16() >= FText.utf16() &&
+                            piece.utf16() + piece.size() <= FText.utf16() + FText.size();
+        if (piece.isEmpty())
+            return FLines.Append(QStringView());
+        TLineSplitter split(piece);
+        for (QStringView line; split.Next(line);) {
+            if (inText)
+                FLines.Append(line);
+            else
+                FLines.AppendCopy(line);
+        }
+    }
+
+private:
+    QStringView FText;
+    TLineViews& FLines;
+};
+
 } // namespace
 
 // The preview of a successful run: the sorted source or, with both modes
@@ -71,6 +100,18 @@ public:
                 return false;
         }
         return true;
+    }
+    // The output lines into lines: views into the source text or the
+    // formatter, copies of what lives only while it is written.
+    void IndexLines(TLineViews& lines) const {
+        if (FFormatter) {
+            TIniOutputLines output(*FFormatter);
+            for (QStringView line; output.Next(line);)
+                lines.Append(line);
+            return;
+        }
+        TUnsortedIndex index(FUnsorted.Text(), lines);
+        WriteTo(index);
     }
     // The formatter that gives the output; for unsorted lines made when asked.
     const TDovUvavOdovaveva& Formatter() const {
@@ -160,6 +201,12 @@ TLineBreak FirstLineBreakOf(QStringView text) {
     return TLineBreak::CrLf;
 }
 
+QString MessageWithPlace(const EAssertionInFile& failure) {
+    // The assertion's text says what is wrong, not where: add the file and the line.
+    return Format(Translate(QStringLiteral("%s, in file \"%s\" at line %d")),
+                  {failure.Message(), failure.FileName(), failure.Line()});
+}
+
 TFormattingRun::TFormattingRun() = default;
 
 TFormattingRun::~TFormattingRun() = default;
@@ -191,6 +238,35 @@ const QStringList& TFormattingRun::PreviewLines() const {
     return *FPreviewList;
 }
 
+std::shared_ptr<const TLineSource> TFormattingRun::SourceLineSource() const {
+    if (!FSourceLineSource)
+        FSourceLineSource = LineSourceOf(FSourceLines);
+    return FSourceLineSource;
+}
+
+std::shared_ptr<const TLineSource> TFormattingRun::TemplateLineSource() const {
+    if (!FTemplateLineSource)
+        FTemplateLineSource = LineSourceOf(FTemplateLines);
+    return FTemplateLineSource;
+}
+
+std::shared_ptr<const TLineSource> TFormattingRun::PreviewLineSource() const {
+    if (!FPreviewLineSource) {
+        auto lines = std::make_shared<TLineViews>();
+        if (FPreview) {
+            FPreview->IndexLines(*lines);
+            lines->Keep(FPreview);
+        }
+        lines->Finish();
+        FPreviewLineSource = std::move(lines);
+    }
+    return FPreviewLineSource;
+}
+
+bool TFormattingRun::HasPreviewLines() const {
+    return FPreview && !FPreview->IsEmpty();
+}
+
 QString TFormattingRun::SourceText() const {
     return FSourceLines.Joined(u'\n');
 }
@@ -217,6 +293,7 @@ void TFormattingRun::SetSourceLines(TTextLines lines) {
         return;
     FSourceLines = std::move(lines);
     FSourceList.reset();
+    FSourceLineSource.reset();
     Notify(rfSourceLines);
 }
 
@@ -225,17 +302,19 @@ void TFormattingRun::SetTemplateLines(TTextLines lines) {
         return;
     FTemplateLines = std::move(lines);
     FTemplateList.reset();
+    FTemplateLineSource.reset();
     Notify(rfTemplateLines);
 }
 
 // The new preview is kept even when it gives the same lines: it views the
 // source text now held, the old one may view a text dropped since.
-void TFormattingRun::SetPreview(std::unique_ptr<TPreview> preview) {
+void TFormattingRun::SetPreview(std::shared_ptr<const TPreview> preview) {
     const bool same = SameOutput(preview.get(), FPreview.get());
     FPreview = std::move(preview);
     if (same)
         return;
     FPreviewList.reset();
+    FPreviewLineSource.reset();
     Notify(rfPreviewLines);
 }
 
@@ -246,8 +325,19 @@ bool TFormattingRun::NeedsTemplate() const {
 void TFormattingRun::SetSrcFile(const QString& value) {
     RunPending();
     SetSrcFileName(value);
-    SetSourceLines(LoadTextLinesFromFile(value));
-    FSourceLinesFile = value;
+    LoadSourceLines(value);
+}
+
+// Lines that cannot be read leave no lines, and no preview made of others.
+void TFormattingRun::LoadSourceLines(const QString& fileName) {
+    FSourceLinesFile = fileName;
+    try {
+        SetSourceLines(LoadTextLinesFromFile(fileName));
+    } catch (...) {
+        SetSourceLines(TTextLines());
+        SetPreview(nullptr);
+        throw;
+    }
 }
 
 void TFormattingRun::SetSrcFileName(const QString& value) {
@@ -347,14 +437,23 @@ TLineWriter TFormattingRun::PreviewWriter() const {
 
 bool TFormattingRun::LoadSourceAndPreview(const QString& fileName) {
     RunPending();
-    SetSourceLines(LoadTextLinesFromFile(fileName));
-    FSourceLinesFile = fileName;
+    LoadSourceLines(fileName);
     return ComputePreview();
 }
 
 bool TFormattingRun::ComputePreview() {
     // This is the run a change of mode may have left pending.
     FRunPending = false;
+    try {
+        return RunComputePreview();
+    } catch (...) {
+        // The old preview belongs to other inputs: nothing is left to save.
+        SetPreview(nullptr);
+        throw;
+    }
+}
+
+bool TFormattingRun::RunComputePreview() {
     // Read whatever the modes, so a template that cannot be read always fails.
     SetTemplateLines(FTemplateFileName.isEmpty() ? TTextLines()
                                                  : LoadTextLinesFromFile(FTemplateFileName));

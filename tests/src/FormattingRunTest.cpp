@@ -137,7 +137,7 @@ TEST_F(FormattingRun, TemplateIsReadEvenWhenNoModeUsesIt) {
     Run.SetTemplate(Dir.File("missing.ini"));
     EXPECT_THROW(Run.ComputePreview(), EFOpenError);
     EXPECT_EQ(Run.TemplateLines(), (QStringList{"[b]", "", "x=1"}));
-    EXPECT_EQ(Run.PreviewLines(), (QStringList{"[a]", "", "[b]", ""}));
+    EXPECT_EQ(Run.PreviewLines(), QStringList());
 
     Run.SetTemplate(QString());
     EXPECT_TRUE(Run.ComputePreview());
@@ -160,10 +160,13 @@ TEST_F(FormattingRun, SortsSectionsAndItemsByTemplate) {
     EXPECT_EQ(Run.TemplateLines(), (QStringList{"[Zeta]", "b=", "[alpha]", "[Zeta]", "a="}));
 }
 
-TEST_F(FormattingRun, FailingRunKeepsThePreviousPreview) {
-    Run.SetSrcFile(Ini("src.ini", {"[s]", "b=1", "a=1"}));
+// A preview always belongs to the lines and modes held: a run that fails
+// leaves none, so nothing made of another file can be saved under its name.
+TEST_F(FormattingRun, AFailingRunEmptiesThePreview) {
+    const QString source = Ini("src.ini", {"[s]", "b=1", "a=1"});
+    Run.SetSrcFile(source);
     ASSERT_TRUE(Run.ComputePreview());
-    const QStringList preview = Run.PreviewLines();
+    ASSERT_TRUE(Run.HasPreviewLines());
 
     try {
         Run.LoadSourceAndPreview(FixturePath("core/header-with-comment.ini"));
@@ -172,15 +175,72 @@ TEST_F(FormattingRun, FailingRunKeepsThePreviousPreview) {
         EXPECT_EQ(e.Message(),
                   "String \"[Main] ; x\" does not end in \"]\" (u_jxIniSections, line 56)");
     }
-    EXPECT_EQ(Run.PreviewLines(), preview);
+    EXPECT_EQ(Run.PreviewLines(), QStringList());
+    EXPECT_FALSE(Run.HasPreviewLines());
     EXPECT_EQ(Run.SourceLines().size(), 4);
+    // The same lines fail the next run, too; good lines make a preview again.
+    EXPECT_THROW(Run.SetSortItems(0), EAssertionFailed);
+    EXPECT_FALSE(Run.HasPreviewLines());
+    Run.SetSrcFile(source);
+    EXPECT_TRUE(Run.ComputePreview());
+    EXPECT_EQ(Run.PreviewLines(), (QStringList{"[s]", "b=1", "a=1", ""}));
 
-    Run.SetSrcFile(Ini("src.ini", {"[s]", "b=1", "a=1"}));
-    const QString badTemplate = Ini("tpl.ini", {"[t] ;"});
-    Run.SetTemplate(badTemplate);
+    // A template that fails empties it as well, also when no mode needs it.
+    Run.SetTemplate(Ini("tpl.ini", {"[t] ;"}));
     EXPECT_THROW(Run.SetSortSections(2), EAssertionFailed);
-    EXPECT_EQ(Run.PreviewLines(), preview);
+    EXPECT_EQ(Run.PreviewLines(), QStringList());
     EXPECT_EQ(Run.TemplateLines(), (QStringList{"[t] ;"}));
+    Run.SetTemplate(QString());
+    Run.SetSortSections(1);
+    ASSERT_TRUE(Run.HasPreviewLines());
+    Run.SetTemplate(Dir.File("missing.ini"));
+    EXPECT_THROW(Run.SetSortItems(1), EFOpenError);
+    EXPECT_FALSE(Run.HasPreviewLines());
+}
+
+// The preview's lines as a view reads them are those of the preview, in
+// every mode; comments of several lines are several lines.
+TEST_F(FormattingRun, ThePreviewLineSourceGivesThePreviewLines) {
+    Run.SetSrcFile(
+        Ini("src.ini", {"; head", "[b]", "; one", "   two", "y=2", "", "x=1", "[a]", "; tail"}));
+    Run.SetTemplate(Ini("tpl.ini", {"[a]", "[b]", "y="}));
+    for (const int sections : {1, 0, 2}) {
+        for (const int items : {1, 0, 2}) {
+            Run.SetSortSections(sections);
+            Run.SetSortItems(items);
+            ASSERT_TRUE(Run.ComputePreview());
+            const std::shared_ptr<const TLineSource> lines = Run.PreviewLineSource();
+            QStringList read;
+            for (qsizetype i = 0; i < lines->LineCount(); ++i)
+                read.append(lines->Line(i));
+            EXPECT_EQ(read, Run.PreviewLines()) << sections << items;
+            EXPECT_FALSE(read.isEmpty());
+        }
+    }
+}
+
+// A view may hold the lines it shows while the run goes on: they stay what
+// they were after the source, the template and the preview changed.
+TEST_F(FormattingRun, LineSourcesOutliveTheLinesTheyWereMadeOf) {
+    Run.SetSrcFile(Ini("src.ini", {"[b]", "; c", "y=2", "[a]"}));
+    Run.SetTemplate(Ini("tpl.ini", {"[a]"}));
+    Run.SetSortItems(0);
+    const auto source = Run.SourceLineSource();
+    const auto templ = Run.TemplateLineSource();
+    const auto preview = Run.PreviewLineSource();
+    EXPECT_EQ(Run.SourceLineSource(), source);
+    Run.SetSrcFile(Ini("other.ini", {"[z]"}));
+    Run.SetTemplate(QString());
+    Run.SetSortSections(0);
+    Run.SetSortItems(1);
+    EXPECT_NE(Run.SourceLineSource(), source);
+    ASSERT_EQ(source->LineCount(), 4);
+    EXPECT_EQ(source->Line(1), "; c");
+    ASSERT_EQ(templ->LineCount(), 1);
+    EXPECT_EQ(templ->Line(0), "[a]");
+    ASSERT_EQ(preview->LineCount(), 6);
+    EXPECT_EQ(preview->Line(3), "; c");
+    EXPECT_EQ(Run.PreviewLineSource()->LineCount(), 2);
 }
 
 TEST_F(FormattingRun, ExecuteWritesThePreview) {
@@ -205,10 +265,24 @@ TEST_F(FormattingRun, ExecuteToAnUncreatableFileFailsAfterThePreview) {
     EXPECT_EQ(Run.PreviewLines(), (QStringList{"[s]", ""}));
 }
 
-TEST_F(FormattingRun, SetSrcFileOfAMissingFileKeepsTheLines) {
+// A source that cannot be read leaves neither its predecessor's lines nor
+// their preview under its name.
+TEST_F(FormattingRun, ASourceThatCannotBeReadEmptiesTheLinesAndThePreview) {
     Run.SetSrcFile(Ini("src.ini", {"[s]"}));
+    ASSERT_TRUE(Run.ComputePreview());
     EXPECT_THROW(Run.SetSrcFile(Dir.File("missing.ini")), EFOpenError);
-    EXPECT_EQ(Run.SourceLines(), (QStringList{"[s]"}));
+    EXPECT_EQ(Run.SrcFileName(), Dir.File("missing.ini"));
+    EXPECT_EQ(Run.SourceLines(), QStringList());
+    EXPECT_FALSE(Run.HasPreviewLines());
+
+    Run.SetSrcFile(Ini("src.ini", {"[s]"}));
+    ASSERT_TRUE(Run.ComputePreview());
+    EXPECT_THROW(Run.LoadSourceAndPreview(Dir.File("missing.ini")), EFOpenError);
+    EXPECT_EQ(Run.SourceLines(), QStringList());
+    EXPECT_EQ(Run.PreviewLines(), QStringList());
+    // A run over no lines has nothing to save.
+    Run.SetSortSections(0);
+    EXPECT_FALSE(Run.HasPreviewLines());
 }
 
 TEST_F(FormattingRun, ReportsWhatChanged) {

@@ -3,6 +3,7 @@
 #include "libs/jxkit/src/u_jxLogging.h"
 #include "platform/os/CommandLine.h"
 #include "platform/os/Console.h"
+#include "platform/toolkit/LineView.h"
 #include "platform/toolkit/ModalDialogs.h"
 #include "src/w_DovUvavOdovaveva.h"
 #include "tests/libs/jxkit/src/main/OutputCapture.h"
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -197,6 +197,14 @@ struct TShownWindow {
     bool ItemsAlpha = false;
 };
 
+// The lines of a view joined by "\n".
+QString ViewText(const TLineView* view) {
+    QStringList lines;
+    for (qsizetype i = 0; i < view->LineCount(); ++i)
+        lines.append(view->Line(i));
+    return lines.join(u'\n');
+}
+
 // Reads the main window once the message loop shows it, then closes it.
 void CloseTheWindowWhenShown(TShownWindow& shown) {
     QTimer::singleShot(0, [&shown] {
@@ -206,10 +214,8 @@ void CloseTheWindowWhenShown(TShownWindow& shown) {
                 continue;
             shown.Visible = true;
             shown.FileName = main->findChild<QLineEdit*>(QStringLiteral("ed_Filename"))->text();
-            shown.Original =
-                main->findChild<QPlainTextEdit*>(QStringLiteral("m_Original"))->toPlainText();
-            shown.Preview =
-                main->findChild<QPlainTextEdit*>(QStringLiteral("m_Preview"))->toPlainText();
+            shown.Original = ViewText(main->findChild<TLineView*>(QStringLiteral("m_Original")));
+            shown.Preview = ViewText(main->findChild<TLineView*>(QStringLiteral("m_Preview")));
             shown.SectionsUnsorted =
                 main->findChild<QRadioButton*>(QStringLiteral("rb_SectionsUnsorted"))->isChecked();
             shown.ItemsAlpha =
