@@ -1,22 +1,27 @@
 #include "libs/jxkit/src/u_jxDefaultMain.h"
 
 #include "libs/jxkit/src/u_jxLogging.h"
+#include "platform/gettext/Gettext.h"
 #include "platform/os/CommandLine.h"
 #include "platform/os/Console.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/ModalDialogs.h"
 #include "tests/libs/jxkit/src/main/OutputCapture.h"
+#include "tests/platform/gettext/GettextTestSupport.h"
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -383,6 +388,61 @@ INSTANTIATE_TEST_SUITE_P(
         TStartupLogCase{
             "OnlyAsciiLettersFold", {QString::fromUtf8("--\u017Ftartuplog=y")}, false, QString()}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A catalog that is not UTF-8, met while the program runs.
+class CatalogProblems : public FrameMain {
+protected:
+    void SetUp() override {
+        FrameMain::SetUp();
+        const QString folder = FDir.Path() + QStringLiteral("/de/LC_MESSAGES");
+        QDir().mkpath(folder);
+        WriteBytes(folder + QStringLiteral("/latin.mo"),
+                   CompilePo(PoText({QStringLiteral("a"), QStringLiteral("b")},
+                                    QStringLiteral("ISO-8859-1"))));
+        Gettext::BindTextDomain(QStringLiteral("latin"), FDir.Path());
+        Gettext::UseLanguage(QStringLiteral("de"));
+        MainSetup().Work = [] {
+            return Gettext::DGetText(QStringLiteral("latin"), QStringLiteral("a")) ==
+                           QStringLiteral("a")
+                       ? 0
+                       : 5;
+        };
+    }
+    void TearDown() override {
+        Gettext::SetProblemReporter({});
+        Gettext::UseLanguage(QStringLiteral("C"));
+        FrameMain::TearDown();
+    }
+
+    TempDir FDir;
+};
+
+TEST_F(CatalogProblems, AreShownInABoxInAWindowedProgram) {
+    SetConsoleProgram(false);
+    QString title;
+    QString text;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        text = box->text();
+        box->accept();
+    });
+    SetProcessArguments({QStringLiteral("prog")});
+    EXPECT_EQ(Captured(StartAndRunMain), 0);
+    EXPECT_EQ(title, QStringLiteral("Localization problem"));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("The translation for the language code de (in ")))
+        << text.toStdString();
+}
+
+TEST_F(CatalogProblems, GoToStandardErrorInAConsole) {
+    SetProcessArguments({QStringLiteral("prog")});
+    EXPECT_EQ(Captured(StartAndRunMain), 0);
+    EXPECT_TRUE(FErr.startsWith(
+        QStringLiteral("Localization problem: The translation for the language code de (in ")))
+        << FErr.toStdString();
+    EXPECT_TRUE(FErr.endsWith(QStringLiteral("Translations are turned off.\n")));
+}
 
 struct TUnfitCase {
     const char* Name;
