@@ -3,6 +3,7 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
 #include "libs/jxkit/src/u_jxTranslator.h"
 #include "platform/os/Console.h"
+#include "platform/rtl/AsciiCase.h"
 #include "platform/rtl/Format.h"
 #include "src/w_DovUvavOdovaveva.h"
 

@@ -9,6 +9,7 @@
 #include "platform/os/CommandLine.h"
 #include "platform/os/Console.h"
 #include "platform/os/ExecutablePath.h"
+#include "platform/rtl/AsciiCase.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/toolkit/Application.h"
@@ -28,15 +29,6 @@ const QString StartupLogSwitch = QStringLiteral("--startuplog=");
 const QStringList BatchOptionNames = {QStringLiteral("check"), QStringLiteral("diff"),
                                       QStringLiteral("inplace"), QStringLiteral("version")};
 const QString CrLf = QStringLiteral("\r\n");
-
-// Only "A" to "Z" are folded: no other character may turn into the switch.
-QString LowerCaseAsciiLetters(QString text) {
-    for (QChar& c : text) {
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + ('a' - 'A'));
-    }
-    return text;
-}
 
 QString ConsoleLines(QString text) {
     text.replace(CrLf, QStringLiteral("\n"));
@@ -76,7 +68,7 @@ void WaitForEnterUnderDebugger(int result) {
 
 QString StartupLogName(const QStringList& optionArguments, bool& found) {
     for (const QString& argument : optionArguments) {
-        if (LowerCaseAsciiLetters(argument.left(StartupLogSwitch.size())) == StartupLogSwitch) {
+        if (LowerCaseAscii(argument.left(StartupLogSwitch.size())) == StartupLogSwitch) {
             found = true;
             return argument.mid(StartupLogSwitch.size());
         }
@@ -91,7 +83,7 @@ bool RunShowsNoWindow(const TProcessArguments& arguments, int destinationParamet
     for (const QString& argument : arguments.Options()) {
         if (!argument.startsWith(QLatin1String("--")))
             continue;
-        const QString name = LowerCaseAsciiLetters(argument.mid(2).section(u'=', 0, 0));
+        const QString name = LowerCaseAscii(argument.mid(2).section(u'=', 0, 0));
         if (BatchOptionNames.contains(name))
             return true;
     }
