@@ -4,6 +4,7 @@
 #include "libs/jxkit/src/u_jxTranslator.h"
 #include "platform/os/CommandLine.h"
 #include "platform/os/Console.h"
+#include "platform/rtl/AsciiCase.h"
 #include "platform/rtl/Format.h"
 #include "src/w_DovUvavOdovaveva.h"
 
@@ -34,6 +35,20 @@ int SortIndexAfterPendingRun(Tf_DovUvavOdovaveva& window, const QString& optionN
         window.RunPending();
         throw;
     }
+}
+
+QString NoDisplayMessage() {
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (display.isEmpty() && wayland.isEmpty())
+        return Translate(QStringLiteral("No display to show the window on (neither DISPLAY nor "
+                                        "WAYLAND_DISPLAY is set). Give a destination file to "
+                                        "format in batch."));
+    return Format(Translate(QStringLiteral("No display to show the window on: none can be opened "
+                                           "(DISPLAY=\"%s\", WAYLAND_DISPLAY=\"%s\", "
+                                           "QT_QPA_PLATFORM=\"%s\"). Give a destination file to "
+                                           "format in batch.")),
+                  {display, wayland, qEnvironmentVariable("QT_QPA_PLATFORM")});
 }
 
 } // namespace
@@ -177,9 +192,7 @@ int TDovUvavOdovavevaMain::RunWindow() {
     }
     window->SetDeferRuns(false);
     if (!DisplayAvailable())
-        throw ENoDisplay(Translate(QStringLiteral(
-            "No display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set). Give "
-            "a destination file to format in batch.")));
+        throw ENoDisplay(NoDisplayMessage());
     window->show();
     QApplication::exec();
     return 0;

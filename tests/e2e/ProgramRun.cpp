@@ -35,42 +35,81 @@ const QString UsageText = QStringLiteral(
 
 namespace {
 
-TRun Run(const QStringList& arguments, const QString& workingDir, const QString& runtimeDir,
-         const QString& lang, const QByteArray& input) {
+QProcessEnvironment EnvironmentOf(const TRunSetup& setup) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
         env.remove(QLatin1String(name));
-    env.insert(QStringLiteral("LANG"), lang);
+    env.insert(QStringLiteral("LANG"), setup.Lang);
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    if (setup.RuntimeDir)
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), *setup.RuntimeDir);
+    for (const auto& [name, value] : setup.Environment)
+        env.insert(name, value);
+    return env;
+}
+
+TRun Run(const QString& executable, const QStringList& arguments, const TRunSetup& setup) {
     QProcess process;
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(workingDir);
-    process.start(Program, arguments);
-    EXPECT_TRUE(process.waitForStarted()) << Program.toStdString();
-    process.write(input);
+    process.setProcessEnvironment(EnvironmentOf(setup));
+    process.setWorkingDirectory(setup.WorkingDir);
+    process.start(executable, arguments);
+    EXPECT_TRUE(process.waitForStarted()) << executable.toStdString();
+    process.write(setup.Input);
     process.closeWriteChannel();
-    // A safety net against a hang, not a measure of speed: the large inputs
-    // may take a while in a build with sanitizers.
-    EXPECT_TRUE(process.waitForFinished(300000));
+    const bool finished = process.waitForFinished(setup.TimeoutMs);
+    EXPECT_TRUE(finished) << "still running after " << setup.TimeoutMs
+                          << " ms: " << arguments.join(u' ').toStdString();
+    if (!finished) {
+        process.kill();
+        process.waitForFinished();
+    }
     TRun run;
-    run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.ExitCode =
+        finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
     run.OutBytes = process.readAllStandardOutput();
     run.Out = QString::fromUtf8(run.OutBytes);
     run.Err = QString::fromUtf8(process.readAllStandardError());
     return run;
 }
 
+// A shell word that printf turns into exactly these bytes.
+QString PrintfWord(const QByteArray& bytes) {
+    QString escaped;
+    for (const char byte : bytes)
+        escaped += QStringLiteral("\\%1").arg(uint(uchar(byte)), 3, 8, QLatin1Char('0'));
+    return QStringLiteral("\"$(printf '") + escaped + QStringLiteral("')\"");
+}
+
 } // namespace
 
 TRun RunProgram(const QStringList& arguments, const QString& workingDir, const QString& runtimeDir,
                 const QString& lang) {
-    return Run(arguments, workingDir, runtimeDir, lang, QByteArray());
+    TRunSetup setup;
+    setup.WorkingDir = workingDir;
+    setup.RuntimeDir = runtimeDir;
+    setup.Lang = lang;
+    return RunProgram(arguments, setup);
 }
 
 TRun RunProgramWithInput(const QStringList& arguments, const QString& workingDir,
                          const QString& runtimeDir, const QByteArray& input) {
-    return Run(arguments, workingDir, runtimeDir, QStringLiteral("C"), input);
+    TRunSetup setup;
+    setup.WorkingDir = workingDir;
+    setup.RuntimeDir = runtimeDir;
+    setup.Input = input;
+    return RunProgram(arguments, setup);
+}
+
+TRun RunProgram(const QStringList& arguments, const TRunSetup& setup) {
+    return Run(setup.Executable, arguments, setup);
+}
+
+// QProcess hands arguments over as UTF-8; the shell hands over any bytes.
+TRun RunProgram(const QList<QByteArray>& arguments, const TRunSetup& setup) {
+    QString script = QStringLiteral("exec \"$0\"");
+    for (const QByteArray& argument : arguments)
+        script += u' ' + PrintfWord(argument);
+    return Run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, setup.Executable}, setup);
 }
 
 QString CalledAs(const QStringList& arguments) {

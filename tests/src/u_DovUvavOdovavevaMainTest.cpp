@@ -92,6 +92,7 @@ protected:
         SetConsoleProgram(std::nullopt);
         SetRefuseUnansweredModals(false);
         SetGlobalLogger(nullptr);
+        SetDisplayAvailable(std::nullopt);
         if (FHadDisplay)
             qputenv("DISPLAY", FDisplay);
         else
@@ -176,15 +177,23 @@ TEST_F(FormatterMain, ByTemplateWithoutTemplateReportsThatNothingWasWritten) {
 }
 
 TEST_F(FormatterMain, WithoutADisplayTheWindowIsRefused) {
+    SetDisplayAvailable(false);
     qunsetenv("DISPLAY");
     const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
     qunsetenv("WAYLAND_DISPLAY");
     EXPECT_EQ(Run({FSource}), 1);
+    EXPECT_EQ(FErr, QStringLiteral("Exception: No display to show the window on (neither DISPLAY "
+                                   "nor WAYLAND_DISPLAY is set). Give a destination file to format "
+                                   "in batch. (ENoDisplay)\n"));
+    // A display named but not to be opened is named in the message.
+    qputenv("DISPLAY", ":stale");
+    EXPECT_EQ(Run({FSource}), 1);
     if (!wayland.isEmpty())
         qputenv("WAYLAND_DISPLAY", wayland);
-    EXPECT_TRUE(FErr.startsWith(QStringLiteral("Exception: No display to show the window on")))
-        << FErr.toStdString();
-    EXPECT_TRUE(FErr.endsWith(QStringLiteral("(ENoDisplay)\n"))) << FErr.toStdString();
+    EXPECT_EQ(FErr, QStringLiteral("Exception: No display to show the window on: none can be "
+                                   "opened (DISPLAY=\":stale\", WAYLAND_DISPLAY=\"\", "
+                                   "QT_QPA_PLATFORM=\"offscreen\"). Give a destination file to "
+                                   "format in batch. (ENoDisplay)\n"));
 }
 
 // What the window showed when the message loop ran it.
@@ -226,7 +235,7 @@ void CloseTheWindowWhenShown(TShownWindow& shown) {
 }
 
 TEST_F(FormatterMain, WithoutDestinationTheWindowRunsUntilClosed) {
-    qputenv("DISPLAY", ":jx-test");
+    SetDisplayAvailable(true);
     TShownWindow shown;
     CloseTheWindowWhenShown(shown);
     EXPECT_EQ(Run({FSource}), 0);
@@ -239,7 +248,7 @@ TEST_F(FormatterMain, WithoutDestinationTheWindowRunsUntilClosed) {
 }
 
 TEST_F(FormatterMain, TheWindowOpensPresetFromTheCommandLine) {
-    qputenv("DISPLAY", ":jx-test");
+    SetDisplayAvailable(true);
     TShownWindow shown;
     CloseTheWindowWhenShown(shown);
     EXPECT_EQ(
