@@ -2,7 +2,8 @@
 # Sets up the machine, builds everything and runs every test: once in a plain
 # debug build, once more under AddressSanitizer, UndefinedBehaviorSanitizer and
 # LeakSanitizer, and once in a packager's release build, whose optimiser sees
-# warnings the others do not and from which the Debian package is made and checked. Warnings are errors in all three.
+# warnings the others do not and from which the Debian package is made and
+# checked. Warnings are errors in all three.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
