@@ -65,12 +65,8 @@ public:
     }
     bool IsEmpty() const {
         if (FFormatter)
-            return FFormatter->Sections().Count() == 0;
-        for (QStringView line : FUnsorted) {
-            if (line.startsWith(u'['))
-                return false;
-        }
-        return true;
+            return FFormatter->Sections().Count() == 0 && FFormatter->HeaderlessView().isEmpty();
+        return TDovUvavOdovaveva::GivesNoLines(FUnsorted);
     }
     // The formatter that gives the output; for unsorted lines made when asked.
     const TDovUvavOdovaveva& Formatter() const {
