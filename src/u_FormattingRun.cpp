@@ -1,12 +1,15 @@
 #include "src/u_FormattingRun.h"
 
 #include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
+#include "libs/jxkit/src/u_jxTranslator.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/TextFile.h"
 
 #include <QFileInfo>
 
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -131,7 +134,8 @@ int MalformedHeaderLine(const TTextLines& lines) {
 }
 
 // Runs parse, which parses the lines of fileName; the assertion failure of a
-// malformed header is raised again as EAssertionInFile, with the same message.
+// malformed header is raised again as EAssertionInFile, with the same message,
+// and a want of memory as EOutOfMemory naming the file.
 template <typename TParse>
 void ParseLinesOf(const QString& fileName, const TTextLines& lines, TParse parse) {
     try {
@@ -141,6 +145,11 @@ void ParseLinesOf(const QString& fileName, const TTextLines& lines, TParse parse
         if (fileName.isEmpty() || line == 0)
             throw;
         throw EAssertionInFile(e.Message(), QFileInfo(fileName).absoluteFilePath(), line);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(
+            Format(Translate(QStringLiteral(
+                       "File \"%s\" is too large to be formatted: not enough memory.")),
+                   {QFileInfo(fileName).absoluteFilePath()}));
     }
 }
 
@@ -340,9 +349,11 @@ bool TFormattingRun::ComputePreview() {
         return true;
     }
     auto source = std::make_unique<TDovUvavOdovaveva>();
-    ParseLinesOf(FSourceLinesFile, FSourceLines, [&] { source->AssignText(FSourceLines); });
-    SortSections(*source, templ ? &*templ : nullptr);
-    SortItems(*source, templ ? &*templ : nullptr);
+    ParseLinesOf(FSourceLinesFile, FSourceLines, [&] {
+        source->AssignText(FSourceLines);
+        SortSections(*source, templ ? &*templ : nullptr);
+        SortItems(*source, templ ? &*templ : nullptr);
+    });
     templ.reset();
     SetPreview(std::make_unique<TPreview>(std::move(source)));
     return true;

@@ -4,6 +4,7 @@
 #include "platform/gettext/Language.h"
 #include "platform/gettext/MoCatalog.h"
 #include "platform/os/ExecutablePath.h"
+#include "platform/rtl/FileErrors.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -169,6 +170,7 @@ void Initialize() {
     BindTextDomain(QString(kDefaultDomain), exeDir + QStringLiteral("/locale"));
     TextDomain(QString(kDefaultDomain));
     s.resourceDomains = QStringList{QString(kDefaultDomain)};
+    SetResourceTextTranslator(&TranslateResourceString);
     // Names identify objects, and these properties of Qt's hold settings, not
     // user-visible text (a combo box's current text is one of its items).
     const std::pair<const char*, const char*> technical[] = {

@@ -326,9 +326,9 @@ TEST(TextFile, WriteFailingMidwayKeepsTheOldFile) {
     bool raised = false;
     try {
         SaveLinesToFile({"a line longer than four bytes"}, path);
-    } catch (const EFCreateError& e) {
+    } catch (const EWriteError& e) {
         raised = true;
-        EXPECT_EQ(e.Message(), "Cannot create file \"" + path + "\". File too large");
+        EXPECT_EQ(e.Message(), "Cannot write file \"" + path + "\". File too large");
     }
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previousHandler);
