@@ -158,11 +158,18 @@ QByteArray DirectoryOf(const QByteArray& path) {
     return path.left(path.lastIndexOf('/') + 1);
 }
 
-// Follows symbolic links from fullPath to the file they end at, which need not exist.
+// Follows symbolic links from fullPath to the file they end at, which need
+// not exist. What is neither a file nor a folder (a device, a pipe, also as
+// /dev/stdout) keeps the name given: it is written through it.
 TTarget ResolveTarget(const QString& fullPath) {
     constexpr int MaxLinks = 40; // the kernel's limit
     TTarget target;
     target.Path = QFile::encodeName(fullPath);
+    if (::stat(target.Path.constData(), &target.Status) == 0 && !S_ISREG(target.Status.st_mode) &&
+        !S_ISDIR(target.Status.st_mode)) {
+        target.Exists = true;
+        return target;
+    }
     for (int links = 0;; ++links) {
         if (::lstat(target.Path.constData(), &target.Status) != 0) {
             if (errno == ENOENT)
@@ -175,8 +182,7 @@ TTarget ResolveTarget(const QString& fullPath) {
         }
         if (links == MaxLinks)
             RaiseCreateError(fullPath, ELOOP);
-        QByteArray link(qsizetype(target.Status.st_size > 0 ? target.Status.st_size : PATH_MAX),
-                        Qt::Uninitialized);
+        QByteArray link(qMax<qsizetype>(target.Status.st_size, PATH_MAX), Qt::Uninitialized);
         const ssize_t size =
             ::readlink(target.Path.constData(), link.data(), std::size_t(link.size()));
         if (size < 0)
