@@ -196,8 +196,8 @@ TTarget ResolveTarget(const QString& fullPath) {
 class TTempFile {
 public:
     // Makes one, readable and writable by this user alone when it is to take
-    // over an existing file's attributes, else as a new file is made. -1 with
-    // errno set when none can be made.
+    // over an existing file's attributes, else as any new file is made; not
+    // open, with errno set, when none can be made.
     TTempFile(const QByteArray& target, bool secret) {
         const QByteArray dir = DirectoryOf(target);
         const QByteArray base = target.mid(dir.size());

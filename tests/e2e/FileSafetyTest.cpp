@@ -499,18 +499,20 @@ TEST_F(Sources, AProcessSubstitutionIsReadToItsEnd) {
     EXPECT_TRUE(ReadBytes(FOut) == NewBytes());
 }
 
-// A NUL ends the reading at once: neither device is read on.
+// A NUL ends the reading at once: neither device is read on. (Random bytes
+// that begin like a byte-order mark fail as text of that encoding before.)
 TEST_F(Sources, DevicesWithoutEndStopAtTheirFirstNul) {
     ExpectRefused(RunAs(uRoot, {QStringLiteral("/dev/zero"), FOut}, FDir),
                   QStringLiteral("Exception: File \"/dev/zero\" contains a NUL character (line "
                                  "1). (EEncodingError)"));
     const TRun random = RunAs(uRoot, {QStringLiteral("/dev/urandom"), FOut}, FDir);
     EXPECT_EQ(random.ExitCode, 1);
-    EXPECT_TRUE(
-        QRegularExpression(QStringLiteral("^Exception: File \"/dev/urandom\" contains a NUL "
-                                          "character \\(line \\d+\\)\\. \\(EEncodingError\\)\n$"))
-            .match(random.Err)
-            .hasMatch())
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^Exception: File \"/dev/urandom\" (contains a NUL "
+                                   "character|is marked as (UTF-8|UTF-16) but is not valid "
+                                   "(UTF-8|UTF-16)) \\(line \\d+\\)\\. \\(EEncodingError\\)\n$"))
+                    .match(random.Err)
+                    .hasMatch())
         << random.Err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(FOut));
 }
