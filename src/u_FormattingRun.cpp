@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -94,12 +95,8 @@ public:
     }
     bool IsEmpty() const {
         if (FFormatter)
-            return FFormatter->Sections().Count() == 0;
-        for (QStringView line : FUnsorted) {
-            if (line.startsWith(u'['))
-                return false;
-        }
-        return true;
+            return FFormatter->Sections().Count() == 0 && FFormatter->HeaderlessView().isEmpty();
+        return TDovUvavOdovaveva::GivesNoLines(FUnsorted);
     }
     // The output lines into lines: views into the source text or the
     // formatter, copies of what lives only while it is written.
@@ -176,7 +173,8 @@ int MalformedHeaderLine(const TTextLines& lines) {
 }
 
 // Runs parse, which parses the lines of fileName; the assertion failure of a
-// malformed header is raised again as EAssertionInFile, with the same message.
+// malformed header is raised again as EAssertionInFile, with the same message,
+// and a want of memory as EOutOfMemory naming the file.
 template <typename TParse>
 void ParseLinesOf(const QString& fileName, const TTextLines& lines, TParse parse) {
     try {
@@ -186,6 +184,11 @@ void ParseLinesOf(const QString& fileName, const TTextLines& lines, TParse parse
         if (fileName.isEmpty() || line == 0)
             throw;
         throw EAssertionInFile(e.Message(), QFileInfo(fileName).absoluteFilePath(), line);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(
+            Format(Translate(QStringLiteral(
+                       "File \"%s\" is too large to be formatted: not enough memory.")),
+                   {QFileInfo(fileName).absoluteFilePath()}));
     }
 }
 
@@ -478,9 +481,11 @@ bool TFormattingRun::RunComputePreview() {
         return true;
     }
     auto source = std::make_unique<TDovUvavOdovaveva>();
-    ParseLinesOf(FSourceLinesFile, FSourceLines, [&] { source->AssignText(FSourceLines); });
-    SortSections(*source, templ ? &*templ : nullptr);
-    SortItems(*source, templ ? &*templ : nullptr);
+    ParseLinesOf(FSourceLinesFile, FSourceLines, [&] {
+        source->AssignText(FSourceLines);
+        SortSections(*source, templ ? &*templ : nullptr);
+        SortItems(*source, templ ? &*templ : nullptr);
+    });
     templ.reset();
     SetPreview(std::make_unique<TPreview>(std::move(source)));
     return true;

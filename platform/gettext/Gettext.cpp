@@ -4,6 +4,7 @@
 #include "platform/gettext/Language.h"
 #include "platform/gettext/MoCatalog.h"
 #include "platform/os/ExecutablePath.h"
+#include "platform/rtl/FileErrors.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -176,6 +177,7 @@ void Initialize() {
         QDir::cleanPath(exeDir + QStringLiteral("/../share/jxDovUvavOdovaveva/locale")));
     TextDomain(QString(kDefaultDomain));
     s.resourceDomains = QStringList{QString(kDefaultDomain)};
+    SetResourceTextTranslator(&TranslateResourceString);
     // Names identify objects, and these properties of Qt's hold settings, not
     // user-visible text (a combo box's current text is one of its items).
     const std::pair<const char*, const char*> technical[] = {

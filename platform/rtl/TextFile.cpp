@@ -2,6 +2,8 @@
 
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileErrors.h"
+#include "platform/rtl/FileReplace.h"
 #include "platform/rtl/Format.h"
 
 #include <QFile>
@@ -27,16 +29,6 @@ namespace {
 
 QString FullPath(const QString& fileName) {
     return fileName.isEmpty() ? fileName : QFileInfo(fileName).absoluteFilePath();
-}
-
-[[noreturn]] void RaiseOpenError(const QString& fullPath, int error) {
-    throw EFOpenError(
-        Format(QStringLiteral("Cannot open file \"%s\". %s"), {fullPath, qt_error_string(error)}));
-}
-
-[[noreturn]] void RaiseCreateError(const QString& fullPath, int error) {
-    throw EFCreateError(Format(QStringLiteral("Cannot create file \"%s\". %s"),
-                               {fullPath, qt_error_string(error)}));
 }
 
 // Position of the first CR or LF in text at or after from; its size when
@@ -190,7 +182,12 @@ public:
             ::close(FFd);
             RaiseOpenError(FFullPath, error);
         }
-        FSize = qMax<qsizetype>(st.st_size, 0);
+        if (S_ISREG(st.st_mode) && st.st_size > MaxTextFileSize) {
+            ::close(FFd);
+            RaiseTooLarge();
+        }
+        // What is not a regular file (a pipe, a device) is read as a stream.
+        FSize = S_ISREG(st.st_mode) ? qMax<qsizetype>(st.st_size, 0) : 0;
     }
     TFileForReading(const TFileForReading&) = delete;
     TFileForReading& operator=(const TFileForReading&) = delete;
@@ -215,20 +212,47 @@ public:
         return used;
     }
 
-    // What is left of the file, appended to bytes.
+    // What is left of the file, appended to bytes, up to its first NUL
+    // character: the text is refused for that, and a stream without end
+    // (/dev/zero) must not be read on. More than MaxTextFileSize bytes raise.
     void ReadRest(QByteArray& bytes) {
         for (;;) {
             const qsizetype used = bytes.size();
-            const qsizetype wanted = qMax<qsizetype>(used, 1 << 16);
+            const qsizetype wanted = qMax<qsizetype>(
+                1, qMin(qMax<qsizetype>(used, 1 << 16), MaxTextFileSize + 1 - used));
             bytes.resize(used + wanted);
             const qsizetype got = Read(bytes.data() + used, wanted);
             bytes.truncate(used + got);
+            const qsizetype end = EndAfterNul(bytes, used);
+            if (end >= 0)
+                return bytes.truncate(end);
+            if (bytes.size() > MaxTextFileSize)
+                RaiseTooLarge();
             if (got < wanted)
                 return;
         }
     }
 
 private:
+    [[noreturn]] void RaiseTooLarge() const {
+        RaiseFileTooLarge(FFullPath, int(MaxTextFileSize >> 20));
+    }
+
+    // Where the text of bytes ends for its first NUL character at or after
+    // position from: just behind it; -1 when there is none there. Marked as
+    // UTF-16, a NUL is two zero bytes at an even distance from the mark.
+    static qsizetype EndAfterNul(QByteArrayView bytes, qsizetype from) {
+        if (!bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF")) {
+            const qsizetype nul = bytes.indexOf('\0', from);
+            return nul < 0 ? -1 : nul + 1;
+        }
+        for (qsizetype i = qMax<qsizetype>(2, from & ~qsizetype(1)); i + 1 < bytes.size(); i += 2) {
+            if (bytes[i] == 0 && bytes[i + 1] == 0)
+                return i + 2;
+        }
+        return -1;
+    }
+
     QString FFullPath;
     int FFd = -1;
     qsizetype FSize = 0;
@@ -427,76 +451,6 @@ bool EncodeLines(const TLineWriter& writeLines, TLineBreak lineBreak, int fd, QB
     return false; // not reached: UTF-8 holds every text
 }
 
-// Writes in place: for existing files that are not regular files (devices, pipes).
-void WriteInPlace(const QString& fullPath, const QByteArray& bytes) {
-    const int fd = ::open(QFile::encodeName(fullPath).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0)
-        RaiseCreateError(fullPath, errno);
-    const bool ok = WriteAll(fd, bytes.constData(), bytes.size());
-    const int error = errno;
-    ::close(fd);
-    if (!ok)
-        RaiseCreateError(fullPath, error);
-}
-
-// Writes the lines into the new file fd; false with errno set when that fails.
-// The file is removed again when encoding raises.
-bool WriteLinesInto(int fd, const QByteArray& path, const TLineWriter& writeLines,
-                    TLineBreak lineBreak) {
-    try {
-        return EncodeLines(writeLines, lineBreak, fd, nullptr) && ::fsync(fd) == 0;
-    } catch (...) {
-        ::close(fd);
-        ::unlink(path.constData());
-        throw;
-    }
-}
-
-// Writes a temporary file beside the target, then renames it over the target,
-// so a failed save leaves the old file as it was.
-void WriteAtomically(const QString& fullPath, const TLineWriter& writeLines, TLineBreak lineBreak) {
-    QByteArray target = QFile::encodeName(fullPath);
-    struct stat st {};
-    bool exists = ::stat(target.constData(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode))
-        RaiseCreateError(fullPath, EISDIR);
-    if (exists && !S_ISREG(st.st_mode))
-        return WriteInPlace(fullPath, EncodeLinesForFileFrom(writeLines, lineBreak));
-    // Replace what a symbolic link points to, not the link.
-    char resolved[PATH_MAX];
-    if (exists && ::realpath(target.constData(), resolved))
-        target = resolved;
-
-    const qsizetype slash = target.lastIndexOf('/');
-    QByteArray temp = target.left(slash + 1) + '.' + target.mid(slash + 1) + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        RaiseCreateError(fullPath, errno);
-    mode_t mode = st.st_mode & 07777;
-    if (!exists) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = ::fchmod(fd, mode) == 0;
-    if (ok && exists && (::fchown(fd, st.st_uid, st.st_gid) != 0))
-        errno = 0; // keeping the owner is best effort
-    ok = ok && WriteLinesInto(fd, temp, writeLines, lineBreak);
-    int error = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::rename(temp.constData(), target.constData()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.constData());
-        RaiseCreateError(fullPath, error);
-    }
-}
-
 TLineWriter LinesOf(const QStringList& lines) {
     return [&lines](TLineSink& sink) {
         for (const QString& line : lines)
@@ -601,7 +555,9 @@ QStringList LoadLinesFromFile(const QString& fileName) {
     return LoadTextLinesFromFile(fileName).ToStringList();
 }
 
-TTextLines LoadTextLinesFromFile(const QString& fileName) {
+namespace {
+
+TTextLines LoadTextLines(const QString& fileName) {
     TFileForReading file(fileName);
     QByteArray bytes;
     QString text = ReadAnsiInPlace(file, bytes);
@@ -615,14 +571,28 @@ TTextLines LoadTextLinesFromFile(const QString& fileName) {
     return TTextLines(std::move(text));
 }
 
+} // namespace
+
+TTextLines LoadTextLinesFromFile(const QString& fileName) {
+    try {
+        return LoadTextLines(fileName);
+    } catch (const std::bad_alloc&) {
+        RaiseFileTooLargeForMemory(FullPath(fileName));
+    }
+}
+
 QByteArray LoadBytesFromFile(const QString& fileName) {
-    TFileForReading file(fileName);
-    // One byte more than the size tells whether the file has grown.
-    QByteArray bytes(file.Size() + 1, Qt::Uninitialized);
-    bytes.truncate(file.Read(bytes.data(), bytes.size()));
-    if (bytes.size() > file.Size())
-        file.ReadRest(bytes);
-    return bytes;
+    try {
+        TFileForReading file(fileName);
+        // One byte more than the size tells whether the file has grown.
+        QByteArray bytes(file.Size() + 1, Qt::Uninitialized);
+        bytes.truncate(file.Read(bytes.data(), bytes.size()));
+        if (bytes.size() > file.Size())
+            file.ReadRest(bytes);
+        return bytes;
+    } catch (const std::bad_alloc&) {
+        RaiseFileTooLargeForMemory(FullPath(fileName));
+    }
 }
 
 void SaveLinesToFile(const QStringList& lines, const QString& fileName) {
@@ -631,5 +601,7 @@ void SaveLinesToFile(const QStringList& lines, const QString& fileName) {
 
 void SaveLinesToFileFrom(const TLineWriter& writeLines, const QString& fileName,
                          TLineBreak lineBreak) {
-    WriteAtomically(FullPath(fileName), writeLines, lineBreak);
+    ReplaceFileContent(FullPath(fileName), [&writeLines, lineBreak](int fd) {
+        return EncodeLines(writeLines, lineBreak, fd, nullptr);
+    });
 }

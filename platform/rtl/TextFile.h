@@ -15,12 +15,19 @@
 // A NUL character, or bytes that do not decode in the marked encoding, are an
 // EEncodingError naming the file: nothing is guessed or cut off.
 //
+// A file that is not a regular file (a pipe, a device, a process
+// substitution) is read as a stream. A file of more than MaxTextFileSize
+// bytes, or one there is not enough memory for, is an EReadError naming it.
+//
 // Writing: every line followed by CR LF (or LF alone when asked), in the ANSI
 // code page without a mark;
 // text the code page cannot hold, or whose ANSI bytes would begin like a mark,
 // is written as UTF-8 with a mark instead, so no character is lost or read
-// back differently. The file is replaced atomically and keeps the permissions
-// of the file it replaces.
+// back differently. The file is replaced as ReplaceFileContent does it: all or
+// nothing, keeping what the old file was.
+
+// The largest file the rules read: 1 GiB.
+constexpr qsizetype MaxTextFileSize = qsizetype(1) << 30;
 
 // Hands out the lines of a text one after the other, as views into it.
 class TLineSplitter {
@@ -100,14 +107,16 @@ public:
 // holds, each followed by LF.
 using TLineWriter = std::function<void(TLineSink& sink)>;
 
-// Raises EFOpenError "Cannot open file \"<full path>\". <system text>".
+// Raises EFOpenError "Cannot open file \"<full path>\". <system text>", and
+// EReadError for a file too large.
 QStringList LoadLinesFromFile(const QString& fileName);
 // The same, keeping the text whole.
 TTextLines LoadTextLinesFromFile(const QString& fileName);
 // The bytes of the file as they are, with the same errors.
 QByteArray LoadBytesFromFile(const QString& fileName);
 
-// Raises EFCreateError "Cannot create file \"<full path>\". <system text>".
+// Raises EFCreateError "Cannot create file \"<full path>\". <system text>"
+// and, when writing fails, EWriteError "Cannot write file ...".
 void SaveLinesToFile(const QStringList& lines, const QString& fileName);
 // The same for lines that writeLines hands out; they are encoded and written
 // piece by piece, never held as one text.

@@ -276,10 +276,16 @@ void ExpectEmpty(const QByteArray& written) {
 }
 
 // Comment lines, lines without "=", blank lines, an indented bracket line and
-// an entry line: before the first header all of them are comments, and
-// comments after the last entry are not written.
+// an entry line: without a header all of them are one comment block, which
+// is written as it stands, empty lines dropped.
 QByteArray OnlyComments() {
     return "; one\r\n# two = 2\r\n// three\r\nfour\r\n\r\n   \r\n  [five]\r\nsix=6\n; seven";
+}
+
+void ExpectOnlyComments(const QByteArray& written) {
+    ExpectBytes(
+        written,
+        "; one\r\n# two = 2\r\n// three\r\nfour\r\n   \r\n  [five]\r\nsix=6\r\n; seven\r\n");
 }
 
 // One line of 50 MiB, every byte but CR, LF and NUL in turn, after a header;
@@ -398,7 +404,7 @@ TEST_P(EdgeInputs, AreFormattedByTheRulesAndEndWithZero) {
 INSTANTIATE_TEST_SUITE_P(
     Table, EdgeInputs,
     ::testing::Values(TEdgeInput{"EmptySource", EmptySource, ExpectEmpty},
-                      TEdgeInput{"OnlyComments", OnlyComments, ExpectEmpty},
+                      TEdgeInput{"OnlyComments", OnlyComments, ExpectOnlyComments},
                       TEdgeInput{"OneLineOf50MiB", LongLineSource, ExpectLongLine},
                       TEdgeInput{"MillionSectionsOfOneName", ManySections, ExpectManySections}),
     [](const auto& info) { return std::string(info.param.Name); });

@@ -251,12 +251,66 @@ TEST_F(FormattingRun, ExecuteWritesThePreview) {
     EXPECT_EQ(ReadBytes(dest), "[a]\r\n\r\n[b]\r\n; one\r\n   two\r\ny=2\r\n\r\n");
 }
 
-TEST_F(FormattingRun, ExecuteOnASourceWithoutHeadersWritesAnEmptyFile) {
-    Run.SetSrcFile(Ini("src.ini", {"a=1", "; x"}));
-    const QString dest = Dir.File("dest.ini");
-    EXPECT_TRUE(Run.Execute(dest));
-    EXPECT_TRUE(QFile::exists(dest));
-    EXPECT_EQ(ReadBytes(dest), QByteArray());
+// The lines after the last entry, and a source without headers, reach the
+// preview and the file in every mode, the unsorted one read from the lines.
+TEST_F(FormattingRun, ExecuteKeepsTheLinesAfterTheLastEntryInEveryMode) {
+    struct TCase {
+        const char* name;
+        QStringList source;
+        int sections;
+        int items;
+        QStringList preview;
+    };
+    const QStringList withoutHeaders = {"", " a=1", "; x", ""};
+    const QStringList closing = {"[b]", "y=2", "x=1", "[a]", "; end", " of a "};
+    const std::vector<TCase> cases = {
+        {"without headers, unsorted", withoutHeaders, 0, 0, {"a=1", "; x"}},
+        {"without headers, sorted", withoutHeaders, 1, 1, {"a=1", "; x"}},
+        {"only blanks without headers", {" ", "\t"}, 0, 0, {}},
+        {"only blanks without headers, sorted", {" ", "\t"}, 1, 1, {}},
+        {"closing block, unsorted",
+         closing,
+         0,
+         0,
+         {"[b]", "y=2", "x=1", "", "[a]", "; end", " of a", ""}},
+        {"closing block, sections sorted",
+         closing,
+         1,
+         0,
+         {"[a]", "; end", " of a", "", "[b]", "y=2", "x=1", ""}},
+        {"closing block, items sorted",
+         closing,
+         0,
+         1,
+         {"[b]", "x=1", "y=2", "", "[a]", "; end", " of a", ""}},
+    };
+    for (const TCase& c : cases) {
+        TFormattingRun run;
+        run.SetSrcFile(Ini("src.ini", c.source));
+        run.SetSortSections(c.sections);
+        run.SetSortItems(c.items);
+        const QString dest = Dir.File("dest.ini");
+        ASSERT_TRUE(run.Execute(dest)) << c.name;
+        EXPECT_EQ(run.PreviewLines(), c.preview) << c.name;
+        EXPECT_EQ(run.PreviewText(), c.preview.join('\n')) << c.name;
+        EXPECT_EQ(ReadBytes(dest), EncodeLinesForFile(c.preview)) << c.name;
+    }
+}
+
+// A preview of the lines of a source without headers is no empty preview.
+TEST_F(FormattingRun, APreviewWithoutSectionsIsNotTakenForAnEmptyOne) {
+    std::vector<TRunField> changed;
+    Run.SetOnChange([&changed](TRunField field) { changed.push_back(field); });
+    Run.SetSrcFile(Ini("src.ini", {"; only", "; comments"}));
+    Run.SetSortSections(0);
+    Run.SetSortItems(0);
+    EXPECT_EQ(Run.PreviewLines(), (QStringList{"; only", "; comments"}));
+    changed.clear();
+    Run.SetSortItems(2);
+    EXPECT_EQ(changed, (std::vector<TRunField>{rfItemMode, rfPreviewLines}));
+    EXPECT_EQ(Run.PreviewLines(), QStringList());
+    Run.SetSortItems(1);
+    EXPECT_EQ(Run.PreviewLines(), (QStringList{"; only", "; comments"}));
 }
 
 TEST_F(FormattingRun, ExecuteToAnUncreatableFileFailsAfterThePreview) {
@@ -328,6 +382,9 @@ TEST_F(FormattingRun, MatchesTheStepByStepRun) {
                 lines.append(itemNames[pick(4)] + "=" + QString::number(pick(99)));
             }
         }
+        if (pick(2) == 0)
+            lines << "; closing"
+                  << "lines";
         return lines;
     };
     for (int round = 0; round < 60; ++round) {

@@ -530,6 +530,25 @@ TEST_F(MainWindow, AMissingTemplateShowsItsMessageWithAFullStop) {
     EXPECT_EQ(View("m_Preview"), QString());
 }
 
+// The lines after the last item stay with their section in the preview, as
+// clicks change the order; a source without headers shows its lines.
+TEST_F(MainWindow, ThePreviewKeepsTheLinesAfterTheLastEntry) {
+    ShowWithSource();
+    FDir.Write(QStringLiteral("closing.ini"), "[b]\r\ny=2\r\n[a]\r\nz=3\r\nw=4\r\n; end of a\r\n");
+    FDir.Write(QStringLiteral("no-headers.ini"), "; only\r\n\r\nk=v\r\n");
+    ChooseFile(FDir.File(QStringLiteral("closing.ini")));
+    Click("b_Filename");
+    EXPECT_EQ(View("m_Preview"), QStringLiteral("[a]\nw=4\nz=3\n; end of a\n\n[b]\ny=2\n"));
+    Click("rb_SectionsUnsorted");
+    Click("rb_ItemsUnsorted");
+    EXPECT_EQ(View("m_Preview"), QStringLiteral("[b]\ny=2\n\n[a]\nz=3\nw=4\n; end of a\n"));
+    ChooseFile(FDir.File(QStringLiteral("no-headers.ini")));
+    Click("b_Filename");
+    EXPECT_EQ(View("m_Preview"), QStringLiteral("; only\nk=v"));
+    Click("rb_SectionsAlpha");
+    EXPECT_EQ(View("m_Preview"), QStringLiteral("; only\nk=v"));
+}
+
 TEST_F(MainWindow, SettingModesFromCodeChecksTheButtonsAndRunsOnlyOnAChange) {
     Show();
     FWindow->SetSrcFile(FSource);

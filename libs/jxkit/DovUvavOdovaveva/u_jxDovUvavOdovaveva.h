@@ -136,7 +136,9 @@ inline void TComparer::ExchangeItems(int idx1, int idx2) {
 // Turns the lines of an INI file into sections and items, sorts them and
 // writes them back. Every entry line is kept exactly as read; empty lines are
 // dropped; other lines that are not entries become the comment of the entry
-// below them; one empty line follows every section.
+// below them, those after the last entry the closing block of the last
+// section; one empty line follows every section. A text without any section
+// header is kept as one block: that block is all of its output.
 class TDovUvavOdovaveva final {
 public:
     TDovUvavOdovaveva();
@@ -160,6 +162,8 @@ public:
     // from the text as they are written; a header that AssignText refuses
     // raises as it does there (after the lines before it were written).
     static void WriteUnsorted(const TTextLines& lines, TLineSink& sink);
+    // Whether WriteUnsorted writes nothing for lines (and a parse of them gives no lines).
+    static bool GivesNoLines(const TTextLines& lines);
 
     void AssignSectionsTo(QStringList& names) const;
     // The item names of every section whose name matches section, one section
@@ -189,6 +193,9 @@ public:
     void SaveTo(const QString& fileName) const;
 
     const TIniEntryList& Sections() const { return FSections; }
+    // The block of a text without any section header; empty when there are sections.
+    QString HeaderlessBlock() const;
+    QStringView HeaderlessView() const { return FHeaderless; }
 
 private:
     // The sections by name, made anew when the list changed.
@@ -200,27 +207,31 @@ private:
     TTextLines FText;
     std::unique_ptr<TIniEntryPool> FPool;
     TIniEntryList FSections;
+    QString FHeaderless; // may view FText
     mutable std::unique_ptr<TSectionGroups> FGroups;
 };
 
 // The output lines of a formatter one after the other, as views into it: the
-// lines of AssignTo, with a comment block of several lines given line by line
-// (split at CR, LF and CR LF). Valid while the formatter lives unchanged.
+// lines of AssignTo, with a block of several lines (comment, closing block)
+// given line by line (split at CR, LF and CR LF). Valid while the formatter
+// lives unchanged.
 class TIniOutputLines {
 public:
     explicit TIniOutputLines(const TDovUvavOdovaveva& formatter)
-        : FSections(formatter.Sections()) {}
+        : FFormatter(formatter) {}
 
     // The next line; false when there is none left.
     bool Next(QStringView& line);
 
 private:
-    const TIniEntryList& FSections;
+    void StartBlock(QStringView block);
+
+    const TDovUvavOdovaveva& FFormatter;
     int FSection = 0;
-    int FItem = -1; // -1: the section's own entry
-    bool FLineNext = false;
-    bool FInComment = false;
-    TLineSplitter FComment{QStringView()};
+    int FStep = 0; // within the section
+    bool FEnded = false;
+    bool FInBlock = false;
+    TLineSplitter FBlock{QStringView()};
 };
 
 // What sorting by a template needs of it, taken out of its formatter, which

@@ -10,10 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <stdexcept>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -262,6 +265,70 @@ TEST(TextLines, LoadReadsAFileLongerThanItsSizeSaid) {
     }
 }
 
+// A stream is read up to its first NUL character, which ends the reading with
+// the NUL error at once: a source without end is not read on. In UTF-16 only
+// a whole code unit of zero is a NUL.
+TEST(TextLines, AStreamEndsAtItsFirstNul) {
+    struct TCase {
+        const char* name;
+        QByteArray start;
+        int line;
+    };
+    const auto utf16 = [](const char16_t* text) {
+        return QByteArray(reinterpret_cast<const char*>(text),
+                          qsizetype(2 * std::char_traits<char16_t>::length(text)));
+    };
+    const std::vector<TCase> cases = {
+        {"no mark", QByteArray("[a]\nk=1\n\0", 9), 3},
+        {"UTF-8 mark", QByteArray("\xEF\xBB\xBF[a]\n\0x", 9), 2},
+        {"UTF-16 mark", "\xFF\xFE" + utf16(u"[a]\nk=\u0100\n") + QByteArray(2, '\0'), 3},
+    };
+    const auto previousHandler = std::signal(SIGPIPE, SIG_IGN);
+    TempDir dir;
+    const QString path = dir.File("pipe.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    for (const TCase& c : cases) {
+        std::thread writer([&] {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            const QByteArray filler(1 << 16, 'x');
+            bool open = ::write(fd, c.start.constData(), std::size_t(c.start.size())) > 0;
+            // Until the reader is gone.
+            while (open)
+                open = ::write(fd, filler.constData(), std::size_t(filler.size())) > 0;
+            ::close(fd);
+        });
+        try {
+            LoadTextLinesFromFile(path);
+            ADD_FAILURE() << c.name << ": nothing raised";
+        } catch (const EEncodingError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("File \"%1\" contains a NUL character (line %2).")
+                                       .arg(path)
+                                       .arg(c.line))
+                << c.name;
+        }
+        writer.join();
+    }
+    std::signal(SIGPIPE, previousHandler);
+    EXPECT_THROW(LoadTextLinesFromFile("/dev/zero"), EEncodingError);
+}
+
+TEST(TextLines, AFileOverTheSizeLimitIsRefusedBeforeItIsRead) {
+    TempDir dir;
+    const QString path = dir.File("huge.ini");
+    QFile huge(path);
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(MaxTextFileSize + 1)); // sparse: takes no room
+    huge.close();
+    try {
+        LoadTextLinesFromFile(path);
+        FAIL() << "nothing raised";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(),
+                  "File \"" + path + "\" is too large to be read (the limit is 1024 MiB).");
+    }
+}
+
 TEST(TextLines, LoadKeepsTheDecodedText) {
     TempDir dir;
     const QString path = dir.Write("in.ini", "\xEF\xBB\xBF[a]\r\nk=\xC3\xA4\n");
@@ -326,9 +393,9 @@ TEST(TextFile, WriteFailingMidwayKeepsTheOldFile) {
     bool raised = false;
     try {
         SaveLinesToFile({"a line longer than four bytes"}, path);
-    } catch (const EFCreateError& e) {
+    } catch (const EWriteError& e) {
         raised = true;
-        EXPECT_EQ(e.Message(), "Cannot create file \"" + path + "\". File too large");
+        EXPECT_EQ(e.Message(), "Cannot write file \"" + path + "\". File too large");
     }
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previousHandler);
