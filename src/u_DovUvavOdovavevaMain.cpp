@@ -4,6 +4,7 @@
 #include "libs/jxkit/src/u_jxTranslator.h"
 #include "platform/os/CommandLine.h"
 #include "platform/os/Console.h"
+#include "platform/os/StandardStreams.h"
 #include "platform/rtl/AsciiCase.h"
 #include "platform/rtl/Format.h"
 #include "src/w_DovUvavOdovaveva.h"

@@ -153,10 +153,6 @@ bool IsStandardStream(const QString& fileName) {
     return fileName == QLatin1String("-");
 }
 
-QString StandardInputName() {
-    return QStringLiteral("/dev/stdin");
-}
-
 TTextLines ReadStandardInputLines() {
     return TTextLines(DecodeFileText(ReadStdInBytes(), StandardInputName()));
 }

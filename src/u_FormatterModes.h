@@ -37,8 +37,6 @@ using TReadSettings = std::function<TFormatSettings()>;
 // output as a destination.
 bool IsStandardStream(const QString& fileName);
 
-// The name standard input goes by in errors about its text.
-QString StandardInputName();
 // The lines standard input holds, read by the rules of a text file.
 TTextLines ReadStandardInputLines();
 

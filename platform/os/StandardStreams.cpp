@@ -1,10 +1,13 @@
 #include "platform/os/StandardStreams.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileErrors.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/TextFile.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <new>
 
 #include <unistd.h>
 
@@ -16,12 +19,23 @@ namespace {
 
 } // namespace
 
-QByteArray ReadStdInBytes() {
+namespace {
+
+// A NUL byte ends what is worth reading of a text that is not marked as
+// UTF-16: the text is refused for it, and a stream without end (/dev/zero)
+// must not be read on.
+bool EndsAtNul(QByteArrayView bytes, qsizetype from) {
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return false;
+    return bytes.indexOf('\0', from) >= 0;
+}
+
+QByteArray ReadStdInUpToLimit() {
     QByteArray bytes;
     qsizetype used = 0;
     for (;;) {
         if (used == bytes.size())
-            bytes.resize(qMax<qsizetype>(2 * bytes.size(), 1 << 16));
+            bytes.resize(qMin(qMax<qsizetype>(2 * bytes.size(), 1 << 16), MaxTextFileSize + 1));
         const ssize_t got = ::read(STDIN_FILENO, bytes.data() + used, size_t(bytes.size() - used));
         if (got < 0 && errno == EINTR)
             continue;
@@ -30,9 +44,27 @@ QByteArray ReadStdInBytes() {
         if (got == 0)
             break;
         used += got;
+        if (EndsAtNul(QByteArrayView(bytes.constData(), used), used - got))
+            break;
+        if (used > MaxTextFileSize)
+            RaiseFileTooLarge(StandardInputName(), int(MaxTextFileSize >> 20));
     }
     bytes.truncate(used);
     return bytes;
+}
+
+} // namespace
+
+QString StandardInputName() {
+    return QStringLiteral("/dev/stdin");
+}
+
+QByteArray ReadStdInBytes() {
+    try {
+        return ReadStdInUpToLimit();
+    } catch (const std::bad_alloc&) {
+        RaiseFileTooLargeForMemory(StandardInputName());
+    }
 }
 
 void WriteStdOutBytes(QByteArrayView bytes) {

@@ -526,6 +526,39 @@ TEST_F(Sources, AStreamWithoutEndStopsAtTheSizeLimit) {
                            "\" is too large to be read (the limit is 1024 MiB). (EReadError)");
 }
 
+// Standard input as the source follows the same rules as a named stream.
+TEST_F(Sources, StandardInputWithoutEndStopsAtItsFirstNulOrTheSizeLimit) {
+    const struct {
+        const char* script; // $0 the program, $1 the destination
+        int exitCode;
+        const char* message;
+    } rows[] = {
+        {"exec \"$0\" - \"$1\" < /dev/zero", 1,
+         "Exception: File \"/dev/stdin\" contains a NUL character (line 1). (EEncodingError)"},
+        {"exec \"$0\" --check - < /dev/zero", 2,
+         "Exception: File \"/dev/stdin\" contains a NUL character (line 1). (EEncodingError)"},
+        {"yes k=v | \"$0\" - \"$1\"", 1,
+         "Exception: File \"/dev/stdin\" is too large to be read (the limit is 1024 MiB). "
+         "(EReadError)"},
+    };
+    for (const auto& row : rows) {
+        QProcess shell;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), FDir);
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+        shell.setProcessEnvironment(env);
+        shell.start(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"), QString::fromLatin1(row.script), Program, FOut});
+        ASSERT_TRUE(shell.waitForFinished(120000)) << row.script;
+        EXPECT_EQ(shell.exitCode(), row.exitCode) << row.script;
+        EXPECT_EQ(QString::fromUtf8(shell.readAllStandardError()),
+                  QLatin1String(row.message) + u'\n')
+            << row.script;
+        EXPECT_FALSE(QFileInfo::exists(FOut)) << row.script;
+    }
+}
+
 TEST_F(Sources, AFileOverTheSizeLimitIsNotRead) {
     const QString huge = FDir + QStringLiteral("/huge.ini");
     QFile file(huge);
