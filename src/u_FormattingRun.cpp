@@ -51,10 +51,15 @@ private:
 // it is written: no entries are made for it.
 class TFormattingRun::TPreview {
 public:
-    explicit TPreview(std::unique_ptr<TDovUvavOdovaveva> sorted)
-        : FFormatter(std::move(sorted)) {}
+    TPreview(std::unique_ptr<TDovUvavOdovaveva> sorted, TTextEncoding readAs)
+        : FFormatter(std::move(sorted))
+        , FReadAs(readAs) {}
     explicit TPreview(TTextLines unsorted)
-        : FUnsorted(std::move(unsorted)) {}
+        : FUnsorted(std::move(unsorted))
+        , FReadAs(FUnsorted.ReadAs()) {}
+
+    // How the source of the output was read: the output is written the same way.
+    TTextEncoding ReadAs() const { return FReadAs; }
 
     // The output as AssignTo gives it: a comment block as one piece.
     void WriteTo(TLineSink& sink) const {
@@ -84,6 +89,7 @@ public:
 private:
     mutable std::unique_ptr<TDovUvavOdovaveva> FFormatter;
     TTextLines FUnsorted;
+    TTextEncoding FReadAs;
 };
 
 namespace {
@@ -203,8 +209,11 @@ QString TFormattingRun::PreviewText() const {
 }
 
 void TFormattingRun::SetSourceLines(TTextLines lines) {
-    if (lines == FSourceLines)
+    if (lines == FSourceLines) {
+        // The same lines may come from bytes read otherwise.
+        FSourceLines.SetReadAs(lines.ReadAs());
         return;
+    }
     FSourceLines = std::move(lines);
     FSourceList.reset();
     Notify(rfSourceLines);
@@ -300,14 +309,15 @@ bool TFormattingRun::Execute(const QString& value) {
 }
 
 // The comments of a parsed text hold their lines joined by CR LF only, so
-// the output's pieces give the bytes of the preview's lines.
+// the output's pieces give the bytes of the preview's lines. They are written
+// as the source they come from was read.
 void TFormattingRun::SavePreviewTo(const QString& fileName) const {
     SaveLinesToFileFrom(
         [this](TLineSink& sink) {
             if (FPreview)
                 FPreview->WriteTo(sink);
         },
-        fileName);
+        fileName, FPreview ? FPreview->ReadAs() : FSourceLines.ReadAs());
 }
 
 bool TFormattingRun::LoadSourceAndPreview(const QString& fileName) {
@@ -348,7 +358,7 @@ bool TFormattingRun::ComputePreview() {
     SortSections(*source, templ ? &*templ : nullptr);
     SortItems(*source, templ ? &*templ : nullptr);
     templ.reset();
-    SetPreview(std::make_unique<TPreview>(std::move(source)));
+    SetPreview(std::make_unique<TPreview>(std::move(source), FSourceLines.ReadAs()));
     return true;
 }
 

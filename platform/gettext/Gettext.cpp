@@ -3,12 +3,16 @@
 #include "platform/gettext/FormExclusions.h"
 #include "platform/gettext/Language.h"
 #include "platform/gettext/MoCatalog.h"
+#include "platform/gettext/QtTranslations.h"
 #include "platform/os/ExecutablePath.h"
+#include "platform/rtl/Collation.h"
+#include "platform/rtl/RtlTexts.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
 #include <QThread>
 #include <QTranslator>
 
@@ -35,6 +39,9 @@ struct State {
     QString carriedRoot = QStringLiteral(":/locale");
     ProblemReporter reporter;
     bool problemShown = false;
+    // Installed in the application object, which owns them.
+    QPointer<QTranslator> qtTranslator;
+    QPointer<QTranslator> toolkitTranslator;
 };
 
 State& TheState() {
@@ -147,9 +154,23 @@ public:
     bool isEmpty() const override { return false; }
 };
 
+// The translator asked last is installed first: Qt's catalogs of the language
+// answer what the resource-text domain list leaves untranslated. Installed
+// anew for each language.
 void InstallToolkitTextTranslator() {
     QCoreApplication* app = QCoreApplication::instance();
-    QCoreApplication::installTranslator(new ToolkitTextTranslator(app));
+    if (!app)
+        return;
+    State& s = TheState();
+    delete s.qtTranslator;
+    s.qtTranslator = LoadQtTranslations(s.language, app);
+    if (s.qtTranslator)
+        QCoreApplication::installTranslator(s.qtTranslator);
+    if (s.toolkitTranslator)
+        QCoreApplication::removeTranslator(s.toolkitTranslator);
+    else
+        s.toolkitTranslator = new ToolkitTextTranslator(app);
+    QCoreApplication::installTranslator(s.toolkitTranslator);
 }
 
 void EnsureInitialized() {
@@ -177,6 +198,7 @@ void Initialize() {
         {"QDateTimeEdit", "displayFormat"}, {"QComboBox", "currentText"}};
     for (const auto& [cls, property] : technical)
         IgnoreClassProperty(QLatin1String(cls), QLatin1String(property));
+    SetRtlTextTranslator(&TranslateResourceString);
     qAddPreRoutine(&InstallToolkitTextTranslator);
 }
 
@@ -186,6 +208,10 @@ void UseLanguage(const QString& code) {
     s.language = code.isEmpty() ? ChooseLanguage() : code.section(QLatin1Char('.'), 0, 0);
     s.catalogs.clear();
     s.problemShown = false;
+    // Names compare by the rules of the same language.
+    Collation::UseLocale(s.language);
+    if (s.toolkitTranslator)
+        InstallToolkitTextTranslator();
 }
 
 QString CurrentLanguage() {

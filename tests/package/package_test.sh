@@ -153,7 +153,7 @@ batch() { # batch NAME EXPECTED DEST ARGS...: run, expect exit 0 and DEST = EXPE
 }
 batch "alphabetical, names with blanks" "$fixtures/expected-alpha.ini" "$work/sorted out.ini" \
     "$work/my source.ini" "$work/sorted out.ini"
-batch "UTF-8 source" "$fixtures/expected-alpha.ini" "$work/utf8.ini" \
+batch "UTF-8 source" "$fixtures/expected-alpha-utf8.ini" "$work/utf8.ini" \
     "$fixtures/source-utf8.ini" "$work/utf8.ini"
 batch "unsorted" "$fixtures/expected-unsorted.ini" "$work/unsorted.ini" \
     --SortSections=no --SortItems=no "$fixtures/source.ini" "$work/unsorted.ini"
