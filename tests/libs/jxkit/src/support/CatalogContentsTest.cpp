@@ -71,6 +71,22 @@ TEST(CarriedCatalogs, EveryTranslationKeepsThePlaceholdersOfItsMsgid) {
         }
 }
 
+// Texts of the program and the runtime library that came after the 22 of
+// the "default" catalog; German alone translates them.
+const QStringList kLaterDefaultTexts{
+    QStringLiteral("Invalid value \"%s\" for option SortItems, must be one of \"no\", \"alpha\" "
+                   "or \"template\""),
+    QStringLiteral("%s, in file \"%s\" at line %d"),
+    QStringLiteral("Nothing written to \"%s\": sorting by template needs a template file "
+                   "(--template=<file>)"),
+    QStringLiteral("No display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is "
+                   "set). Give a destination file to format in batch."),
+    QStringLiteral("File \"%s\" contains a NUL character (line %d)."),
+    QStringLiteral("File \"%s\" contains NUL characters (line %d) and may be UTF-16 without a "
+                   "byte-order mark."),
+    QStringLiteral("File \"%s\" is marked as %s but is not valid %s (line %d)."),
+};
+
 TEST(CarriedCatalogs, EnglishEqualsTheMsgidAndGermanHasEveryLibraryText) {
     const MoCatalog german = Read(QStringLiteral("de"), QStringLiteral("jxkit"));
     const MoCatalog english = Read(QStringLiteral("en"), QStringLiteral("jxkit"));
@@ -80,9 +96,14 @@ TEST(CarriedCatalogs, EnglishEqualsTheMsgidAndGermanHasEveryLibraryText) {
     }
     const MoCatalog englishDefault = Read(QStringLiteral("en"), QStringLiteral("default"));
     EXPECT_EQ(englishDefault.Entries().size(), 22);
-    for (auto it = englishDefault.Entries().begin(); it != englishDefault.Entries().end(); ++it)
+    const MoCatalog germanDefault = Read(QStringLiteral("de"), QStringLiteral("default"));
+    for (auto it = englishDefault.Entries().begin(); it != englishDefault.Entries().end(); ++it) {
         EXPECT_EQ(it.key(), it.value());
-    EXPECT_EQ(Read(QStringLiteral("de"), QStringLiteral("default")).Entries().size(), 22);
+        EXPECT_TRUE(germanDefault.Lookup(it.key())) << it.key().toStdString();
+    }
+    for (const QString& text : kLaterDefaultTexts)
+        EXPECT_TRUE(germanDefault.Lookup(text)) << text.toStdString();
+    EXPECT_EQ(germanDefault.Entries().size(), 22 + kLaterDefaultTexts.size());
 }
 
 TEST(CarriedCatalogs, FrenchHasNoProgramTextsAndNoUsageCaptions) {
