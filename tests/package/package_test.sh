@@ -50,9 +50,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Description)" ] || fail "no Description"
 depends=$(field Depends)
 # The libraries come from the program's links, so only with a program.
-libs="libqt6core6 libqt6widgets6"
+libs="libqt6core6 libqt6widgets6 libicu"
 [ -n "$built_exe" ] || libs=""
-for lib in $libs qt6-qpa-plugins; do
+for lib in $libs qt6-qpa-plugins qt6-translations-l10n; do
     echo "$depends" | grep -q "$lib" || fail "Depends lacks $lib: $depends"
 done
 ok "control fields (Depends: $depends)"
