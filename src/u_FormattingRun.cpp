@@ -51,15 +51,10 @@ private:
 // it is written: no entries are made for it.
 class TFormattingRun::TPreview {
 public:
-    TPreview(std::unique_ptr<TDovUvavOdovaveva> sorted, TTextEncoding readAs)
-        : FFormatter(std::move(sorted))
-        , FReadAs(readAs) {}
+    explicit TPreview(std::unique_ptr<TDovUvavOdovaveva> sorted)
+        : FFormatter(std::move(sorted)) {}
     explicit TPreview(TTextLines unsorted)
-        : FUnsorted(std::move(unsorted))
-        , FReadAs(FUnsorted.ReadAs()) {}
-
-    // How the source of the output was read: the output is written the same way.
-    TTextEncoding ReadAs() const { return FReadAs; }
+        : FUnsorted(std::move(unsorted)) {}
 
     // The output as AssignTo gives it: a comment block as one piece.
     void WriteTo(TLineSink& sink) const {
@@ -89,7 +84,6 @@ public:
 private:
     mutable std::unique_ptr<TDovUvavOdovaveva> FFormatter;
     TTextLines FUnsorted;
-    TTextEncoding FReadAs;
 };
 
 namespace {
@@ -310,14 +304,14 @@ bool TFormattingRun::Execute(const QString& value) {
 
 // The comments of a parsed text hold their lines joined by CR LF only, so
 // the output's pieces give the bytes of the preview's lines. They are written
-// as the source they come from was read.
+// as the source was last read.
 void TFormattingRun::SavePreviewTo(const QString& fileName) const {
     SaveLinesToFileFrom(
         [this](TLineSink& sink) {
             if (FPreview)
                 FPreview->WriteTo(sink);
         },
-        fileName, FPreview ? FPreview->ReadAs() : FSourceLines.ReadAs());
+        fileName, FSourceLines.ReadAs());
 }
 
 bool TFormattingRun::LoadSourceAndPreview(const QString& fileName) {
@@ -358,7 +352,7 @@ bool TFormattingRun::ComputePreview() {
     SortSections(*source, templ ? &*templ : nullptr);
     SortItems(*source, templ ? &*templ : nullptr);
     templ.reset();
-    SetPreview(std::make_unique<TPreview>(std::move(source), FSourceLines.ReadAs()));
+    SetPreview(std::make_unique<TPreview>(std::move(source)));
     return true;
 }
 

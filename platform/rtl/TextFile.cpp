@@ -10,6 +10,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <climits>
@@ -234,17 +235,39 @@ qsizetype Utf8ToUtf16Into(QByteArrayView bytes, char16_t* out) {
 // characters: UTF-8 when they are valid UTF-8, else Windows-1252. Returns the
 // number of characters; the bytes may stand in the same memory from
 // bytes.size() bytes after out on.
+// Widens bytes into out block by block while they are ASCII; returns how many
+// were widened, up to the start of the first block that is not all ASCII.
+// Each block goes through a copy and is widened only when it is ASCII, so
+// the bytes may stand in the same memory from bytes.size() bytes after out on
+// and those not widened are left as they were.
+qsizetype WidenAsciiInto(QByteArrayView bytes, char16_t* out) {
+    constexpr qsizetype Block = 512;
+    unsigned char in[Block];
+    const qsizetype n = bytes.size();
+    for (qsizetype start = 0; start < n; start += Block) {
+        const qsizetype size = std::min(n - start, Block);
+        std::memcpy(in, bytes.data() + start, size_t(size));
+        unsigned char any = 0;
+        for (qsizetype i = 0; i < size; ++i)
+            any |= in[i];
+        if (any >= 0x80)
+            return start;
+        for (qsizetype i = 0; i < size; ++i)
+            out[start + i] = in[i];
+    }
+    return n;
+}
+
 qsizetype DecodeUnmarkedInto(QByteArrayView bytes, char16_t* out, TTextEncoding& readAs) {
-    const qsizetype ascii = FirstNonAscii(bytes);
+    // ASCII reads the same either way.
+    const qsizetype ascii = WidenAsciiInto(bytes, out);
     const QByteArrayView rest = bytes.sliced(ascii);
     if (!rest.isEmpty() && FirstInvalidUtf8(rest) >= 0) {
         readAs = teAnsi;
-        AnsiToUnicodeInto(bytes, out);
+        AnsiToUnicodeInto(rest, out + ascii);
         return bytes.size();
     }
-    // ASCII reads the same either way.
     readAs = teUtf8;
-    AnsiToUnicodeInto(bytes.first(ascii), out);
     return ascii + Utf8ToUtf16Into(rest, out + ascii);
 }
 
@@ -364,19 +387,29 @@ bool WriteAll(int fd, const char* p, qsizetype left) {
 // Bytes encoded before they are written out.
 constexpr qsizetype ChunkSize = qsizetype(1) << 20;
 
+// Narrows text into out when it is all ASCII, in one pass the compiler can
+// vectorise; false, with out partly written, when it is not.
+bool NarrowAsciiInto(QStringView text, char* out) {
+    const char16_t* in = text.utf16();
+    char16_t any = 0;
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        any |= in[i];
+        out[i] = char(in[i]);
+    }
+    return any < 0x80;
+}
+
 // Follows the bytes written and tells whether they would be read back as
 // UTF-8 holding more than ASCII: Windows-1252 bytes that would, must not be
 // written as they are. Stops looking at the first byte that is no UTF-8.
 class TUtf8ReadBack {
 public:
-    void Feed(const char* data, qsizetype n) {
-        const auto* p = reinterpret_cast<const unsigned char*>(data);
+    void Feed(QByteArrayView bytes) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        const qsizetype n = bytes.size();
         for (qsizetype i = 0; i < n && !FInvalid; ++i) {
             if (FNeed == 0) {
-                std::uint64_t word = 0;
-                while (i + 8 <= n &&
-                       (std::memcpy(&word, p + i, 8), (word & 0x8080808080808080u) == 0))
-                    i += 8;
+                i += FirstNonAscii(bytes.sliced(i));
                 if (i < n)
                     Lead(p[i]);
             } else if (p[i] < FLow || p[i] > FHigh) {
@@ -463,6 +496,7 @@ public:
     }
 
     TResult Finish() {
+        FeedReadBack();
         if (FResult == erDone && FOutput == eoAnsi && FReadBack.ReadsAsUtf8())
             FResult = erNeedsUtf8;
         if (FResult == erDone)
@@ -496,11 +530,9 @@ private:
     void Append(QStringView text, bool lineEnds) {
         if (FResult != erDone)
             return;
-        const qsizetype start = FUsed;
         if (FOutput != eoAnsi) {
             char* out = Room(FEncoder.requiredSpace(text.size()) + 2);
-            char* end = AppendUtf8(out, text);
-            FUsed += end - out;
+            FUsed += NarrowAsciiInto(text, out) ? text.size() : AppendUtf8(out, text) - out;
         } else {
             char* out = Room(text.size() + 2);
             if (!UnicodeToAnsiInto(text, out)) {
@@ -514,8 +546,6 @@ private:
             FBytes.data()[FUsed + 1] = '\n';
             FUsed += 2;
         }
-        if (FOutput == eoAnsi)
-            FReadBack.Feed(FBytes.constData() + start, FUsed - start);
     }
 
     // As QString::toUtf8 encodes: a surrogate without its partner becomes "?".
@@ -535,7 +565,16 @@ private:
         return FEncoder.appendToBuffer(out, text.sliced(start));
     }
 
+    // Windows-1252 bytes encoded since the last look go to FReadBack.
+    void FeedReadBack() {
+        if (FOutput != eoAnsi || FResult != erDone)
+            return;
+        FReadBack.Feed(QByteArrayView(FBytes.constData() + FFed, FUsed - FFed));
+        FFed = FUsed;
+    }
+
     void Flush() {
+        FeedReadBack();
         if (FOutput == eoAnsi && !FFlushed &&
             StartsWithMark(QByteArrayView(FBytes.constData(), FUsed))) {
             FResult = erNeedsUtf8;
@@ -549,6 +588,7 @@ private:
         }
         FFlushed = true;
         FUsed = 0;
+        FFed = 0;
     }
 
     static constexpr QByteArrayView Utf8Mark{"\xEF\xBB\xBF"};
@@ -558,6 +598,7 @@ private:
     QStringEncoder FEncoder;
     QByteArray FBytes; // its size is the room; FUsed bytes of it are encoded
     qsizetype FUsed = 0;
+    qsizetype FFed = 0; // of FUsed, the bytes FReadBack has seen
     bool FFlushed = false;
     bool FFirstLine = true;
     TUtf8ReadBack FReadBack;
