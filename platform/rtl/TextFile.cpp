@@ -231,10 +231,6 @@ qsizetype Utf8ToUtf16Into(QByteArrayView bytes, char16_t* out) {
     return j;
 }
 
-// Decodes bytes without a mark into out, which has room for bytes.size()
-// characters: UTF-8 when they are valid UTF-8, else Windows-1252. Returns the
-// number of characters; the bytes may stand in the same memory from
-// bytes.size() bytes after out on.
 // Widens bytes into out block by block while they are ASCII; returns how many
 // were widened, up to the start of the first block that is not all ASCII.
 // Each block goes through a copy and is widened only when it is ASCII, so
@@ -258,6 +254,10 @@ qsizetype WidenAsciiInto(QByteArrayView bytes, char16_t* out) {
     return n;
 }
 
+// Decodes bytes without a mark into out, which has room for bytes.size()
+// characters: UTF-8 when they are valid UTF-8, else Windows-1252. Returns the
+// number of characters; the bytes may stand in the same memory from
+// bytes.size() bytes after out on.
 qsizetype DecodeUnmarkedInto(QByteArrayView bytes, char16_t* out, TTextEncoding& readAs) {
     // ASCII reads the same either way.
     const qsizetype ascii = WidenAsciiInto(bytes, out);
