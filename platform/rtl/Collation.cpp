@@ -97,12 +97,4 @@ bool PlainAsciiEqualsByFolding() {
     return TheState().plainAsciiByFolding;
 }
 
-bool IsPlainAscii(QStringView text) {
-    // Without a branch per character: names are short and many.
-    bool plain = true;
-    for (const QChar c : text)
-        plain &= unsigned(c.unicode()) - 0x20u < 0x5Fu;
-    return plain;
-}
-
 } // namespace Collation

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string_view>
+
 // Comparison of texts by the collation of the user's locale, ignoring case,
 // over ICU: full case folding ("ß" becomes "ss"), then a collator at the
 // strength that tells accents apart but not case, with canonical equivalence
@@ -24,7 +26,16 @@ QByteArray CaselessKey(QStringView text);
 // Hungarian "ccs") may make different texts equal.
 bool PlainAsciiEqualsByFolding();
 
-// Whether every character of text lies in U+0020 to U+007E.
-bool IsPlainAscii(QStringView text);
+// Whether every character of text lies in U+0020 to U+007E. Inline: names
+// are short and many, and nearly all of them are plain.
+inline bool IsPlainAscii(QStringView text) {
+    for (const char16_t c : text.utf16()
+                                ? std::u16string_view(text.utf16(), std::size_t(text.size()))
+                                : std::u16string_view()) {
+        if (char16_t(c - 0x20) > 0x5E)
+            return false;
+    }
+    return true;
+}
 
 } // namespace Collation

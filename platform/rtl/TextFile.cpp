@@ -531,8 +531,15 @@ private:
         if (FResult != erDone)
             return;
         if (FOutput != eoAnsi) {
-            char* out = Room(FEncoder.requiredSpace(text.size()) + 2);
-            FUsed += NarrowAsciiInto(text, out) ? text.size() : AppendUtf8(out, text) - out;
+            // Room for ASCII first: asking for the most UTF-8 could need would
+            // grow the buffer beyond its chunk.
+            char* out = Room(text.size() + 2);
+            if (NarrowAsciiInto(text, out)) {
+                FUsed += text.size();
+            } else {
+                out = Room(FEncoder.requiredSpace(text.size()) + 2);
+                FUsed += AppendUtf8(out, text) - out;
+            }
         } else {
             char* out = Room(text.size() + 2);
             if (!UnicodeToAnsiInto(text, out)) {

@@ -330,15 +330,13 @@ void TSortTemplate::Fill(std::span<const QStringView> names) {
         const QStringView lower(FText.data() + end, name.size());
         end += std::size_t(name.size());
         FEnds.push_back(end);
-        const int position = int(FEnds.size() - 1);
-        if (FPlainByFolding && Collation::IsPlainAscii(lower)) {
-            if (!FFirstByPlain.contains(lower))
-                FFirstByPlain.insert(lower, position);
-        } else {
-            const QByteArray key = Collation::CaselessKey(lower);
-            if (!FFirstByKey.contains(key))
-                FFirstByKey.insert(key, position);
-        }
+        // The maps hold position + 1, so a new entry (0) takes the first one.
+        const int number = int(FEnds.size());
+        int& first = FPlainByFolding && Collation::IsPlainAscii(lower)
+                         ? FFirstByPlain[lower]
+                         : FFirstByKey[Collation::CaselessKey(lower)];
+        if (first == 0)
+            first = number;
     }
 }
 
@@ -370,13 +368,13 @@ int TSortTemplate::PositionOf(QStringView lowerName) const {
     if (FEnds.empty())
         return -1;
     if (FPlainByFolding && Collation::IsPlainAscii(lowerName)) {
-        const int position = FFirstByPlain.value(lowerName, -1);
+        const int position = FFirstByPlain.value(lowerName) - 1;
         if (FFirstByKey.isEmpty())
             return position;
-        return Earlier(position, FFirstByKey.value(Collation::CaselessKey(lowerName), -1));
+        return Earlier(position, FFirstByKey.value(Collation::CaselessKey(lowerName)) - 1);
     }
     const QByteArray key = Collation::CaselessKey(lowerName);
-    return Earlier(FFirstByKey.value(key, -1), PlainNamesByKey().value(key, -1));
+    return Earlier(FFirstByKey.value(key) - 1, PlainNamesByKey().value(key) - 1);
 }
 
 const TSortTemplate::TPositionsByKey& TSortTemplate::PlainNamesByKey() const {
@@ -384,8 +382,9 @@ const TSortTemplate::TPositionsByKey& TSortTemplate::PlainNamesByKey() const {
         TPositionsByKey byKey;
         byKey.reserve(FFirstByPlain.size());
         for (auto it = FFirstByPlain.cbegin(); it != FFirstByPlain.cend(); ++it) {
-            const QByteArray key = Collation::CaselessKey(it.key());
-            byKey.insert(key, Earlier(byKey.value(key, -1), it.value()));
+            int& first = byKey[Collation::CaselessKey(it.key())];
+            if (first == 0 || it.value() < first)
+                first = it.value();
         }
         FPlainByKey = std::move(byKey);
     }

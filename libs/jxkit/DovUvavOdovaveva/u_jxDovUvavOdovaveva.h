@@ -51,9 +51,9 @@ private:
     std::vector<std::size_t> FEnds; // where each of them ends in FText
     // Whether plain ASCII names take the fast path (the locale allows it).
     bool FPlainByFolding = true;
-    // The first position of every plain ASCII name, by the name: views into FText.
+    // The first position + 1 of every plain ASCII name, by the name: views into FText.
     QHash<QStringView, int> FFirstByPlain;
-    // The first position of every other name, by its collation key.
+    // The first position + 1 of every other name, by its collation key.
     TPositionsByKey FFirstByKey;
     // FFirstByPlain by collation keys, made when a name that is not plain
     // ASCII is looked up: it may equal a plain one ("straße", "strasse").
