@@ -292,8 +292,11 @@ QString TFormattingRun::PreviewText() const {
 }
 
 void TFormattingRun::SetSourceLines(TTextLines lines) {
-    if (lines == FSourceLines)
+    if (lines == FSourceLines) {
+        // The same lines may come from bytes read otherwise.
+        FSourceLines.SetReadAs(lines.ReadAs());
         return;
+    }
     FSourceLines = std::move(lines);
     FSourceList.reset();
     FSourceLineSource.reset();
@@ -422,13 +425,14 @@ TLineBreak TFormattingRun::OutputLineBreak() const {
 }
 
 // The comments of a parsed text hold their lines joined by CR LF only, so
-// the output's pieces give the bytes of the preview's lines.
+// the output's pieces give the bytes of the preview's lines. They are written
+// as the source was last read.
 void TFormattingRun::SavePreviewTo(const QString& fileName) const {
-    SaveLinesToFileFrom(PreviewWriter(), fileName, OutputLineBreak());
+    SaveLinesToFileFrom(PreviewWriter(), fileName, FSourceLines.ReadAs(), OutputLineBreak());
 }
 
 QByteArray TFormattingRun::PreviewBytes() const {
-    return EncodeLinesForFileFrom(PreviewWriter(), OutputLineBreak());
+    return EncodeLinesForFileFrom(PreviewWriter(), FSourceLines.ReadAs(), OutputLineBreak());
 }
 
 TLineWriter TFormattingRun::PreviewWriter() const {

@@ -3,14 +3,17 @@
 #include "platform/gettext/FormExclusions.h"
 #include "platform/gettext/Language.h"
 #include "platform/gettext/MoCatalog.h"
+#include "platform/gettext/QtTranslations.h"
 #include "platform/os/ExecutablePath.h"
-#include "platform/rtl/FileErrors.h"
+#include "platform/rtl/Collation.h"
+#include "platform/rtl/RtlTexts.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
 #include <QThread>
 #include <QTranslator>
 
@@ -38,6 +41,9 @@ struct State {
     QString carriedRoot = QStringLiteral(":/locale");
     ProblemReporter reporter;
     bool problemShown = false;
+    // Installed in the application object, which owns them.
+    QPointer<QTranslator> qtTranslator;
+    QPointer<QTranslator> toolkitTranslator;
 };
 
 State& TheState() {
@@ -153,9 +159,23 @@ public:
     bool isEmpty() const override { return false; }
 };
 
+// The translator asked last is installed first: Qt's catalogs of the language
+// answer what the resource-text domain list leaves untranslated. Installed
+// anew for each language.
 void InstallToolkitTextTranslator() {
     QCoreApplication* app = QCoreApplication::instance();
-    QCoreApplication::installTranslator(new ToolkitTextTranslator(app));
+    if (!app)
+        return;
+    State& s = TheState();
+    delete s.qtTranslator;
+    s.qtTranslator = LoadQtTranslations(s.language, app);
+    if (s.qtTranslator)
+        QCoreApplication::installTranslator(s.qtTranslator);
+    if (s.toolkitTranslator)
+        QCoreApplication::removeTranslator(s.toolkitTranslator);
+    else
+        s.toolkitTranslator = new ToolkitTextTranslator(app);
+    QCoreApplication::installTranslator(s.toolkitTranslator);
 }
 
 void EnsureInitialized() {
@@ -177,7 +197,6 @@ void Initialize() {
         QDir::cleanPath(exeDir + QStringLiteral("/../share/jxDovUvavOdovaveva/locale")));
     TextDomain(QString(kDefaultDomain));
     s.resourceDomains = QStringList{QString(kDefaultDomain)};
-    SetResourceTextTranslator(&TranslateResourceString);
     // Names identify objects, and these properties of Qt's hold settings, not
     // user-visible text (a combo box's current text is one of its items).
     const std::pair<const char*, const char*> technical[] = {
@@ -186,6 +205,7 @@ void Initialize() {
         {"QDateTimeEdit", "displayFormat"}, {"QComboBox", "currentText"}};
     for (const auto& [cls, property] : technical)
         IgnoreClassProperty(QLatin1String(cls), QLatin1String(property));
+    SetRtlTextTranslator(&TranslateResourceString);
     qAddPreRoutine(&InstallToolkitTextTranslator);
 }
 
@@ -195,6 +215,10 @@ void UseLanguage(const QString& code) {
     s.language = code.isEmpty() ? ChooseLanguage() : code.section(QLatin1Char('.'), 0, 0);
     s.catalogs.clear();
     s.problemShown = false;
+    // Names compare by the rules of the same language.
+    Collation::UseLocale(s.language);
+    if (s.toolkitTranslator)
+        InstallToolkitTextTranslator();
 }
 
 QString CurrentLanguage() {

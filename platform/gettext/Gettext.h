@@ -25,12 +25,15 @@ inline constexpr QLatin1String kDefaultDomain("default");
 // Start-up: chooses the language from the environment, binds "default" to the
 // folder "locale" beside the executable, makes it the current domain, starts
 // the resource-text domain list with "default" and, once an application object
-// exists, translates the toolkit's own texts through that list. Runs once; the
-// lookups below call it themselves when nobody did.
+// exists, translates the toolkit's own texts through that list, then through
+// Qt's own catalogs of the language. The runtime library's messages are
+// looked up like the toolkit's texts. Runs once; the lookups below call it
+// themselves when nobody did.
 void Initialize();
 
 // Chooses the language: code as given (cut at its first "."), or from the
-// environment when empty. Catalogs loaded so far are dropped.
+// environment when empty. Catalogs loaded so far are dropped; Qt's catalogs
+// and the collation of names (platform/rtl/Collation.h) follow the language.
 void UseLanguage(const QString& code = QString());
 QString CurrentLanguage();
 

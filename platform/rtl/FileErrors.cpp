@@ -2,24 +2,15 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/RtlTexts.h"
 
 namespace {
 
-TResourceTextTranslator TheTranslator = nullptr;
-
 QString FileErrorText(const char* format, const QString& fullPath, int error) {
-    return Format(ResourceText(QString::fromLatin1(format)), {fullPath, qt_error_string(error)});
+    return Format(RtlText(QString::fromLatin1(format)), {fullPath, qt_error_string(error)});
 }
 
 } // namespace
-
-void SetResourceTextTranslator(TResourceTextTranslator translator) {
-    TheTranslator = translator;
-}
-
-QString ResourceText(const QString& text) {
-    return TheTranslator ? TheTranslator(text) : text;
-}
 
 void RaiseOpenError(const QString& fullPath, int error) {
     throw EFOpenError(FileErrorText("Cannot open file \"%s\". %s", fullPath, error));
@@ -35,12 +26,12 @@ void RaiseWriteError(const QString& fullPath, int error) {
 
 void RaiseFileTooLarge(const QString& fullPath, int maxMiB) {
     throw EReadError(Format(
-        ResourceText(QStringLiteral("File \"%s\" is too large to be read (the limit is %d MiB).")),
+        RtlText(QStringLiteral("File \"%s\" is too large to be read (the limit is %d MiB).")),
         {fullPath, maxMiB}));
 }
 
 void RaiseFileTooLargeForMemory(const QString& fullPath) {
-    throw EReadError(Format(
-        ResourceText(QStringLiteral("File \"%s\" is too large to be read: not enough memory.")),
-        {fullPath}));
+    throw EReadError(
+        Format(RtlText(QStringLiteral("File \"%s\" is too large to be read: not enough memory.")),
+               {fullPath}));
 }

@@ -4,8 +4,7 @@
 
 // The errors of reading and writing files. Each names the file by the full
 // path given and, where there is one, adds the system's text for the error
-// code. The texts are the runtime library's: translated by what
-// SetResourceTextTranslator installed.
+// code. The texts are the runtime library's, translated as RtlText does.
 
 // EFOpenError "Cannot open file \"<path>\". <system text>".
 [[noreturn]] void RaiseOpenError(const QString& fullPath, int error);
@@ -19,8 +18,3 @@
 [[noreturn]] void RaiseFileTooLarge(const QString& fullPath, int maxMiB);
 // EReadError: there is not enough memory to read the file.
 [[noreturn]] void RaiseFileTooLargeForMemory(const QString& fullPath);
-
-// Translates the runtime library's texts; none installed: the English text.
-using TResourceTextTranslator = QString (*)(const QString& text);
-void SetResourceTextTranslator(TResourceTextTranslator translator);
-QString ResourceText(const QString& text);

@@ -152,12 +152,23 @@ INSTANTIATE_TEST_SUITE_P(
         // Text that cannot be read as it claims to be
         TBadInput{"NulInTheSource",
                   {QStringLiteral("{bad}/nul.ini"), QStringLiteral("{out}")},
-                  QStringLiteral("Exception: File \"{bad}/nul.ini\" contains a NUL character "
-                                 "(line 3). (EEncodingError)")},
+                  QStringLiteral("Exception: File \"{bad}/nul.ini\" contains NUL characters "
+                                 "(line 3) and may be UTF-16 without a byte-order mark. "
+                                 "(EEncodingError)")},
         TBadInput{"NulInTheTemplate",
                   {QStringLiteral("--template={bad}/nul.ini"), Source, QStringLiteral("{out}")},
-                  QStringLiteral("Exception: File \"{bad}/nul.ini\" contains a NUL character "
-                                 "(line 3). (EEncodingError)")},
+                  QStringLiteral("Exception: File \"{bad}/nul.ini\" contains NUL characters "
+                                 "(line 3) and may be UTF-16 without a byte-order mark. "
+                                 "(EEncodingError)")},
+        TBadInput{"Utf16WithoutMark",
+                  {QStringLiteral("{bad}/utf16le-without-mark.ini"), QStringLiteral("{out}")},
+                  QStringLiteral("Exception: File \"{bad}/utf16le-without-mark.ini\" contains "
+                                 "NUL characters (line 1) and may be UTF-16 without a "
+                                 "byte-order mark. (EEncodingError)")},
+        TBadInput{"NulBehindAUtf8Mark",
+                  {QStringLiteral("{bad}/utf8-mark-nul.ini"), QStringLiteral("{out}")},
+                  QStringLiteral("Exception: File \"{bad}/utf8-mark-nul.ini\" contains a NUL "
+                                 "character (line 2). (EEncodingError)")},
         TBadInput{"Utf8MarkOverAnInvalidByte",
                   {QStringLiteral("{bad}/utf8-invalid-byte.ini"), QStringLiteral("{out}")},
                   QStringLiteral("Exception: File \"{bad}/utf8-invalid-byte.ini\" is marked as "

@@ -396,7 +396,7 @@ INSTANTIATE_TEST_SUITE_P(
         TSaveRow{"AnotherOwnersFileWithoutWritePermission", OldFile(0644), uNobody, RefusedMessage},
         TSaveRow{"RefusedInGerman", OldFile(0444, NobodyUid(), NobodyGid()), uNobody,
                  QStringLiteral("Exception: Die Datei \"{out}\" kann nicht erstellt werden. "
-                                "Permission denied (EFCreateError)"),
+                                "Zugriff verweigert (EFCreateError)"),
                  kAll, nullptr, false, QStringLiteral("{dir}/out.ini"), QStringLiteral("de")},
         TSaveRow{"NewFileInAFolderThatIsNotWritable",
                  [](const TFolder& folder) { Mode(folder.Dir, 0755); }, uNobody, RefusedMessage},
@@ -503,16 +503,18 @@ TEST_F(Sources, AProcessSubstitutionIsReadToItsEnd) {
 // that begin like a byte-order mark fail as text of that encoding before.)
 TEST_F(Sources, DevicesWithoutEndStopAtTheirFirstNul) {
     ExpectRefused(RunAs(uRoot, {QStringLiteral("/dev/zero"), FOut}, FDir),
-                  QStringLiteral("Exception: File \"/dev/zero\" contains a NUL character (line "
-                                 "1). (EEncodingError)"));
+                  QStringLiteral("Exception: File \"/dev/zero\" contains NUL characters (line 1) "
+                                 "and may be UTF-16 without a byte-order mark. (EEncodingError)"));
     const TRun random = RunAs(uRoot, {QStringLiteral("/dev/urandom"), FOut}, FDir);
     EXPECT_EQ(random.ExitCode, 1);
-    EXPECT_TRUE(QRegularExpression(
-                    QStringLiteral("^Exception: File \"/dev/urandom\" (contains a NUL "
-                                   "character|is marked as (UTF-8|UTF-16) but is not valid "
-                                   "(UTF-8|UTF-16)) \\(line \\d+\\)\\. \\(EEncodingError\\)\n$"))
-                    .match(random.Err)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(
+            QStringLiteral("^Exception: File \"/dev/urandom\" (contains (a NUL "
+                           "character|NUL characters)|is marked as (UTF-8|UTF-16) but is not valid "
+                           "(UTF-8|UTF-16)) \\(line \\d+\\)( and may be UTF-16 without a "
+                           "byte-order mark)?\\. \\(EEncodingError\\)\n$"))
+            .match(random.Err)
+            .hasMatch())
         << random.Err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(FOut));
 }
@@ -534,9 +536,11 @@ TEST_F(Sources, StandardInputWithoutEndStopsAtItsFirstNulOrTheSizeLimit) {
         const char* message;
     } rows[] = {
         {"exec \"$0\" - \"$1\" < /dev/zero", 1,
-         "Exception: File \"/dev/stdin\" contains a NUL character (line 1). (EEncodingError)"},
+         "Exception: File \"/dev/stdin\" contains NUL characters (line 1) and may be UTF-16 "
+         "without a byte-order mark. (EEncodingError)"},
         {"exec \"$0\" --check - < /dev/zero", 2,
-         "Exception: File \"/dev/stdin\" contains a NUL character (line 1). (EEncodingError)"},
+         "Exception: File \"/dev/stdin\" contains NUL characters (line 1) and may be UTF-16 "
+         "without a byte-order mark. (EEncodingError)"},
         {"yes k=v | \"$0\" - \"$1\"", 1,
          "Exception: File \"/dev/stdin\" is too large to be read (the limit is 1024 MiB). "
          "(EReadError)"},

@@ -57,9 +57,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Description)" ] || fail "no Description"
 depends=$(field Depends)
 # The libraries come from the program's links, so only with a program.
-libs="libqt6core6 libqt6widgets6"
+libs="libqt6core6 libqt6widgets6 libicu"
 [ -n "$built_exe" ] || libs=""
-for lib in $libs qt6-qpa-plugins; do
+for lib in $libs qt6-qpa-plugins qt6-translations-l10n; do
     echo "$depends" | grep -q "$lib" || fail "Depends lacks $lib: $depends"
 done
 ok "control fields (Depends: $depends)"
@@ -180,7 +180,7 @@ batch() { # batch NAME EXPECTED DEST ARGS...: run, expect exit 0 and DEST = EXPE
 }
 batch "alphabetical, names with blanks" "$fixtures/expected-alpha.ini" "$work/sorted out.ini" \
     "$work/my source.ini" "$work/sorted out.ini"
-batch "UTF-8 source" "$fixtures/expected-alpha.ini" "$work/utf8.ini" \
+batch "UTF-8 source" "$fixtures/expected-alpha-utf8.ini" "$work/utf8.ini" \
     "$fixtures/source-utf8.ini" "$work/utf8.ini"
 batch "unsorted" "$fixtures/expected-unsorted.ini" "$work/unsorted.ini" \
     --SortSections=no --SortItems=no "$fixtures/source.ini" "$work/unsorted.ini"

@@ -313,6 +313,50 @@ TEST_F(FormattingRun, APreviewWithoutSectionsIsNotTakenForAnEmptyOne) {
     EXPECT_EQ(Run.PreviewLines(), (QStringList{"; only", "; comments"}));
 }
 
+// UTF-8 comes out as UTF-8 without a mark, Windows-1252 as Windows-1252, in
+// every mode; the source read again in another encoding takes it along.
+TEST_F(FormattingRun, WritesThePreviewAsTheSourceWasRead) {
+    const QByteArray utf8 = "\xEF\xBB\xBF[b]\nk=\xC3\xA4\n[a]\nz=\xE2\x82\xAC\n";
+    const QByteArray ansi = "[b]\nk=\xE4\n[a]\nz=\x80\n";
+    const QString templ = Dir.Write("tpl.ini", "[b]\n[a]\n");
+    struct TCase {
+        int mode;
+        QByteArray fromUtf8;
+        QByteArray fromAnsi;
+    };
+    const TCase cases[] = {
+        {0, "[b]\r\nk=\xC3\xA4\r\n\r\n[a]\r\nz=\xE2\x82\xAC\r\n\r\n",
+         "[b]\r\nk=\xE4\r\n\r\n[a]\r\nz=\x80\r\n\r\n"},
+        {1, "[a]\r\nz=\xE2\x82\xAC\r\n\r\n[b]\r\nk=\xC3\xA4\r\n\r\n",
+         "[a]\r\nz=\x80\r\n\r\n[b]\r\nk=\xE4\r\n\r\n"},
+        {2, "[b]\r\nk=\xC3\xA4\r\n\r\n[a]\r\nz=\xE2\x82\xAC\r\n\r\n",
+         "[b]\r\nk=\xE4\r\n\r\n[a]\r\nz=\x80\r\n\r\n"},
+    };
+    const QString source = Dir.File("src.ini");
+    const QString out = Dir.File("out.ini");
+    Run.SetTemplate(templ);
+    for (const TCase& c : cases) {
+        for (const auto& [bytes, expected] :
+             {std::pair(utf8, c.fromUtf8), std::pair(ansi, c.fromAnsi)}) {
+            WriteBytes(source, bytes);
+            Run.SetSrcFile(source);
+            Run.SetSortSections(c.mode);
+            Run.SetSortItems(c.mode);
+            ASSERT_TRUE(Run.Execute(out));
+            EXPECT_EQ(ReadBytes(out), expected) << c.mode;
+        }
+    }
+    // The same lines read again as UTF-8: saved as UTF-8 from now on.
+    WriteBytes(source, ansi);
+    Run.SetSrcFile(source);
+    Run.SetSortSections(1);
+    ASSERT_TRUE(Run.ComputePreview());
+    WriteBytes(source, "[b]\nk=\xC3\xA4\n[a]\nz=\xE2\x82\xAC\n");
+    Run.SetSrcFile(source);
+    Run.SavePreviewTo(out);
+    EXPECT_EQ(ReadBytes(out), cases[1].fromUtf8);
+}
+
 TEST_F(FormattingRun, ExecuteToAnUncreatableFileFailsAfterThePreview) {
     Run.SetSrcFile(Ini("src.ini", {"[s]"}));
     EXPECT_THROW(Run.Execute(Dir.File("no/such/dir/dest.ini")), EFCreateError);

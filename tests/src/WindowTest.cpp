@@ -400,6 +400,53 @@ TEST_F(MainWindow, ASourceReadElsewhereShowsUnderItsName) {
     EXPECT_EQ(View("m_Preview"), QStringLiteral("[b]\nx=1\n"));
 }
 
+// What an editor on Linux writes, UTF-8 without a mark, shows as its
+// characters in both views, as do the other encodings; Save As writes the
+// preview as the source was read.
+TEST_F(MainWindow, ShowsTheCharactersOfEveryEncodingAndSavesAsTheSourceWasRead) {
+    struct TCase {
+        const char* name;
+        QByteArray bytes;
+        QByteArray saved;
+    };
+    const TCase cases[] = {
+        {"UTF-8 without mark",
+         "[Gr\xC3\xB6\xC3\x9F"
+         "e]\nz=\xC3\xA4\na=\xC3\xB6\n",
+         "[Gr\xC3\xB6\xC3\x9F"
+         "e]\r\na=\xC3\xB6\r\nz=\xC3\xA4\r\n\r\n"},
+        {"UTF-8 with mark",
+         "\xEF\xBB\xBF[Gr\xC3\xB6\xC3\x9F"
+         "e]\r\nz=\xC3\xA4\r\na=\xC3\xB6\r\n",
+         "[Gr\xC3\xB6\xC3\x9F"
+         "e]\r\na=\xC3\xB6\r\nz=\xC3\xA4\r\n\r\n"},
+        {"UTF-16 LE",
+         QByteArray("\xFF\xFE[\0G\0r\0\xF6\0\xDF\0e\0]\0\n\0z\0=\0\xE4\0\n\0a\0=\0\xF6\0", 32),
+         "[Gr\xC3\xB6\xC3\x9F"
+         "e]\r\na=\xC3\xB6\r\nz=\xC3\xA4\r\n\r\n"},
+        {"Windows-1252",
+         "[Gr\xF6\xDF"
+         "e]\r\nz=\xE4\r\na=\xF6\r\n",
+         "[Gr\xF6\xDF"
+         "e]\r\na=\xF6\r\nz=\xE4\r\n\r\n"},
+    };
+    Show();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = FDir.Write(QStringLiteral("umlauts.ini"), c.bytes);
+        ChooseFile(source);
+        Click("b_Filename");
+        EXPECT_EQ(View("m_Original"), QStringLiteral("[Größe]\nz=ä\na=ö"));
+        EXPECT_EQ(View("m_Preview"), QStringLiteral("[Größe]\na=ö\nz=ä\n"));
+        const QString destination = FDir.File(QStringLiteral("saved.ini"));
+        ChooseFile(destination);
+        Click("b_SaveAs");
+        EXPECT_EQ(PendingModalAnswers(), 0);
+        EXPECT_EQ(ReadBytes(destination), c.saved);
+        QFile::remove(destination);
+    }
+}
+
 TEST_F(MainWindow, ACancelledDialogChangesNothing) {
     ShowWithSource();
     CancelFileDialog();

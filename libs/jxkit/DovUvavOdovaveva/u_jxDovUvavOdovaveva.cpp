@@ -1,5 +1,6 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
 
+#include "platform/rtl/Collation.h"
 #include "platform/rtl/TextFile.h"
 
 #include <QVarLengthArray>
@@ -17,14 +18,6 @@ quint64 PackedPrefix(QStringView text) {
     for (qsizetype i = 0; i < 4; ++i)
         prefix = (prefix << 16) | (i < text.size() ? text[i].unicode() : 0u);
     return prefix;
-}
-
-bool IsAscii(QStringView text) {
-    const char16_t* in = text.utf16();
-    char16_t any = 0;
-    for (qsizetype i = 0, n = text.size(); i < n; ++i)
-        any |= in[i];
-    return any < 0x80;
 }
 
 // A string that is a view into text kept alive elsewhere.
@@ -338,27 +331,28 @@ TSortTemplate::TSortTemplate(std::span<const QStringView> names) {
 }
 
 void TSortTemplate::Fill(std::span<const QStringView> names) {
+    if (names.empty())
+        return;
+    FPlainByFolding = Collation::PlainAsciiEqualsByFolding();
     std::size_t size = 0;
     for (QStringView name : names)
         size += std::size_t(name.size());
     FText.resize(size); // never again: the lookups view it
     FEnds.reserve(names.size());
-    FFirstByFolded.reserve(qsizetype(names.size()));
+    FFirstByPlain.reserve(qsizetype(names.size()));
     std::size_t end = 0;
     for (QStringView name : names) {
         LowerCaseAsciiInto(name, FText.data() + end);
-        QStringView key(FText.data() + end, name.size());
+        const QStringView lower(FText.data() + end, name.size());
         end += std::size_t(name.size());
         FEnds.push_back(end);
-        // Case folding agrees with QString::compare ignoring case, so equal keys
-        // are exactly the names a search from the top would take as equal; it
-        // leaves ASCII without "A" to "Z" as it is.
-        if (!IsAscii(key)) {
-            FFolded.append(key.toString().toCaseFolded());
-            key = FFolded.constLast();
-        }
-        if (!FFirstByFolded.contains(key))
-            FFirstByFolded.insert(key, int(FEnds.size() - 1));
+        // The maps hold position + 1, so a new entry (0) takes the first one.
+        const int number = int(FEnds.size());
+        int& first = FPlainByFolding && Collation::IsPlainAscii(lower)
+                         ? FFirstByPlain[lower]
+                         : FFirstByKey[Collation::CaselessKey(lower)];
+        if (first == 0)
+            first = number;
     }
 }
 
@@ -373,12 +367,44 @@ QStringList TSortTemplate::Names() const {
     return names;
 }
 
+namespace {
+
+// The earlier of two positions, -1 standing for none.
+int Earlier(int a, int b) {
+    if (a < 0)
+        return b;
+    if (b < 0)
+        return a;
+    return std::min(a, b);
+}
+
+} // namespace
+
 int TSortTemplate::PositionOf(QStringView lowerName) const {
-    if (FFirstByFolded.isEmpty())
+    if (FEnds.empty())
         return -1;
-    if (IsAscii(lowerName))
-        return FFirstByFolded.value(lowerName, -1);
-    return FFirstByFolded.value(lowerName.toString().toCaseFolded(), -1);
+    if (FPlainByFolding && Collation::IsPlainAscii(lowerName)) {
+        const int position = FFirstByPlain.value(lowerName) - 1;
+        if (FFirstByKey.isEmpty())
+            return position;
+        return Earlier(position, FFirstByKey.value(Collation::CaselessKey(lowerName)) - 1);
+    }
+    const QByteArray key = Collation::CaselessKey(lowerName);
+    return Earlier(FFirstByKey.value(key) - 1, PlainNamesByKey().value(key) - 1);
+}
+
+const TSortTemplate::TPositionsByKey& TSortTemplate::PlainNamesByKey() const {
+    if (!FPlainByKey) {
+        TPositionsByKey byKey;
+        byKey.reserve(FFirstByPlain.size());
+        for (auto it = FFirstByPlain.cbegin(); it != FFirstByPlain.cend(); ++it) {
+            int& first = byKey[Collation::CaselessKey(it.key())];
+            if (first == 0 || it.value() < first)
+                first = it.value();
+        }
+        FPlainByKey = std::move(byKey);
+    }
+    return *FPlainByKey;
 }
 
 // ---- TComparer
@@ -487,7 +513,9 @@ void TDovUvavOdovaveva::AssignText(const TTextLines& lines) {
     FSections.Clear();
     // Views need text that owns its characters.
     const QString& text = lines.Text();
-    FText = text.capacity() == 0 ? TTextLines(QString(text.constData(), text.size())) : lines;
+    FText = text.capacity() == 0
+                ? TTextLines(QString(text.constData(), text.size()), lines.ReadAs())
+                : lines;
     FHeaderless.clear();
     FPool = std::make_unique<TIniEntryPool>();
     TEntryMaker maker(FSections, FPool.get(), FHeaderless);
@@ -626,7 +654,7 @@ QString TDovUvavOdovaveva::HeaderlessBlock() const {
 }
 
 void TDovUvavOdovaveva::SaveTo(const QString& fileName) const {
-    SaveLinesToFileFrom([this](TLineSink& sink) { WriteTo(sink); }, fileName);
+    SaveLinesToFileFrom([this](TLineSink& sink) { WriteTo(sink); }, fileName, FText.ReadAs());
 }
 
 const TSectionGroups& TDovUvavOdovaveva::Groups() const {

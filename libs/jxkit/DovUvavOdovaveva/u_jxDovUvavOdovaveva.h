@@ -15,11 +15,16 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 // The names a sort follows: lower-cased, in template order, duplicates kept.
+// A name's position is that of the first name equal to it by the collation
+// of the user's locale, ignoring case (platform/rtl/Collation.h): two plain
+// ASCII names are equal when their lower-cased forms are, where the locale
+// allows it; every other pair is compared by collation keys.
 // Its lookups view its own memory, so it stays where it was made.
 class TSortTemplate final {
 public:
@@ -37,13 +42,22 @@ public:
     int PositionOf(const QString& lowerName) const { return PositionOf(QStringView(lowerName)); }
 
 private:
+    using TPositionsByKey = QHash<QByteArray, int>;
+
     void Fill(std::span<const QStringView> names);
+    const TPositionsByKey& PlainNamesByKey() const;
 
     std::u16string FText;           // the lower-cased names one after the other
     std::vector<std::size_t> FEnds; // where each of them ends in FText
-    QStringList FFolded;            // case-folded names that differ from their lower-cased form
-    // The first position of every case-folded name: views into FText and FFolded.
-    QHash<QStringView, int> FFirstByFolded;
+    // Whether plain ASCII names take the fast path (the locale allows it).
+    bool FPlainByFolding = true;
+    // The first position + 1 of every plain ASCII name, by the name: views into FText.
+    QHash<QStringView, int> FFirstByPlain;
+    // The first position + 1 of every other name, by its collation key.
+    TPositionsByKey FFirstByKey;
+    // FFirstByPlain by collation keys, made when a name that is not plain
+    // ASCII is looked up: it may equal a plain one ("straße", "strasse").
+    mutable std::optional<TPositionsByKey> FPlainByKey;
 };
 
 // Orders INI entries by name: names found in the template first, in the order
@@ -190,6 +204,8 @@ public:
     void AssignTo(QStringList& lines) const;
     // The lines AssignTo gives, as views, without a list of strings.
     void WriteTo(TLineSink& sink) const;
+    // Writes in Windows-1252 when the lines were read in it (LoadFrom,
+    // AssignText), else in UTF-8.
     void SaveTo(const QString& fileName) const;
 
     const TIniEntryList& Sections() const { return FSections; }

@@ -4,7 +4,6 @@
 #include "libs/jxkit/src/u_jxTranslator.h"
 #include "platform/os/Console.h"
 #include "platform/os/LocalTime.h"
-#include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 
@@ -172,7 +171,8 @@ bool TFileLogger::TryOpen(const QString& filename) {
 void TFileLogger::WriteEntry(const QString& text, TLogLevel level) {
     if (!FFileOpen || FWriteFailed)
         return;
-    const QByteArray bytes = UnicodeToAnsi(LineOf(text, level));
+    // UTF-8 without a mark, as every text file is written.
+    const QByteArray bytes = LineOf(text, level).toUtf8();
     if (FFile.write(bytes) != bytes.size() || !FFile.flush())
         ReportWriteFailure();
 }

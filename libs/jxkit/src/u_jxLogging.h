@@ -110,7 +110,7 @@ private:
 class TNoLogging final : public TAbstractLogger {};
 
 // Appends time-stamped lines to a text file:
-// "hh:mm:ss:zzz" TAB level-number TAB text CR LF, in the ANSI code page.
+// "hh:mm:ss:zzz" TAB level-number TAB text CR LF, in UTF-8.
 class TFileLogger final : public TAbstractLogger {
 public:
     // Opens the file (creating its folders, appending to an existing file);

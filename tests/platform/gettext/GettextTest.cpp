@@ -1,6 +1,8 @@
 #include "platform/gettext/Gettext.h"
 
 #include "platform/os/ExecutablePath.h"
+#include "platform/rtl/Collation.h"
+#include "platform/rtl/RtlTexts.h"
 #include "tests/platform/gettext/GettextTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -219,6 +221,25 @@ TEST_F(Catalogs, ResourceStringsTakeTheFirstDifferingTranslationAlongTheList) {
         offThread = Gettext::TranslateResourceString(QStringLiteral("&No"));
     }).join();
     EXPECT_EQ(offThread, QStringLiteral("&No"));
+}
+
+// The chosen language also rules the runtime library's messages, Qt's own
+// texts (from Qt's catalogs, where the domain list has none) and the
+// comparison of names.
+TEST_F(Catalogs, TheLanguageRulesRuntimeMessagesQtsOwnTextsAndTheCollation) {
+    Gettext::BindTextDomain(QStringLiteral("default"), FFiles.Path());
+    Put(FFiles, QStringLiteral("de"), QStringLiteral("default"),
+        CompilePo(PoText({QStringLiteral("Operation aborted"), QStringLiteral("Abgebrochen")})));
+    Gettext::UseLanguage(QStringLiteral("de_DE"));
+    EXPECT_EQ(RtlText(QStringLiteral("Operation aborted")), QStringLiteral("Abgebrochen"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(Collation::CurrentLocale(), QStringLiteral("de_DE"));
+    Gettext::UseLanguage(QStringLiteral("fr_FR"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annuler"));
+    EXPECT_EQ(RtlText(QStringLiteral("Operation aborted")), QStringLiteral("Operation aborted"));
+    Gettext::UseLanguage(QStringLiteral("C"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    EXPECT_EQ(Collation::CurrentLocale(), QStringLiteral("C"));
 }
 
 } // namespace

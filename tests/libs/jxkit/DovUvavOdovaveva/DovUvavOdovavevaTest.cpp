@@ -287,14 +287,24 @@ TEST(Formatter, RepeatedSortOfEqualNamesKeepsMovingThem) {
     EXPECT_TRUE(changed);
 }
 
+// UTF-8 (with a mark or without) is saved as UTF-8 without a mark, a file
+// read as Windows-1252 in Windows-1252 again.
 TEST(Formatter, LoadsAndSavesByTheTextFileRules) {
-    TDovUvavOdovaveva formatter;
-    formatter.LoadFrom(FixturePath("core/utf8-bom-lf.ini"));
-    formatter.SortItems(QStringLiteral("käse"));
+    const QByteArray sortedUtf8 = "[K\xC3\xA4se]\r\n; mild\r\nalter=jung\r\nsorte = Gouda\r\n\r\n";
+    const QByteArray sortedAnsi = "[K\xE4se]\r\n; mild\r\nalter=jung\r\nsorte = Gouda\r\n\r\n";
     TempDir dir;
-    formatter.SaveTo(dir.File("out.ini"));
-    EXPECT_EQ(ReadBytes(dir.File("out.ini")),
-              QByteArray("[K\xE4se]\r\n; mild\r\nalter=jung\r\nsorte = Gouda\r\n\r\n"));
+    const std::pair<QString, QByteArray> cases[] = {
+        {FixturePath("core/utf8-bom-lf.ini"), sortedUtf8},
+        {dir.Write("utf8.ini", "[K\xC3\xA4se]\nsorte = Gouda\n; mild\nalter=jung\n"), sortedUtf8},
+        {dir.Write("ansi.ini", "[K\xE4se]\nsorte = Gouda\n; mild\nalter=jung\n"), sortedAnsi},
+    };
+    for (const auto& [source, expected] : cases) {
+        TDovUvavOdovaveva formatter;
+        formatter.LoadFrom(source);
+        formatter.SortItems(QStringLiteral("käse"));
+        formatter.SaveTo(dir.File("out.ini"));
+        EXPECT_EQ(ReadBytes(dir.File("out.ini")), expected) << source.toStdString();
+    }
 }
 
 TEST(Formatter, LoadsTheExampleFile) {

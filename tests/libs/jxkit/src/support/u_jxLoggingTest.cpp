@@ -78,10 +78,11 @@ TEST_F(Logging, EveryLevelIsWrittenAsItsNumber) {
         EXPECT_EQ(logger->LevelName(TLogLevel(level)), QLatin1String(names[level]));
 }
 
-TEST_F(Logging, TextIsWrittenUnchangedInTheAnsiCodePage) {
+TEST_F(Logging, TextIsWrittenUnchangedInUtf8WithoutAMark) {
     const QString path = FDir.File(QStringLiteral("text.log"));
     std::make_shared<TFileLogger>(path)->Info(QStringLiteral("two\r\nlines € Ω"));
-    EXPECT_EQ(ReadBytes(path), QByteArray("13:07:09:045\t3\ttwo\r\nlines \x80 ?\r\n"));
+    EXPECT_EQ(ReadBytes(path),
+              QByteArray("13:07:09:045\t3\ttwo\r\nlines \xE2\x82\xAC \xCE\xA9\r\n"));
 }
 
 TEST_F(Logging, AnExistingFileIsAppendedTo) {
