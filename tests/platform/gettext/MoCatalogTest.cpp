@@ -56,6 +56,25 @@ TEST(MoCatalog, AnEmptyMsgidWithAPluralFormIsNoEntry) {
     EXPECT_FALSE(catalog->Entries().contains(QString()));
 }
 
+// msgfmt refuses duplicate msgids, so the second msgid of a catalog is made
+// to point at the bytes of the first.
+TEST(MoCatalog, OfDuplicateMsgidsTheFirstCounts) {
+    QByteArray mo = CompilePo(PoText({QStringLiteral("a"), QStringLiteral("erste"),
+                                      QStringLiteral("b"), QStringLiteral("zweite")}));
+    // The msgids in table order: the header's empty one, "a", "b".
+    const qsizetype originals = WordAt(mo, 12);
+    ASSERT_EQ(WordAt(mo, 8), 3u);
+    ASSERT_EQ(mo.mid(WordAt(mo, originals + 12), 2), QByteArray("a\0", 2));
+    PatchWord(mo, originals + 16, WordAt(mo, originals + 8));
+    PatchWord(mo, originals + 20, WordAt(mo, originals + 12));
+    QString error;
+    const auto catalog = MoCatalog::Parse(mo, &error);
+    ASSERT_TRUE(catalog) << error.toStdString();
+    EXPECT_EQ(catalog->Lookup(QStringLiteral("a")), QStringLiteral("erste"));
+    EXPECT_FALSE(catalog->Lookup(QStringLiteral("b")));
+    EXPECT_EQ(catalog->Entries().size(), 1);
+}
+
 TEST(MoCatalog, PluralAndContextEntries) {
     const QString po = PoText({}) + QStringLiteral("\nmsgid \"file\"\nmsgid_plural \"files\"\n"
                                                    "msgstr[0] \"Datei\"\nmsgstr[1] \"Dateien\"\n"
