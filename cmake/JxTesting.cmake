@@ -1,6 +1,10 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# No test may hang: one that has not ended after this many seconds fails. About
+# ten times what the slowest test takes under the sanitizers.
+set(JX_TEST_TIMEOUT 180 CACHE STRING "Seconds after which a test that has not ended fails")
+
 # jx_add_test(<name> SOURCES ... [LIBS ...] [GUI])
 # One test executable per unit. GUI tests get a QApplication on the offscreen
 # platform, the others a QCoreApplication.
@@ -15,5 +19,6 @@ function(jx_add_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} jx_test_support GTest::gtest GTest::gmock)
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C;LC_ALL=C;JX_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
+        PROPERTIES TIMEOUT ${JX_TEST_TIMEOUT}
+                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C;LC_ALL=C;JX_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
 endfunction()
