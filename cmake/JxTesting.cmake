@@ -17,7 +17,10 @@ function(jx_add_test name)
         target_link_libraries(${name} PRIVATE jx_test_main_core)
     endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} jx_test_support GTest::gtest GTest::gmock)
+    # Tests are named by gtest's own names (a parameterised one by its name
+    # generator), never by the bytes of a parameter, which change from build to build.
     gtest_discover_tests(${name}
+        NO_PRETTY_VALUES
         DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT ${JX_TEST_TIMEOUT}
                    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C;LC_ALL=C;JX_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")

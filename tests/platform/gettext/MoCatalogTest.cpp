@@ -45,7 +45,10 @@ TEST_P(MoCatalogOrder, ReadsEveryEntryAndTheHeader) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, MoCatalogOrder,
-                         ::testing::Values("--endianness=little", "--endianness=big"));
+                         ::testing::Values("--endianness=little", "--endianness=big"),
+                         [](const auto& info) {
+                             return TestName(QString::fromLatin1(info.param));
+                         });
 
 TEST(MoCatalog, AnEmptyMsgidWithAPluralFormIsNoEntry) {
     const QByteArray bytes =
