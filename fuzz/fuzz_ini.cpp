@@ -8,6 +8,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
 #include "libs/jxkit/src/u_jxQuicksort.h"
+#include "platform/rtl/Collation.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TextFile.h"
 #include "src/u_FormattingRun.h"
@@ -31,11 +32,12 @@ struct Entry {
 struct Section {
     Entry header;
     std::vector<Entry> items;
+    QString closing; // the lines after the last entry of the input
 };
 struct Parsed {
     std::vector<Section> sections;
+    QString headerless;               // the lines of an input without any header
     std::optional<QString> badHeader; // the first header not ending in "]"
-    QString closingBlock;             // the pending lines left at the end, as a block
 };
 
 QString TrimBlock(const QStringList& pending) {
@@ -58,7 +60,7 @@ Parsed ModelParse(const QStringList& lines) {
                 out.badHeader = line;
                 return out;
             }
-            out.sections.push_back({{line, TrimBlock(pending)}, {}});
+            out.sections.push_back({{line, TrimBlock(pending)}, {}, QString()});
             pending.clear();
         } else if (line.isEmpty()) {
         } else if (line.startsWith(QStringLiteral("//")) || line.startsWith(u';') ||
@@ -69,7 +71,7 @@ Parsed ModelParse(const QStringList& lines) {
             pending.clear();
         }
     }
-    out.closingBlock = TrimBlock(pending);
+    (out.sections.empty() ? out.headerless : out.sections.back().closing) = TrimBlock(pending);
     return out;
 }
 
@@ -92,46 +94,42 @@ QString LowerAscii(QString text) {
     return text;
 }
 
-bool IsAsciiText(const QString& text) {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+// Whether two names are equal ignoring case, as the locale's collation tells
+// (the program keeps to the root rules here: the locale is "C"): equal
+// caseless keys. The model asks this of every pair, plain ASCII or not; the
+// comparer has a path of its own for plain ASCII names, and merges what it
+// finds there with what the keys find.
+QByteArray CaselessKeyOf(const QString& name) {
+    static QHash<QString, QByteArray> cache;
+    auto it = cache.constFind(name);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() > 100000)
+        cache.clear();
+    return *cache.insert(name, Collation::CaselessKey(name));
 }
 
-// The non-ASCII characters of the generated lines: no comparison that ignores
-// case, simple folding or a locale's, takes one as equal to ASCII text.
-bool ApartFromAscii(QChar c) {
-    return c.unicode() == 0x00E4 || c.unicode() == 0x00C4 || c.unicode() == 0x0130;
-}
-
-// The template of a sort: its names lower-cased, in order, all ASCII.
+// The template of a sort: its names, in order.
 class ModelTemplate {
 public:
     explicit ModelTemplate(const QStringList& names) {
-        // A search from the top finds the first line of a name.
+        // A search from the top finds the first name equal to the one asked for.
         for (qsizetype i = 0; i < names.size(); ++i) {
-            const QString name = LowerAscii(names[i]);
-            if (!FFirst.contains(name))
-                FFirst.insert(name, int(i));
+            const QByteArray key = CaselessKeyOf(LowerAscii(names[i]));
+            if (!FFirst.contains(key))
+                FFirst.insert(key, int(i));
         }
-        FEmpty = names.isEmpty();
     }
 
-    // The first line equal to the name ignoring case, -1 when there is none;
-    // none when that is a question for the locale (a non-ASCII name).
-    std::optional<int> PositionOf(const QString& lowerName) const {
-        if (FEmpty)
+    // The first name equal to this one ignoring case, -1 when there is none.
+    int PositionOf(const QString& lowerName) const {
+        if (FFirst.isEmpty())
             return -1;
-        if (!IsAsciiText(lowerName)) {
-            for (const QChar c : lowerName)
-                if (c.unicode() >= 0x80 && !ApartFromAscii(c))
-                    return std::nullopt;
-            return -1;
-        }
-        return FFirst.value(lowerName, -1);
+        return FFirst.value(CaselessKeyOf(lowerName), -1);
     }
 
 private:
-    QHash<QString, int> FFirst;
-    bool FEmpty = true;
+    QHash<QByteArray, int> FFirst;
 };
 
 struct SortKey {
@@ -159,16 +157,13 @@ int Sign(int value) {
     return (value > 0) - (value < 0);
 }
 
-// The keys of a list of names for a template; none when one of them is a
-// question for the locale.
-std::optional<std::vector<SortKey>> KeysOf(const QStringList& names, const ModelTemplate& templ) {
+// The keys of a list of names for a template.
+std::vector<SortKey> KeysOf(const QStringList& names, const ModelTemplate& templ) {
     std::vector<SortKey> keys;
+    keys.reserve(std::size_t(names.size()));
     for (const QString& name : names) {
         const QString lower = LowerAscii(name);
-        const std::optional<int> position = templ.PositionOf(lower);
-        if (!position)
-            return std::nullopt;
-        keys.push_back({lower, *position});
+        keys.push_back({lower, templ.PositionOf(lower)});
     }
     return keys;
 }
@@ -352,7 +347,7 @@ std::vector<Section> Held(const TDovUvavOdovaveva& f) {
     std::vector<Section> out;
     for (const TIniEntryAbstract* entry : f.Sections()) {
         const auto* section = static_cast<const TIniSection*>(entry);
-        Section s{{section->Line(), section->Comment()}, {}};
+        Section s{{section->Line(), section->Comment()}, {}, section->Closing()};
         for (const TIniEntryAbstract* item : section->Items())
             s.items.push_back({item->Line(), item->Comment()});
         out.push_back(std::move(s));
@@ -364,7 +359,7 @@ bool operator==(const Entry& a, const Entry& b) {
     return a.line == b.line && a.comment == b.comment;
 }
 bool operator==(const Section& a, const Section& b) {
-    return a.header == b.header && a.items == b.items;
+    return a.header == b.header && a.items == b.items && a.closing == b.closing;
 }
 
 QString Describe(const std::vector<Section>& sections) {
@@ -373,6 +368,7 @@ QString Describe(const std::vector<Section>& sections) {
         lines.append(s.header.comment + QStringLiteral(" | ") + s.header.line);
         for (const Entry& e : s.items)
             lines.append(QStringLiteral("  ") + e.comment + QStringLiteral(" | ") + e.line);
+        lines.append(QStringLiteral("  closing | ") + s.closing);
     }
     return Fuzz::Escaped(lines);
 }
@@ -390,7 +386,7 @@ QStringList Canonical(const std::vector<Section>& sections) {
         for (const Entry& e : s.items)
             items.append(Key(e));
         items.sort();
-        out.append(Key(s.header) + QChar(2) + items.join(QChar(3)));
+        out.append(Key(s.header) + QChar(2) + items.join(QChar(3)) + QChar(2) + s.closing);
     }
     out.sort();
     return out;
@@ -422,8 +418,9 @@ std::vector<int> IdsOf(const TIniEntryList& list, const QHash<const TIniEntryAbs
 // ---- The output rules ----------------------------------------------------------
 
 // Per section its comment (when any), its line, per item its comment (when
-// any) and line, then one empty string.
-QStringList ExpectedOutput(const std::vector<Section>& sections) {
+// any) and line, its closing block (when any), then one empty string; without
+// sections the block of the lines (when any).
+QStringList ExpectedOutput(const std::vector<Section>& sections, const QString& headerless) {
     QStringList out;
     for (const Section& s : sections) {
         if (!s.header.comment.isEmpty())
@@ -434,34 +431,13 @@ QStringList ExpectedOutput(const std::vector<Section>& sections) {
                 out.append(e.comment);
             out.append(e.line);
         }
+        if (!s.closing.isEmpty())
+            out.append(s.closing);
         out.append(QString());
     }
+    if (!headerless.isEmpty())
+        out.append(headerless);
     return out;
-}
-
-// The output with the lines left after the last entry: nothing of them, or
-// them as one block closing the section that was last in the file (wherever
-// it stands now) or the last one written; without sections, the block alone.
-bool OutputKeepsOrDropsTheClosingBlock(const QStringList& output, const std::vector<Section>& held,
-                                       int lastInFile, const QString& block) {
-    if (output == ExpectedOutput(held))
-        return true;
-    if (block.isEmpty())
-        return false;
-    if (held.empty())
-        return output == QStringList{block} || output == (QStringList{block, QString()});
-    for (const int closed : {lastInFile, int(held.size()) - 1}) {
-        QStringList expected;
-        for (int s = 0; s < int(held.size()); ++s) {
-            QStringList lines = ExpectedOutput({held[std::size_t(s)]});
-            if (s == closed)
-                lines.insert(lines.size() - 1, block);
-            expected += lines;
-        }
-        if (output == expected)
-            return true;
-    }
-    return false;
 }
 
 // One string per line of text, as the formatting run shows it.
@@ -517,19 +493,19 @@ struct TemplateSection {
     QStringList items;
 };
 
-// The ASCII names of the input's sections and items, some left out, some in
+// The names of the input's sections and items, some left out, some in
 // another case, some twice, and names added; in an order of its own.
 std::vector<TemplateSection> DrawTemplate(const std::vector<Section>& sections, Draw& draw) {
     std::vector<TemplateSection> out;
     const auto addedName = [&draw] { return AddedNames()[draw.Below(int(AddedNames().size()))]; };
     for (const Section& s : sections) {
         const QString name = SectionName(s.header.line);
-        if (!IsAsciiText(name) || draw.Below(6) == 0)
+        if (draw.Below(6) == 0)
             continue;
         TemplateSection t{Variant(name, draw), {}};
         for (const Entry& e : s.items) {
             const QString item = ItemName(e.line);
-            if (!IsAsciiText(item) || draw.Below(4) == 0)
+            if (draw.Below(4) == 0)
                 continue;
             t.items.append(Variant(item, draw));
             if (draw.Below(8) == 0)
@@ -576,10 +552,13 @@ QHash<QString, QStringList> TemplateItemNames(const std::vector<TemplateSection>
 // repeat and differ in letter case often --------------------------------------
 
 QStringList GeneratedLines(const QByteArray& bytes) {
-    static const QStringList names = {"a",  "A", "b", "B",      "ab",     "Ab",     "aB", "AB",
-                                      "",   "c", "C", "x y",    " a",     "a ",     "_",  "z",
-                                      "Z",  "[", "]", "\u00e4", "\u00c4", "\u0130", "i",  "I",
-                                      "k ", "k", "K", "abc",    "ABC",    "a\tb",   "=",  ";"};
+    // Some equal ignoring case only by the collation: "ss" and "\u00df", "e"
+    // with a combining acute and "\u00c9"; "\u0130" folds to "i" with a dot
+    // above, which "i" is not.
+    static const QStringList names = {
+        "a",   "A",  "b",  "B", "ab", "Ab",      "aB",     "AB",   "",       "ss",     "\u00df",
+        "x y", " a", "a ", "_", "z",  "Z",       "[",      "]",    "\u00e4", "\u00c4", "\u0130",
+        "i",   "I",  "k ", "k", "K",  "e\u0301", "\u00c9", "a\tb", "=",      ";"};
     QStringList lines;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto b = std::uint8_t(bytes[i]);
@@ -617,14 +596,9 @@ QStringList GeneratedLines(const QByteArray& bytes) {
 // ---- The sorts held against the model ------------------------------------------
 
 // The model's order of a list after it was sorted times times (a sort that
-// exchanged nothing leaves the list as every further one would). None when a
-// name is a question for the locale.
-std::optional<std::vector<int>> ModelOrder(const QStringList& names, const ModelTemplate& templ,
-                                           int times) {
-    std::optional<std::vector<SortKey>> keys = KeysOf(names, templ);
-    if (!keys)
-        return std::nullopt;
-    ModelList list(std::move(*keys), false);
+// exchanged nothing leaves the list as every further one would).
+std::vector<int> ModelOrder(const QStringList& names, const ModelTemplate& templ, int times) {
+    ModelList list(KeysOf(names, templ), false);
     for (int k = 0; k < times; ++k) {
         ModelQuickSort(0, list.Count() - 1, list);
         if (!list.TakeExchanged())
@@ -654,11 +628,9 @@ void CheckSortOf(TIniEntryList& unsorted, const QStringList& names, const Templa
                  const char* what) {
     if (names.size() < 2)
         return;
-    const std::optional<std::vector<SortKey>> keys = KeysOf(names, *templ.model);
-    if (!keys)
-        return;
-    CheckQuickSortCalls(*keys, what);
-    CheckComparer(unsorted, templ.program, *keys, what);
+    const std::vector<SortKey> keys = KeysOf(names, *templ.model);
+    CheckQuickSortCalls(keys, what);
+    CheckComparer(unsorted, templ.program, keys, what);
 }
 
 struct Sorted {
@@ -700,12 +672,10 @@ void CheckSorts(const QStringList& lines, const Parsed& model, int sectionMode, 
         const Templates templates = MakeTemplates(sectionTemplate);
         CheckSortOf(const_cast<TIniEntryList&>(f.Sections()), sectionNames, templates, "sections");
         f.SortSections(sectionTemplate);
-        const std::optional<std::vector<int>> expected =
-            ModelOrder(sectionNames, *templates.model, 1);
-        if (expected)
-            FUZZ_CHECK(IdsOf(f.Sections(), sorted.id) == *expected,
-                       QStringLiteral("sections: ") +
-                           Difference(IdsOf(f.Sections(), sorted.id), *expected));
+        const std::vector<int> expected = ModelOrder(sectionNames, *templates.model, 1);
+        FUZZ_CHECK(IdsOf(f.Sections(), sorted.id) == expected,
+                   QStringLiteral("sections: ") +
+                       Difference(IdsOf(f.Sections(), sorted.id), expected));
     }
     if (itemMode == 0)
         return;
@@ -783,13 +753,12 @@ void CheckSorts(const QStringList& lines, const Parsed& model, int sectionMode, 
         budget -= qint64(times) * qint64(section.items.size()) * 16;
         if (budget < 0)
             return;
-        const std::optional<std::vector<int>> expected =
+        const std::vector<int> expected =
             ModelOrder(itemNamesOf(section), *itemTemplatesOf(name).model, times);
-        if (expected)
-            FUZZ_CHECK(made == *expected, QStringLiteral("items of ") +
-                                              Fuzz::Escaped(section.header.line) +
-                                              QStringLiteral(" sorted %1 times: ").arg(times) +
-                                              Difference(made, *expected));
+        FUZZ_CHECK(made == expected, QStringLiteral("items of ") +
+                                         Fuzz::Escaped(section.header.line) +
+                                         QStringLiteral(" sorted %1 times: ").arg(times) +
+                                         Difference(made, expected));
     }
 }
 
@@ -865,8 +834,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(Held(f) == model.sections,
                Describe(Held(f)) + QStringLiteral("\nexpected ") + Describe(model.sections));
     Number(sorted);
-    const TIniEntryAbstract* lastInFile =
-        f.Sections().Count() > 0 ? f.Sections().GetLastItem() : nullptr;
+    FUZZ_CHECK(f.HeaderlessBlock() == model.headerless,
+               QStringLiteral("block without headers ") + Fuzz::Escaped(f.HeaderlessBlock()));
 
     Draw draw(input.rest);
     const std::vector<TemplateSection> templ = DrawTemplate(model.sections, draw);
@@ -890,10 +859,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     QStringList output;
     f.AssignTo(output);
-    FUZZ_CHECK(OutputKeepsOrDropsTheClosingBlock(output, held,
-                                                 lastInFile ? f.Sections().IndexOf(lastInFile) : -1,
-                                                 model.closingBlock),
-               Fuzz::Escaped(output));
+    FUZZ_CHECK(output == ExpectedOutput(held, model.headerless), Fuzz::Escaped(output));
+    FUZZ_CHECK(output.count(QString()) == qsizetype(held.size()),
+               QStringLiteral("empty lines other than after each section"));
 
     if (text && (input.flags & 16))
         CheckRun(input.rest, templLines, sectionMode, itemMode, TextLines(output));
