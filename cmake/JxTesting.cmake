@@ -1,6 +1,15 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# No test may hang: one that has not ended after this many seconds fails. About
+# ten times what the slowest test takes under the sanitizers.
+set(JX_TEST_TIMEOUT 180 CACHE STRING "Seconds after which a test that has not ended fails")
+
+# What every test runs with: the offscreen platform, the C locale, and where the
+# fixtures are.
+set(JX_TEST_ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;LANG=C;LC_ALL=C;JX_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
+
 # jx_add_test(<name> SOURCES ... [LIBS ...] [GUI])
 # One test executable per unit. GUI tests get a QApplication on the offscreen
 # platform, the others a QCoreApplication.
@@ -13,7 +22,22 @@ function(jx_add_test name)
         target_link_libraries(${name} PRIVATE jx_test_main_core)
     endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} jx_test_support GTest::gtest GTest::gmock)
+    # Tests are named by gtest's own names (a parameterised one by its name
+    # generator), never by the bytes of a parameter, which change from build to build.
     gtest_discover_tests(${name}
+        NO_PRETTY_VALUES
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C;LC_ALL=C;JX_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
+        PROPERTIES TIMEOUT ${JX_TEST_TIMEOUT})
+    # The environment is no property given to gtest_discover_tests: its values
+    # pass through several list expansions there, which split a list such as
+    # ENVIRONMENT at its semicolons. ctest reads this file after the tests file
+    # of the executable, which leaves the discovered names in <name>_TESTS.
+    set(environment_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
+    string(CONFIGURE [=[
+if(@name@_TESTS)
+  set_tests_properties(${@name@_TESTS} PROPERTIES ENVIRONMENT [==[@JX_TEST_ENVIRONMENT@]==])
+endif()
+]=] environment_script @ONLY)
+    file(WRITE "${environment_file}" "${environment_script}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${environment_file}")
 endfunction()

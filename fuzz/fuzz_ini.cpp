@@ -1,16 +1,24 @@
-// INI parse and output: bytes -> lines -> TDovUvavOdovaveva::Assign, held
-// against the input rules line by line; sections and items sorted
-// alphabetically or by a template made from the same input; AssignTo held
-// against the output rules. Then the same through TFormattingRun over files,
-// which must give the same lines.
+// INI parse, sort and output: bytes -> lines -> TDovUvavOdovaveva::Assign,
+// held against the input rules line by line; sections and items sorted
+// alphabetically or by a template drawn from the same input, held against a
+// model of the comparer and the quicksort written out here (their calls one
+// by one and the order they leave); AssignTo held against the output rules.
+// Then the same through TFormattingRun over files, which must give the same
+// lines.
 #include "fuzz/FuzzSupport.h"
 #include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
+#include "libs/jxkit/src/u_jxQuicksort.h"
+#include "platform/rtl/Collation.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TextFile.h"
 #include "src/u_FormattingRun.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -67,6 +75,272 @@ Parsed ModelParse(const QStringList& lines) {
     return out;
 }
 
+QString SectionName(const QString& line) {
+    return line.mid(1, line.size() - 2);
+}
+QString ItemName(const QString& line) {
+    return line.left(line.indexOf(u'='));
+}
+
+// ---- The sort rules, written out ----------------------------------------------
+
+// Only "A" to "Z" become "a" to "z". Section names match when this makes
+// them equal.
+QString LowerAscii(QString text) {
+    for (QChar& c : text) {
+        if (c.unicode() >= u'A' && c.unicode() <= u'Z')
+            c = QChar(c.unicode() + 0x20);
+    }
+    return text;
+}
+
+// Whether two names are equal ignoring case, as the locale's collation tells
+// (the program keeps to the root rules here: the locale is "C"): equal
+// caseless keys. The model asks this of every pair, plain ASCII or not; the
+// comparer has a path of its own for plain ASCII names, and merges what it
+// finds there with what the keys find.
+QByteArray CaselessKeyOf(const QString& name) {
+    static QHash<QString, QByteArray> cache;
+    auto it = cache.constFind(name);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() > 100000)
+        cache.clear();
+    return *cache.insert(name, Collation::CaselessKey(name));
+}
+
+// The template of a sort: its names, in order.
+class ModelTemplate {
+public:
+    explicit ModelTemplate(const QStringList& names) {
+        // A search from the top finds the first name equal to the one asked for.
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QByteArray key = CaselessKeyOf(LowerAscii(names[i]));
+            if (!FFirst.contains(key))
+                FFirst.insert(key, int(i));
+        }
+    }
+
+    // The first name equal to this one ignoring case, -1 when there is none.
+    int PositionOf(const QString& lowerName) const {
+        if (FFirst.isEmpty())
+            return -1;
+        return FFirst.value(CaselessKeyOf(lowerName), -1);
+    }
+
+private:
+    QHash<QByteArray, int> FFirst;
+};
+
+struct SortKey {
+    QString lower;
+    int position; // -1: not in the template
+};
+
+// Negative, zero or positive as the comparer's rules say.
+int ModelCompare(const SortKey& a, const SortKey& b) {
+    if (a.position == -1 && b.position != -1)
+        return 1;
+    if (a.position != -1 && b.position == -1)
+        return -1;
+    if (a.position != b.position)
+        return a.position - b.position;
+    const qsizetype n = std::min(a.lower.size(), b.lower.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (a.lower[i] != b.lower[i])
+            return int(a.lower[i].unicode()) - int(b.lower[i].unicode());
+    }
+    return int(a.lower.size() - b.lower.size());
+}
+
+int Sign(int value) {
+    return (value > 0) - (value < 0);
+}
+
+// The keys of a list of names for a template.
+std::vector<SortKey> KeysOf(const QStringList& names, const ModelTemplate& templ) {
+    std::vector<SortKey> keys;
+    keys.reserve(std::size_t(names.size()));
+    for (const QString& name : names) {
+        const QString lower = LowerAscii(name);
+        keys.push_back({lower, templ.PositionOf(lower)});
+    }
+    return keys;
+}
+
+// ---- The quicksort, written out -----------------------------------------------
+
+// One call a sort made: compare (with the sign of its result) or exchange.
+struct Call {
+    bool exchange;
+    int idx1;
+    int idx2;
+    int sign;
+    bool operator==(const Call&) const = default;
+};
+
+QString Describe(const std::vector<Call>& calls, std::size_t at) {
+    QString text;
+    for (std::size_t i = at < 3 ? 0 : at - 3; i < calls.size() && i < at + 3; ++i)
+        text += QStringLiteral("%1%2(%3,%4)%5 ")
+                    .arg(i == at ? QStringLiteral(">") : QString())
+                    .arg(QChar(calls[i].exchange ? u'X' : u'C'))
+                    .arg(calls[i].idx1)
+                    .arg(calls[i].idx2)
+                    .arg(calls[i].exchange ? QString() : QString::number(calls[i].sign));
+    return text;
+}
+
+// The entries of a list as the model sorts them: ids[position] is the entry
+// that stands there, numbered in file order.
+class ModelList {
+public:
+    // record: whether the calls are written down.
+    ModelList(std::vector<SortKey> keys, bool record)
+        : FKeys(std::move(keys))
+        , FRecord(record) {
+        for (int i = 0; i < int(FKeys.size()); ++i)
+            FIds.push_back(i);
+    }
+    int Count() const { return int(FIds.size()); }
+    const std::vector<int>& Ids() const { return FIds; }
+    int Compare(int idx1, int idx2) {
+        const int sign = Sign(ModelCompare(FKeys[std::size_t(FIds[std::size_t(idx1)])],
+                                           FKeys[std::size_t(FIds[std::size_t(idx2)])]));
+        if (FRecord)
+            FCalls.push_back({false, idx1, idx2, sign});
+        return sign;
+    }
+    void Exchange(int idx1, int idx2) {
+        std::swap(FIds[std::size_t(idx1)], FIds[std::size_t(idx2)]);
+        if (FRecord)
+            FCalls.push_back({true, idx1, idx2, 0});
+        FExchanged = true;
+    }
+    std::vector<Call> TakeCalls() { return std::exchange(FCalls, {}); }
+    // Whether an exchange was made since the last call.
+    bool TakeExchanged() { return std::exchange(FExchanged, false); }
+
+private:
+    std::vector<SortKey> FKeys;
+    std::vector<int> FIds;
+    bool FRecord;
+    std::vector<Call> FCalls;
+    bool FExchanged = false;
+};
+
+// The steps of the sort: the middle position as pivot, which follows its
+// element when an exchange moves it; the left part first (here kept on a
+// stack instead of the call stack), then the right part by the next pass.
+void ModelQuickSort(int left, int right, ModelList& list) {
+    std::vector<std::pair<int, int>> rightParts; // where each pass goes on after its left part
+    for (;;) {
+        while (left < right) {
+            int i = left;
+            int j = right;
+            int p = (left + right) / 2;
+            do {
+                while (list.Compare(i, p) < 0)
+                    ++i;
+                while (list.Compare(j, p) > 0)
+                    --j;
+                if (i <= j) {
+                    if (i < j)
+                        list.Exchange(i, j);
+                    if (p == i)
+                        p = j;
+                    else if (p == j)
+                        p = i;
+                    ++i;
+                    --j;
+                }
+            } while (i <= j);
+            if (left < j) {
+                rightParts.emplace_back(i, right);
+                right = j;
+            } else {
+                left = i;
+            }
+        }
+        if (rightParts.empty())
+            return;
+        std::tie(left, right) = rightParts.back();
+        rightParts.pop_back();
+    }
+}
+
+// The program's quicksort over the model's list: it must make the model's calls.
+class ModelHandler final : public IQSDataHandler {
+public:
+    explicit ModelHandler(ModelList& list)
+        : FList(list) {}
+    int CompareItems(int idx1, int idx2) override {
+        FUZZ_CHECK(idx1 >= 0 && idx1 < FList.Count() && idx2 >= 0 && idx2 < FList.Count(),
+                   QStringLiteral("QuickSort compares %1 with %2").arg(idx1).arg(idx2));
+        return FList.Compare(idx1, idx2);
+    }
+    void ExchangeItems(int idx1, int idx2) override {
+        FUZZ_CHECK(idx1 >= 0 && idx1 < idx2 && idx2 < FList.Count(),
+                   QStringLiteral("QuickSort exchanges %1 with %2").arg(idx1).arg(idx2));
+        FList.Exchange(idx1, idx2);
+    }
+
+private:
+    ModelList& FList;
+};
+
+void CheckQuickSortCalls(const std::vector<SortKey>& keys, const char* what) {
+    ModelList model(keys, true);
+    ModelQuickSort(0, model.Count() - 1, model);
+    const std::vector<Call> expected = model.TakeCalls();
+    ModelList driven(keys, true);
+    ModelHandler handler(driven);
+    QuickSort(0, driven.Count() - 1, handler);
+    const std::vector<Call> made = driven.TakeCalls();
+    const std::size_t n = std::min(made.size(), expected.size());
+    const std::size_t at = std::size_t(
+        std::mismatch(made.begin(), made.begin() + std::ptrdiff_t(n), expected.begin()).first -
+        made.begin());
+    FUZZ_CHECK(made == expected, QString::fromLatin1(what) +
+                                     QStringLiteral(": QuickSort call %1 of %2 (model %3): ")
+                                         .arg(at)
+                                         .arg(made.size())
+                                         .arg(expected.size()) +
+                                     Describe(made, at) + QStringLiteral("| model ") +
+                                     Describe(expected, at));
+}
+
+// TComparer on the unsorted list against the model's comparison, for pairs
+// spread over the list.
+void CheckComparer(TIniEntryList& list, std::shared_ptr<const TSortTemplate> templ,
+                   const std::vector<SortKey>& keys, const char* what) {
+    TComparer comparer(&list, std::move(templ));
+    const int n = list.Count();
+    const auto check = [&](int i, int j) {
+        const int made = Sign(comparer.CompareItems(i, j));
+        const int expected =
+            i == j ? 0 : Sign(ModelCompare(keys[std::size_t(i)], keys[std::size_t(j)]));
+        FUZZ_CHECK(made == expected, QString::fromLatin1(what) +
+                                         QStringLiteral(": CompareItems(%1, %2) = %3, not %4: ")
+                                             .arg(i)
+                                             .arg(j)
+                                             .arg(made)
+                                             .arg(expected) +
+                                         Fuzz::Escaped(list.Items(i)->Line()) +
+                                         QStringLiteral(" vs ") +
+                                         Fuzz::Escaped(list.Items(j)->Line()));
+    };
+    for (int i = 0; i < n; ++i) {
+        if (n <= 48) {
+            for (int j = 0; j < n; ++j)
+                check(i, j);
+        } else {
+            check(i, (i * 7 + 3) % n);
+            check(i, n - 1 - i);
+        }
+    }
+}
+
 // ---- What the formatter holds --------------------------------------------------
 
 std::vector<Section> Held(const TDovUvavOdovaveva& f) {
@@ -88,6 +362,17 @@ bool operator==(const Section& a, const Section& b) {
     return a.header == b.header && a.items == b.items && a.closing == b.closing;
 }
 
+QString Describe(const std::vector<Section>& sections) {
+    QStringList lines;
+    for (const Section& s : sections) {
+        lines.append(s.header.comment + QStringLiteral(" | ") + s.header.line);
+        for (const Entry& e : s.items)
+            lines.append(QStringLiteral("  ") + e.comment + QStringLiteral(" | ") + e.line);
+        lines.append(QStringLiteral("  closing | ") + s.closing);
+    }
+    return Fuzz::Escaped(lines);
+}
+
 QString Key(const Entry& e) {
     return e.line + QChar(1) + e.comment;
 }
@@ -107,31 +392,34 @@ QStringList Canonical(const std::vector<Section>& sections) {
     return out;
 }
 
-QString Describe(const std::vector<Section>& sections) {
-    QStringList lines;
-    for (const Section& s : sections) {
-        lines.append(s.header.comment + QStringLiteral(" | ") + s.header.line);
-        for (const Entry& e : s.items)
-            lines.append(QStringLiteral("  ") + e.comment + QStringLiteral(" | ") + e.line);
-        lines.append(QStringLiteral("  closing | ") + s.closing);
-    }
-    return Fuzz::Escaped(lines);
+// Where two orders of a list part, with a few places around it.
+QString Difference(const std::vector<int>& made, const std::vector<int>& expected) {
+    std::size_t at = 0;
+    while (at < made.size() && at < expected.size() && made[at] == expected[at])
+        ++at;
+    const auto window = [at](const std::vector<int>& ids) {
+        QStringList out;
+        for (std::size_t i = at < 4 ? 0 : at - 4; i < ids.size() && i < at + 4; ++i)
+            out.append(QString::number(ids[i]));
+        return out.join(u' ');
+    };
+    return QStringLiteral("%1 entries, first difference at %2: ").arg(made.size()).arg(at) +
+           window(made) + QStringLiteral(", model ") + window(expected);
 }
 
-// Every neighbour pair in the order of a fresh comparer for the same template.
-void CheckSorted(const TIniEntryList& list, const QStringList& templ, const char* what) {
-    auto& entries = const_cast<TIniEntryList&>(list);
-    TComparer comparer(&entries, templ);
-    for (int i = 0; i + 1 < entries.Count(); ++i)
-        FUZZ_CHECK(comparer.CompareItems(i, i + 1) <= 0,
-                   QString::fromLatin1(what) + QStringLiteral(" out of order at %1: ").arg(i) +
-                       Fuzz::Escaped(entries.Items(i)->Line()) + QStringLiteral(" > ") +
-                       Fuzz::Escaped(entries.Items(i + 1)->Line()));
+// Where the entries of a list stand, by the number of their place in the file.
+std::vector<int> IdsOf(const TIniEntryList& list, const QHash<const TIniEntryAbstract*, int>& id) {
+    std::vector<int> ids;
+    for (const TIniEntryAbstract* entry : list)
+        ids.push_back(id.value(entry, -1));
+    return ids;
 }
 
-// The output rules: per section its comment (when any), its line, per item its
-// comment (when any) and line, its closing block (when any), then one empty
-// string; without sections the block of the lines (when any).
+// ---- The output rules ----------------------------------------------------------
+
+// Per section its comment (when any), its line, per item its comment (when
+// any) and line, its closing block (when any), then one empty string; without
+// sections the block of the lines (when any).
 QStringList ExpectedOutput(const std::vector<Section>& sections, const QString& headerless) {
     QStringList out;
     for (const Section& s : sections) {
@@ -160,15 +448,103 @@ QStringList TextLines(const QStringList& output) {
     return out;
 }
 
-// ---- A template made from the input: its sections and items reversed ----------
+// ---- A template drawn from the input -------------------------------------------
 
-QStringList TemplateLines(const std::vector<Section>& sections) {
-    QStringList out;
-    for (auto s = sections.rbegin(); s != sections.rend(); ++s) {
-        out.append(s->header.line);
-        for (auto e = s->items.rbegin(); e != s->items.rend(); ++e)
-            out.append(e->line);
+// Numbers drawn from the input's bytes, so an input always makes the same template.
+class Draw {
+public:
+    explicit Draw(const QByteArray& bytes) {
+        for (const char b : bytes)
+            FState = (FState ^ std::uint8_t(b)) * 0x100000001B3u;
     }
+    // 0 to n - 1.
+    int Below(int n) {
+        FState ^= FState << 13;
+        FState ^= FState >> 7;
+        FState ^= FState << 17;
+        return int((FState >> 16) % std::uint64_t(n));
+    }
+
+private:
+    std::uint64_t FState = 0xCBF29CE484222325u;
+};
+
+// Names the input may or may not have.
+const QStringList& AddedNames() {
+    static const QStringList names = {"a", "A", "b",   "ab", "k",     "K",     "z",
+                                      "",  " ", "x y", "_",  "added", "ADDED", "1"};
+    return names;
+}
+
+// A name in another letter case now and then: the template ignores case.
+QString Variant(const QString& name, Draw& draw) {
+    if (draw.Below(4) != 0)
+        return name;
+    QString out = name;
+    for (QChar& c : out) {
+        if (c.unicode() < 0x80 && c.isLetter() && draw.Below(2))
+            c = c.isUpper() ? c.toLower() : c.toUpper();
+    }
+    return out;
+}
+
+struct TemplateSection {
+    QString name;
+    QStringList items;
+};
+
+// The names of the input's sections and items, some left out, some in
+// another case, some twice, and names added; in an order of its own.
+std::vector<TemplateSection> DrawTemplate(const std::vector<Section>& sections, Draw& draw) {
+    std::vector<TemplateSection> out;
+    const auto addedName = [&draw] { return AddedNames()[draw.Below(int(AddedNames().size()))]; };
+    for (const Section& s : sections) {
+        const QString name = SectionName(s.header.line);
+        if (draw.Below(6) == 0)
+            continue;
+        TemplateSection t{Variant(name, draw), {}};
+        for (const Entry& e : s.items) {
+            const QString item = ItemName(e.line);
+            if (draw.Below(4) == 0)
+                continue;
+            t.items.append(Variant(item, draw));
+            if (draw.Below(8) == 0)
+                t.items.append(Variant(item, draw));
+        }
+        for (int i = draw.Below(3) == 0 ? 1 + draw.Below(2) : 0; i > 0; --i)
+            t.items.insert(draw.Below(int(t.items.size()) + 1), addedName());
+        out.push_back(std::move(t));
+    }
+    for (int i = draw.Below(3); i > 0; --i)
+        out.push_back({addedName(), {addedName(), addedName()}});
+    for (int i = int(out.size()) - 1; i > 0; --i)
+        std::swap(out[std::size_t(i)], out[std::size_t(draw.Below(i + 1))]);
+    return out;
+}
+
+QStringList TemplateLines(const std::vector<TemplateSection>& templ) {
+    QStringList out;
+    for (const TemplateSection& t : templ) {
+        out.append(u'[' + t.name + u']');
+        for (const QString& item : t.items)
+            out.append(item + QStringLiteral("=t"));
+    }
+    return out;
+}
+
+QStringList TemplateSectionNames(const std::vector<TemplateSection>& templ) {
+    QStringList out;
+    for (const TemplateSection& t : templ)
+        out.append(t.name);
+    return out;
+}
+
+// For every section name (lower-cased), the item names of every template
+// section of that name, one after the other.
+QHash<QString, QStringList> TemplateItemNames(const std::vector<TemplateSection>& templ) {
+    QHash<QString, QStringList> out;
+    for (const TemplateSection& t : templ)
+        out[LowerAscii(t.name)] += t.items;
     return out;
 }
 
@@ -176,10 +552,13 @@ QStringList TemplateLines(const std::vector<Section>& sections) {
 // repeat and differ in letter case often --------------------------------------
 
 QStringList GeneratedLines(const QByteArray& bytes) {
-    static const QStringList names = {"a",  "A", "b", "B",      "ab",     "Ab",     "aB", "AB",
-                                      "",   "c", "C", "x y",    " a",     "a ",     "_",  "z",
-                                      "Z",  "[", "]", "\u00e4", "\u00c4", "\u0130", "i",  "I",
-                                      "k ", "k", "K", "abc",    "ABC",    "a\tb",   "=",  ";"};
+    // Some equal ignoring case only by the collation: "ss" and "\u00df", "e"
+    // with a combining acute and "\u00c9"; "\u0130" folds to "i" with a dot
+    // above, which "i" is not.
+    static const QStringList names = {
+        "a",   "A",  "b",  "B", "ab", "Ab",      "aB",     "AB",   "",       "ss",     "\u00df",
+        "x y", " a", "a ", "_", "z",  "Z",       "[",      "]",    "\u00e4", "\u00c4", "\u0130",
+        "i",   "I",  "k ", "k", "K",  "e\u0301", "\u00c9", "a\tb", "=",      ";"};
     QStringList lines;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto b = std::uint8_t(bytes[i]);
@@ -212,6 +591,175 @@ QStringList GeneratedLines(const QByteArray& bytes) {
         }
     }
     return lines;
+}
+
+// ---- The sorts held against the model ------------------------------------------
+
+// The model's order of a list after it was sorted times times (a sort that
+// exchanged nothing leaves the list as every further one would).
+std::vector<int> ModelOrder(const QStringList& names, const ModelTemplate& templ, int times) {
+    ModelList list(KeysOf(names, templ), false);
+    for (int k = 0; k < times; ++k) {
+        ModelQuickSort(0, list.Count() - 1, list);
+        if (!list.TakeExchanged())
+            break;
+    }
+    return list.Ids();
+}
+
+// A list's model sorts must stay affordable: the model sorts every list of a
+// name once per section of that name, the program does not.
+constexpr qint64 kModelSortBudget = 1 << 21;
+
+// Checks the program's sort of one list: QuickSort's calls and TComparer's
+// results on the model's keys, and the order it left.
+// A template as the model and as the program hold it.
+struct Templates {
+    std::shared_ptr<const ModelTemplate> model;
+    std::shared_ptr<const TSortTemplate> program;
+};
+
+Templates MakeTemplates(const QStringList& names) {
+    return {std::make_shared<const ModelTemplate>(names),
+            std::make_shared<const TSortTemplate>(names)};
+}
+
+void CheckSortOf(TIniEntryList& unsorted, const QStringList& names, const Templates& templ,
+                 const char* what) {
+    if (names.size() < 2)
+        return;
+    const std::vector<SortKey> keys = KeysOf(names, *templ.model);
+    CheckQuickSortCalls(keys, what);
+    CheckComparer(unsorted, templ.program, keys, what);
+}
+
+struct Sorted {
+    TDovUvavOdovaveva formatter;
+    QHash<const TIniEntryAbstract*, int> id; // every entry's place in the file (per list)
+};
+
+void Number(Sorted& s) {
+    int section = 0;
+    for (const TIniEntryAbstract* entry : s.formatter.Sections()) {
+        s.id.insert(entry, section++);
+        int item = 0;
+        for (const TIniEntryAbstract* i : static_cast<const TIniSection*>(entry)->Items())
+            s.id.insert(i, item++);
+    }
+}
+
+void CheckSorts(const QStringList& lines, const Parsed& model, int sectionMode, int itemMode,
+                const std::vector<TemplateSection>& templ, const QStringList& templLines,
+                Sorted& sorted) {
+    TDovUvavOdovaveva& f = sorted.formatter;
+    const int n = int(model.sections.size());
+
+    // The program's template, read from its lines, as the formatting run reads it.
+    TDovUvavOdovaveva programTemplate;
+    programTemplate.Assign(templLines);
+    QStringList sectionTemplate;
+    if (sectionMode == 2)
+        programTemplate.AssignSectionsTo(sectionTemplate);
+    const QStringList modelSectionTemplate =
+        sectionMode == 2 ? TemplateSectionNames(templ) : QStringList();
+    FUZZ_CHECK(sectionTemplate == modelSectionTemplate,
+               QStringLiteral("template sections ") + Fuzz::Escaped(sectionTemplate));
+
+    QStringList sectionNames;
+    for (const Section& s : model.sections)
+        sectionNames.append(SectionName(s.header.line));
+    if (sectionMode != 0) {
+        const Templates templates = MakeTemplates(sectionTemplate);
+        CheckSortOf(const_cast<TIniEntryList&>(f.Sections()), sectionNames, templates, "sections");
+        f.SortSections(sectionTemplate);
+        const std::vector<int> expected = ModelOrder(sectionNames, *templates.model, 1);
+        FUZZ_CHECK(IdsOf(f.Sections(), sorted.id) == expected,
+                   QStringLiteral("sections: ") +
+                       Difference(IdsOf(f.Sections(), sorted.id), expected));
+    }
+    if (itemMode == 0)
+        return;
+
+    // Every section name in list order sorts the items of all sections of
+    // that name: a section whose name k sections have is sorted k times.
+    QHash<QString, int> sectionsNamed;
+    for (const QString& name : sectionNames)
+        ++sectionsNamed[LowerAscii(name)];
+    const QHash<QString, QStringList> templateItems = TemplateItemNames(templ);
+    const auto itemNamesOf = [](const Section& s) {
+        QStringList names;
+        for (const Entry& e : s.items)
+            names.append(ItemName(e.line));
+        return names;
+    };
+    const auto itemTemplateOf = [&](const QString& name) {
+        return itemMode == 2 ? templateItems.value(LowerAscii(name)) : QStringList();
+    };
+    // The item templates by section name, made once per name.
+    QHash<QString, Templates> itemTemplates;
+    const auto itemTemplatesOf = [&](const QString& name) {
+        const QString key = LowerAscii(name);
+        auto it = itemTemplates.constFind(key);
+        if (it != itemTemplates.constEnd())
+            return *it;
+        QStringList programItems;
+        if (itemMode == 2)
+            programTemplate.AssignItemsTo(name, programItems);
+        FUZZ_CHECK(programItems == itemTemplateOf(name),
+                   QStringLiteral("template items of ") + Fuzz::Escaped(name) +
+                       QStringLiteral(": ") + Fuzz::Escaped(programItems));
+        return *itemTemplates.insert(key, MakeTemplates(programItems));
+    };
+    // Before sorting: the calls and the comparer of every list, once.
+    for (const TIniEntryAbstract* entry : f.Sections()) {
+        auto* section = const_cast<TIniSection*>(static_cast<const TIniSection*>(entry));
+        const Section& s = model.sections[std::size_t(sorted.id.value(entry))];
+        CheckSortOf(section->Items(), itemNamesOf(s), itemTemplatesOf(SectionName(s.header.line)),
+                    "items");
+    }
+
+    const TIniTemplateNames templateNames(programTemplate);
+    f.SortAllItems([&](const QString& name) {
+        return itemMode == 2 ? templateNames.ItemsTemplate(name)
+                             : std::shared_ptr<const TSortTemplate>();
+    });
+    // The plain way, a SortItems per section name, where it stays quick.
+    if (n <= 64) {
+        TDovUvavOdovaveva plain;
+        plain.Assign(lines);
+        if (sectionMode != 0)
+            plain.SortSections(sectionTemplate);
+        QStringList names;
+        plain.AssignSectionsTo(names);
+        for (const QString& name : names)
+            plain.SortItems(name, itemTemplateOf(name));
+        FUZZ_CHECK(Held(plain) == Held(f),
+                   QStringLiteral("SortItems per name ") + Describe(Held(plain)) +
+                       QStringLiteral("\nSortAllItems ") + Describe(Held(f)));
+    }
+
+    qint64 budget = kModelSortBudget;
+    for (const TIniEntryAbstract* entry : f.Sections()) {
+        const Section& section = model.sections[std::size_t(sorted.id.value(entry))];
+        const QString name = SectionName(section.header.line);
+        const int times = sectionsNamed.value(LowerAscii(name));
+        const std::vector<int> made =
+            IdsOf(static_cast<const TIniSection*>(entry)->Items(), sorted.id);
+        if (section.items.size() < 2) {
+            FUZZ_CHECK(made.size() == section.items.size() && (made.empty() || made[0] == 0),
+                       QStringLiteral("a list of one item changed"));
+            continue;
+        }
+        budget -= qint64(times) * qint64(section.items.size()) * 16;
+        if (budget < 0)
+            return;
+        const std::vector<int> expected =
+            ModelOrder(itemNamesOf(section), *itemTemplatesOf(name).model, times);
+        FUZZ_CHECK(made == expected, QStringLiteral("items of ") +
+                                         Fuzz::Escaped(section.header.line) +
+                                         QStringLiteral(" sorted %1 times: ").arg(times) +
+                                         Difference(made, expected));
+    }
 }
 
 // ---- The formatting run over files ---------------------------------------------
@@ -267,7 +815,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QStringList lines = SplitLines(text ? *text : QString::fromUtf8(input.rest));
     const Parsed model = ModelParse(lines);
 
-    TDovUvavOdovaveva f;
+    Sorted sorted;
+    TDovUvavOdovaveva& f = sorted.formatter;
     try {
         f.Assign(lines);
     } catch (const EAssertionFailed& e) {
@@ -284,28 +833,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!model.badHeader, QStringLiteral("accepted ") + Fuzz::Escaped(*model.badHeader));
     FUZZ_CHECK(Held(f) == model.sections,
                Describe(Held(f)) + QStringLiteral("\nexpected ") + Describe(model.sections));
+    Number(sorted);
     FUZZ_CHECK(f.HeaderlessBlock() == model.headerless,
                QStringLiteral("block without headers ") + Fuzz::Escaped(f.HeaderlessBlock()));
 
-    // Sorting, as the formatting run does it: every occurrence of a section
-    // name sorts the items of all sections of that name once more.
-    const QStringList templLines = TemplateLines(model.sections);
-    TDovUvavOdovaveva templ;
-    templ.Assign(templLines);
-    QStringList sectionTemplate;
-    if (sectionMode == 2)
-        templ.AssignSectionsTo(sectionTemplate);
-    if (sectionMode != 0)
-        f.SortSections(sectionTemplate);
-    QStringList names;
-    f.AssignSectionsTo(names);
-    for (const QString& name : names) {
-        QStringList itemTemplate;
-        if (itemMode == 2)
-            templ.AssignItemsTo(name, itemTemplate);
-        if (itemMode != 0)
-            f.SortItems(name, itemTemplate);
-    }
+    Draw draw(input.rest);
+    const std::vector<TemplateSection> templ = DrawTemplate(model.sections, draw);
+    const QStringList templLines = TemplateLines(templ);
+    CheckSorts(lines, model, sectionMode, itemMode, templ, templLines, sorted);
 
     const std::vector<Section> held = Held(f);
     FUZZ_CHECK(Canonical(held) == Canonical(model.sections),
@@ -313,16 +848,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (sectionMode == 0) {
         for (std::size_t i = 0; i < held.size(); ++i)
             FUZZ_CHECK(held[i].header == model.sections[i].header, QStringLiteral("section moved"));
-    } else {
-        CheckSorted(f.Sections(), sectionTemplate, "section");
     }
-    for (const TIniEntryAbstract* entry : f.Sections()) {
-        const auto* section = static_cast<const TIniSection*>(entry);
-        QStringList itemTemplate;
-        if (itemMode == 2)
-            templ.AssignItemsTo(section->NameOnly(), itemTemplate);
-        if (itemMode != 0)
-            CheckSorted(section->Items(), itemTemplate, "item");
+    if (itemMode == 0) {
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            const int s = sorted.id.value(f.Sections().Items(int(i)));
+            FUZZ_CHECK(held[i].items == model.sections[std::size_t(s)].items,
+                       QStringLiteral("items moved in ") + Fuzz::Escaped(held[i].header.line));
+        }
     }
 
     QStringList output;

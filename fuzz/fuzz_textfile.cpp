@@ -1,10 +1,11 @@
 // Text-file rules: raw bytes -> DecodeFileText + SplitLines, held against a
 // model decoder written out here from the rules (marks, then UTF-8 when the
 // bytes are UTF-8, else Windows-1252): the same text or the same refusal, and
-// the same way of reading. The lines encoded for a file (EncodeLinesForFile),
-// as read and as the other way, are the model's bytes and decode to the same
-// lines again. The same through real files (LoadTextLinesFromFile,
-// SaveLinesToFile).
+// the same way of reading; the lines split as the model splits them. The
+// lines encoded for a file (EncodeLinesForFile), as read and as the other way,
+// and comment blocks with CR LF or LF breaks (EncodeLinesForFileFrom), are the
+// model's bytes and decode to the same lines again. The same through real files
+// (LoadTextLinesFromFile, SaveLinesToFile).
 #include "fuzz/FuzzSupport.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
@@ -162,13 +163,44 @@ bool HasMark(const QByteArray& bytes) {
            bytes.startsWith("\xEF\xBB\xBF");
 }
 
-// The bytes of the lines, CR LF after each: UTF-8 (with a mark before
-// U+FEFF); read as Windows-1252, Windows-1252 when its bytes read back as the
-// same text, else UTF-8 with a mark.
-QByteArray ModelEncode(const QStringList& lines, TTextEncoding readAs) {
+// The lines of a text: each ends at CR LF, CR or LF; a break at the very end
+// adds no line.
+QStringList ModelSplit(const QString& text) {
+    QStringList lines;
+    QString line;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c != u'\r' && c != u'\n') {
+            line += QChar(c);
+            continue;
+        }
+        lines.append(line);
+        line.clear();
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+    }
+    if (!line.isEmpty())
+        lines.append(line);
+    return lines;
+}
+
+// The bytes of the lines, CR LF after each, or LF after each line a line
+// holds (a comment block holds several): UTF-8 (with a mark before U+FEFF);
+// read as Windows-1252, Windows-1252 when its bytes read back as the same
+// text, else UTF-8 with a mark.
+QByteArray ModelEncode(const QStringList& lines, TTextEncoding readAs,
+                       TLineBreak lineBreak = TLineBreak::CrLf) {
     QString text;
-    for (const QString& line : lines)
-        text += line + QStringLiteral("\r\n");
+    for (const QString& line : lines) {
+        if (lineBreak == TLineBreak::CrLf) {
+            text += line + QStringLiteral("\r\n");
+            continue;
+        }
+        const bool holdsLines =
+            line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n'));
+        for (const QString& part : holdsLines ? ModelSplit(line) : QStringList{line})
+            text += part + QLatin1Char('\n');
+    }
     const QByteArray mark("\xEF\xBB\xBF");
     if (readAs != teAnsi)
         return (text.startsWith(QChar(0xFEFF)) ? mark : QByteArray()) + ModelUtf8Bytes(text);
@@ -208,6 +240,8 @@ QString Normalized(QString text) {
 }
 
 void CheckLines(const QString& text, const QStringList& lines) {
+    FUZZ_CHECK(lines == ModelSplit(text), Fuzz::Escaped(lines) + QStringLiteral(" / model ") +
+                                              Fuzz::Escaped(ModelSplit(text)));
     for (const QString& line : lines)
         FUZZ_CHECK(!line.contains(QLatin1Char('\r')) && !line.contains(QLatin1Char('\n')),
                    Fuzz::Escaped(line));
@@ -230,6 +264,38 @@ void CheckEncoding(const QStringList& lines, TTextEncoding readAs) {
     FUZZ_CHECK(decoded, QStringLiteral("encoded lines do not decode: ") + again);
     FUZZ_CHECK(*decoded == lines,
                Fuzz::Escaped(lines) + QStringLiteral(" came back as ") + Fuzz::Escaped(*decoded));
+}
+
+// The lines two by two joined by CR LF, as the INI core hands over a comment
+// block (which never ends in an empty line): with CR LF breaks written as they
+// are, with LF as the lines they hold. Either way the file reads back as the
+// lines.
+void CheckBlocks(const QStringList& lines, TTextEncoding readAs) {
+    QStringList blocks;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i + 1 < lines.size() && !lines[i + 1].isEmpty()) {
+            blocks.append(lines[i] + QStringLiteral("\r\n") + lines[i + 1]);
+            ++i;
+        } else {
+            blocks.append(lines[i]);
+        }
+    }
+    for (const TLineBreak lineBreak : {TLineBreak::CrLf, TLineBreak::Lf}) {
+        const QByteArray encoded = EncodeLinesForFileFrom(
+            [&blocks](TLineSink& sink) {
+                for (const QString& block : blocks)
+                    sink.AppendLine(block);
+            },
+            readAs, lineBreak);
+        const QString what = QStringLiteral("blocks, read as %1, %2 breaks: ")
+                                 .arg(int(readAs))
+                                 .arg(lineBreak == TLineBreak::Lf ? "LF" : "CR LF");
+        FUZZ_CHECK(encoded == ModelEncode(blocks, readAs, lineBreak), what + Fuzz::Escaped(blocks));
+        QString error;
+        const std::optional<QStringList> decoded = Decode(encoded, &error);
+        FUZZ_CHECK(decoded && *decoded == lines,
+                   what + (decoded ? Fuzz::Escaped(*decoded) : error));
+    }
 }
 
 void CheckFiles(const QByteArray& bytes, const std::optional<QStringList>& lines,
@@ -287,6 +353,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckLines(text, *lines);
         CheckEncoding(*lines, readAs);
         CheckEncoding(*lines, readAs == teAnsi ? teUtf8 : teAnsi);
+        CheckBlocks(*lines, readAs);
     }
     CheckFiles(bytes, lines, readAs);
     return 0;

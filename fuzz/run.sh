@@ -53,6 +53,17 @@ fi
 # shellcheck disable=SC2206
 extra=(${JX_FUZZ_ARGS:-})
 
+# Options of one target, after the common ones: fuzz_ini takes inputs long
+# enough for lists of more than 4,096 entries (generated lines are one byte
+# each), which libFuzzer's default length of 4,096 bytes never reaches, and
+# gives the longest of them (a section sorted once per section of its name,
+# by the program and by the target's model) more time.
+target_args() {
+    case $1 in
+    fuzz_ini) echo "-max_len=32768 -timeout=30" ;;
+    esac
+}
+
 # Findings of this run are the artifacts newer than this mark.
 mkdir -p "$findings"
 start_mark=$findings/.run-start
@@ -68,9 +79,11 @@ for target in "${targets[@]}"; do
         set +e
         dict=()
         [[ -f $here/dict/$target.dict ]] && dict=(-dict="$here/dict/$target.dict")
+        # shellcheck disable=SC2207
+        own=($(target_args "$target"))
         "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-            -print_final_stats=1 -artifact_prefix="$dir/" "${dict[@]}" "${mode[@]}" "${extra[@]}" \
-            "$dir/corpus" "$here/corpus/$target" >"$dir/log.txt" 2>&1
+            -print_final_stats=1 -artifact_prefix="$dir/" "${dict[@]}" "${own[@]}" "${mode[@]}" \
+            "${extra[@]}" "$dir/corpus" "$here/corpus/$target" >"$dir/log.txt" 2>&1
         echo $? >"$dir/status"
     ) &
     pids+=($!)

@@ -15,6 +15,7 @@ struct TSeam {
     std::deque<TModalAnswer> Answers;
     bool RefuseUnanswered = false;
     int Unanswered = 0;
+    TModalAnswer UnansweredHandler;
 };
 
 TSeam& Seam() {
@@ -69,6 +70,10 @@ int ShowModal(QDialog* dialog) {
     if (seam.Answers.empty()) {
         if (seam.RefuseUnanswered) {
             ++seam.Unanswered;
+            return 0;
+        }
+        if (seam.UnansweredHandler) {
+            seam.UnansweredHandler(*dialog);
             return 0;
         }
         return dialog->exec();
@@ -128,4 +133,8 @@ void SetRefuseUnansweredModals(bool on) {
 
 int UnansweredModalCount() {
     return Seam().Unanswered;
+}
+
+void SetUnansweredModalHandler(TModalAnswer handler) {
+    Seam().UnansweredHandler = std::move(handler);
 }

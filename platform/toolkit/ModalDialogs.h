@@ -38,3 +38,8 @@ void DiscardModalAnswers();
 // returns 0 at once and counts it.
 void SetRefuseUnansweredModals(bool on);
 int UnansweredModalCount();
+// When set (and unanswered dialogs are not refused), a modal dialog without an
+// answer is handed to handler instead of being shown, and ShowModal returns 0:
+// a test main sets one that fails the running test, so that a dialog nobody
+// answers ends the test at once instead of waiting for a user. Empty: shown.
+void SetUnansweredModalHandler(TModalAnswer handler);

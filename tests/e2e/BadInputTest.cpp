@@ -181,6 +181,21 @@ INSTANTIATE_TEST_SUITE_P(
                   {QStringLiteral("{bad}/utf8-overlong.ini"), QStringLiteral("{out}")},
                   QStringLiteral("Exception: File \"{bad}/utf8-overlong.ini\" is marked as "
                                  "UTF-8 but is not valid UTF-8 (line 4). (EEncodingError)")},
+        TBadInput{"Utf8MarkOverAThreeByteOverlongSequence",
+                  {QStringLiteral("{bad}/utf8-overlong-three-bytes.ini"), QStringLiteral("{out}")},
+                  QStringLiteral("Exception: File \"{bad}/utf8-overlong-three-bytes.ini\" is "
+                                 "marked as UTF-8 but is not valid UTF-8 (line 2). "
+                                 "(EEncodingError)")},
+        TBadInput{"Utf8MarkOverAFourByteOverlongSequence",
+                  {QStringLiteral("{bad}/utf8-overlong-four-bytes.ini"), QStringLiteral("{out}")},
+                  QStringLiteral("Exception: File \"{bad}/utf8-overlong-four-bytes.ini\" is "
+                                 "marked as UTF-8 but is not valid UTF-8 (line 3). "
+                                 "(EEncodingError)")},
+        TBadInput{"Utf8MarkOverAnEncodedSurrogate",
+                  {QStringLiteral("{bad}/utf8-encoded-surrogate.ini"), QStringLiteral("{out}")},
+                  QStringLiteral("Exception: File \"{bad}/utf8-encoded-surrogate.ini\" is "
+                                 "marked as UTF-8 but is not valid UTF-8 (line 4). "
+                                 "(EEncodingError)")},
         TBadInput{"Utf16MarkOverAnOddNumberOfBytes",
                   {QStringLiteral("{bad}/utf16le-odd-length.ini"), QStringLiteral("{out}")},
                   QStringLiteral("Exception: File \"{bad}/utf16le-odd-length.ini\" is marked as "

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct TCommandLineCase {
+    const char* Name;
     const char* CommandLine;
     bool TakesFileList;
     bool ShowsNoWindow;
@@ -21,18 +24,21 @@ TEST_P(CommandLines, TellTheModesAmongTheirOptions) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLines,
-    ::testing::Values(TCommandLineCase{"prog a.ini b.ini", false, false},
-                      TCommandLineCase{"prog --check a.ini b.ini c.ini", true, true},
-                      TCommandLineCase{"prog --DIFF a.ini", true, true},
-                      TCommandLineCase{"prog --SortItems=no --InPlace a.ini", true, true},
-                      TCommandLineCase{"prog --check=1 a.ini", true, true},
-                      TCommandLineCase{"prog --version", false, true},
+    ::testing::Values(TCommandLineCase{"TwoFiles", "prog a.ini b.ini", false, false},
+                      TCommandLineCase{"Check", "prog --check a.ini b.ini c.ini", true, true},
+                      TCommandLineCase{"DiffInCapitals", "prog --DIFF a.ini", true, true},
+                      TCommandLineCase{"InPlaceAfterAnotherOption",
+                                       "prog --SortItems=no --InPlace a.ini", true, true},
+                      TCommandLineCase{"CheckWithAValue", "prog --check=1 a.ini", true, true},
+                      TCommandLineCase{"Version", "prog --version", false, true},
                       // After a parameter every token is a parameter.
-                      TCommandLineCase{"prog a.ini --check", false, false},
-                      TCommandLineCase{"prog --template=--check a.ini", false, false},
-                      TCommandLineCase{"prog --checks a.ini", false, false},
+                      TCommandLineCase{"CheckAfterAParameter", "prog a.ini --check", false, false},
+                      TCommandLineCase{"CheckAsAValue", "prog --template=--check a.ini", false,
+                                       false},
+                      TCommandLineCase{"LongerOptionName", "prog --checks a.ini", false, false},
                       // The parser refuses it and says so itself.
-                      TCommandLineCase{"prog --check \"a.ini", false, false}));
+                      TCommandLineCase{"RefusedByTheParser", "prog --check \"a.ini", false, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 struct TLineBreaksCase {
     const char* Value;
@@ -49,7 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
     Values, LineBreaksValues,
     ::testing::Values(TLineBreaksCase{"crlf", lbmCrLf}, TLineBreaksCase{"CRLF", lbmCrLf},
                       TLineBreaksCase{"lf", lbmLf}, TLineBreaksCase{"Lf", lbmLf},
-                      TLineBreaksCase{"source", lbmSource}, TLineBreaksCase{"SOURCE", lbmSource}));
+                      TLineBreaksCase{"source", lbmSource}, TLineBreaksCase{"SOURCE", lbmSource}),
+    // The values are names already.
+    [](const auto& info) { return std::string(info.param.Value); });
 
 TEST(LineBreaksValue, AnyOtherValueIsNamedInTheError) {
     for (const char* value : {"", "cr", "unix", " lf", "crlf "}) {

@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include <functional>
 #include <optional>
 
@@ -38,12 +41,21 @@ TEST_P(SortValues, MapToTheWindowsIndexIgnoringTheCaseOfAsciiLetters) {
                   GetParam().Index);
 }
 
+std::string NameOf(const TSortValueCase& c) {
+    return c.Value;
+}
+
+void PrintTo(const TSortValueCase& c, std::ostream* os) {
+    *os << NameOf(c);
+}
+
 INSTANTIATE_TEST_SUITE_P(Values, SortValues,
                          ::testing::Values(TSortValueCase{"no", 0}, TSortValueCase{"NO", 0},
                                            TSortValueCase{"template", 2},
                                            TSortValueCase{"Template", 2},
                                            TSortValueCase{"alpha", -1},
-                                           TSortValueCase{"ALPHA", -1}));
+                                           TSortValueCase{"ALPHA", -1}),
+                         [](const auto& info) { return NameOf(info.param); });
 
 TEST(SortValueErrors, NameTheValueAndTheOption) {
     for (const char* value : {"none", "", "alphabetical", " no"}) {

@@ -1,3 +1,5 @@
+#include "tests/support/ModalGuard.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -7,5 +9,6 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    InstallModalGuard();
     return RUN_ALL_TESTS();
 }

@@ -34,3 +34,23 @@ QString FixturePath(const QString& relativePath) {
 void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
 }
+
+std::string TestName(const QString& text) {
+    std::string name;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80 && c.isLetterOrNumber())
+            name += char(c.unicode());
+        else if (c == QLatin1Char('/'))
+            name += "_slash_";
+        else
+            name += '_';
+    }
+    std::string collapsed;
+    for (const char c : name) {
+        if (c != '_' || (!collapsed.empty() && collapsed.back() != '_'))
+            collapsed += c;
+    }
+    while (!collapsed.empty() && collapsed.back() == '_')
+        collapsed.pop_back();
+    return collapsed.empty() ? "Empty" : collapsed;
+}

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <ostream>
+#include <string>
 
 // A temporary folder that lives as long as the test.
 class TempDir {
@@ -28,3 +29,8 @@ QString FixturePath(const QString& relativePath);
 
 // Readable QString values in test failures.
 void PrintTo(const QString& text, std::ostream* os);
+
+// A parameterised test's name made from text: letters and digits as they are,
+// "/" as "_slash_", every other run of characters as one "_"; "Empty" for
+// nothing left.
+std::string TestName(const QString& text);

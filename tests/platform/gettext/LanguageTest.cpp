@@ -1,10 +1,16 @@
 #include "platform/gettext/Language.h"
 
 #include "tests/platform/gettext/GettextTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QHash>
 
+#include <utility>
+
 #include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -28,6 +34,22 @@ TEST_P(LanguageChoice, FromTheEnvironment) {
     EXPECT_EQ(code, QString::fromUtf8(c.expected));
 }
 
+// The variables that are set, each with its value.
+std::string NameOf(const Case& c) {
+    const std::pair<const char*, const char*> variables[] = {
+        {"LANG", c.lang}, {"LC_ALL", c.lcAll}, {"LC_MESSAGES", c.lcMessages}};
+    QString name;
+    for (const auto& [variable, value] : variables) {
+        if (*value)
+            name += QString::fromLatin1(variable) + u' ' + QString::fromUtf8(value) + u' ';
+    }
+    return name.isEmpty() ? std::string("NothingSet") : TestName(name);
+}
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << NameOf(c);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, LanguageChoice,
     ::testing::Values(Case{"de_DE.UTF-8", "fr_FR.UTF-8", "", "de_DE"},
@@ -38,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"", "C.UTF-8", "", "C"}, Case{"", "POSIX", "", "C"},
                       Case{"", "no_NO.UTF-8", "", "nb_NO"}, Case{"", "de", "", "de"},
                       Case{"", "ast_ES.UTF-8", "", "C"}, Case{"", "de_DE@euro", "", "de_DE"},
-                      Case{"../../etc", "", "", "C"}, Case{"de/DE", "", "", "C"}));
+                      Case{"../../etc", "", "", "C"}, Case{"de/DE", "", "", "C"}),
+    [](const auto& info) { return NameOf(info.param); });
 
 } // namespace

@@ -45,7 +45,10 @@ TEST_P(MoCatalogOrder, ReadsEveryEntryAndTheHeader) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, MoCatalogOrder,
-                         ::testing::Values("--endianness=little", "--endianness=big"));
+                         ::testing::Values("--endianness=little", "--endianness=big"),
+                         [](const auto& info) {
+                             return TestName(QString::fromLatin1(info.param));
+                         });
 
 TEST(MoCatalog, AnEmptyMsgidWithAPluralFormIsNoEntry) {
     const QByteArray bytes =
@@ -54,6 +57,25 @@ TEST(MoCatalog, AnEmptyMsgidWithAPluralFormIsNoEntry) {
     const auto catalog = MoCatalog::Parse(bytes, &error);
     ASSERT_TRUE(catalog) << error.toStdString();
     EXPECT_FALSE(catalog->Entries().contains(QString()));
+}
+
+// msgfmt refuses duplicate msgids, so the second msgid of a catalog is made
+// to point at the bytes of the first.
+TEST(MoCatalog, OfDuplicateMsgidsTheFirstCounts) {
+    QByteArray mo = CompilePo(PoText({QStringLiteral("a"), QStringLiteral("erste"),
+                                      QStringLiteral("b"), QStringLiteral("zweite")}));
+    // The msgids in table order: the header's empty one, "a", "b".
+    const qsizetype originals = WordAt(mo, 12);
+    ASSERT_EQ(WordAt(mo, 8), 3u);
+    ASSERT_EQ(mo.mid(WordAt(mo, originals + 12), 2), QByteArray("a\0", 2));
+    PatchWord(mo, originals + 16, WordAt(mo, originals + 8));
+    PatchWord(mo, originals + 20, WordAt(mo, originals + 12));
+    QString error;
+    const auto catalog = MoCatalog::Parse(mo, &error);
+    ASSERT_TRUE(catalog) << error.toStdString();
+    EXPECT_EQ(catalog->Lookup(QStringLiteral("a")), QStringLiteral("erste"));
+    EXPECT_FALSE(catalog->Lookup(QStringLiteral("b")));
+    EXPECT_EQ(catalog->Entries().size(), 1);
 }
 
 TEST(MoCatalog, PluralAndContextEntries) {

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include <vector>
 
 namespace {
@@ -151,9 +154,18 @@ TEST_P(ElfSections, DamagedOrTruncatedFilesHaveNoResource) {
     }
 }
 
+std::string NameOf(const ElfCase& c) {
+    return std::string(c.is64 ? "Elf64" : "Elf32") + (c.bigEndian ? "BigEndian" : "LittleEndian");
+}
+
+void PrintTo(const ElfCase& c, std::ostream* os) {
+    *os << NameOf(c);
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, ElfSections,
                          ::testing::Values(ElfCase{true, false}, ElfCase{false, false},
-                                           ElfCase{true, true}, ElfCase{false, true}));
+                                           ElfCase{true, true}, ElfCase{false, true}),
+                         [](const auto& info) { return NameOf(info.param); });
 
 TEST(VersionResource, FilesWithoutOne) {
     TempDir dir;

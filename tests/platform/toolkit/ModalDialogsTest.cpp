@@ -1,10 +1,13 @@
 #include "platform/toolkit/ModalDialogs.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "tests/support/ModalGuard.h"
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QPushButton>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -63,6 +66,31 @@ TEST_F(ModalDialogs, RefusedUnansweredDialogsAreNeverShownButCounted) {
     EXPECT_EQ(ShowModal(&dialog), 0);
     EXPECT_EQ(UnansweredModalCount(), 2);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// The guard of the window tests' main.
+TEST_F(ModalDialogs, AnUnansweredDialogFailsTheTestAtOnceWithoutBeingShown) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            QMessageBox box(QMessageBox::Question, QStringLiteral("Nobody answers"),
+                            QStringLiteral("Save the changes?"));
+            EXPECT_EQ(ShowModal(&box), 0);
+            EXPECT_FALSE(box.isVisible());
+        },
+        "no answer queued (AnswerNextModal): QMessageBox \"Nobody answers\" (Save the changes?");
+}
+
+TEST_F(ModalDialogs, ADialogOpenedPastShowModalFailsTheTestAndIsClosed) {
+    const auto patience = ModalGuardPatience();
+    SetModalGuardPatience(std::chrono::milliseconds(100));
+    EXPECT_NONFATAL_FAILURE(
+        {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Left open"),
+                            QStringLiteral("Nobody clicks"), QMessageBox::Ok);
+            box.exec();
+        },
+        "left open for 100 ms and is closed now: QMessageBox \"Left open\"");
+    SetModalGuardPatience(patience);
 }
 
 TEST_F(ModalDialogs, TaskWindowsAreTheVisibleEnabledOthers) {

@@ -114,7 +114,10 @@ TEST(Comparer, KeepsALowerCasedCopyOfTheTemplate) {
 }
 
 TEST(Comparer, ResultsFollowTemplatePositionsThenCodeUnits) {
-    auto list = Items({"z", "x", "q", "Ab", "a", "ab"});
+    // From 6 on, names that agree in their first four characters and differ
+    // after them, where only the letters "A" to "Z" are folded.
+    auto list = Items({"z", "x", "q", "Ab", "a", "ab", "abcdZ", "abcdy", "ABCDz", "abcd@", "abcdA",
+                       "abcd[", "abcd_", "abcdAZ", "abcdaz"});
     TComparer comparer(list.get(), {"X", "y", "Z"});
     struct TCase {
         int idx1;
@@ -122,14 +125,22 @@ TEST(Comparer, ResultsFollowTemplatePositionsThenCodeUnits) {
         int result;
     };
     const std::vector<TCase> cases = {
-        {0, 1, 2},         // both in the template: difference of positions
-        {1, 0, -2},        //
-        {2, 0, 1},         // missing after present
-        {0, 2, -1},        //
-        {2, 3, 'q' - 'a'}, // both missing: first differing code unit
-        {3, 4, 1},         // "ab" after its prefix "a": difference of lengths
-        {3, 5, 0},         // equal when lower-cased
-        {1, 1, 0},
+        {0, 1, 2},           // both in the template: difference of positions
+        {1, 0, -2},          //
+        {2, 0, 1},           // missing after present
+        {0, 2, -1},          //
+        {2, 3, 'q' - 'a'},   // both missing: first differing code unit
+        {3, 4, 1},           // "ab" after its prefix "a": difference of lengths
+        {3, 5, 0},           // equal when lower-cased
+        {1, 1, 0},           //
+        {6, 7, 'z' - 'y'},   // "Z" folded beyond the first four characters
+        {7, 6, 'y' - 'z'},   //
+        {8, 6, 0},           // "ABCDz" and "abcdZ"
+        {9, 10, '@' - 'a'},  // "@" and "[" stand just outside "A" to "Z"
+        {11, 6, '[' - 'z'},  //
+        {10, 12, 'a' - '_'}, //
+        {13, 14, 0},         // "abcdAZ" and "abcdaz"
+        {13, 7, 'a' - 'y'},  //
     };
     for (const TCase& c : cases)
         EXPECT_EQ(comparer.CompareItems(c.idx1, c.idx2), c.result) << c.idx1 << "," << c.idx2;

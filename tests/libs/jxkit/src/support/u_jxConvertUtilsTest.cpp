@@ -5,8 +5,12 @@
 #include "platform/rtl/Exceptions.h"
 #include "tests/libs/jxkit/src/support/CatalogBesideExecutable.h"
 #include "tests/platform/gettext/GettextTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -28,9 +32,18 @@ TEST_P(OneLetterAnswers, AreSingleLetters) {
     EXPECT_EQ(NoLetter(), QString::fromLatin1(GetParam().no));
 }
 
+std::string NameOf(const Case& c) {
+    return TestName(QString::fromLatin1(c.language));
+}
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << NameOf(c);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, OneLetterAnswers,
                          ::testing::Values(Case{"de_DE", "J", "N"}, Case{"en_GB", "Y", "N"},
-                                           Case{"fr_FR", "O", "N"}, Case{"es", "Y", "N"}));
+                                           Case{"fr_FR", "O", "N"}, Case{"es", "Y", "N"}),
+                         [](const auto& info) { return NameOf(info.param); });
 
 struct BadCase {
     const char* language;
@@ -62,6 +75,14 @@ TEST_P(TwoLetterAnswer, StopsTheStartUp) {
     }
 }
 
+std::string NameOf(const BadCase& c) {
+    return TestName(QString::fromLatin1(c.msgid) + u' ' + QString::fromLatin1(c.translation));
+}
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << NameOf(c);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Catalogs, TwoLetterAnswer,
     ::testing::Values(BadCase{"xj", "Y(es)", "Ja",
@@ -69,6 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "a single letter. (u_jxConvertUtils, line 47)"},
                       BadCase{"xn", "N(o)", "Nein",
                               "Translator error: One letter translation for \"N\" (\"Nein\") is "
-                              "not a single letter. (u_jxConvertUtils, line 47)"}));
+                              "not a single letter. (u_jxConvertUtils, line 47)"}),
+    [](const auto& info) { return NameOf(info.param); });
 
 } // namespace

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -265,11 +267,20 @@ TEST_P(LogSession, IsASiblingFileAnnouncedInTheParent) {
     EXPECT_EQ(ReadBytes(sessionPath), Line(3, "in the session"));
 }
 
+std::string NameOf(const SessionCase& c) {
+    return TestName(QString::fromUtf8(c.parent) + u' ' + QString::fromUtf8(c.name));
+}
+
+void PrintTo(const SessionCase& c, std::ostream* os) {
+    *os << NameOf(c);
+}
+
 INSTANTIATE_TEST_SUITE_P(Names, LogSession,
                          ::testing::Values(SessionCase{"app.log", "worker", "app_worker.log"},
                                            SessionCase{"app.log", "v1.2", "app_v1.log"},
                                            SessionCase{"app", "worker", "app_worker"},
-                                           SessionCase{"logs.d/app", "x", "logs.d/app_x"}));
+                                           SessionCase{"logs.d/app", "x", "logs.d/app_x"}),
+                         [](const auto& info) { return NameOf(info.param); });
 
 TEST_F(Logging, SessionsOfADiscardingOrClosedLogger) {
     const auto none = std::make_shared<TNoLogging>();

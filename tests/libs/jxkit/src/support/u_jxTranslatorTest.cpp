@@ -3,8 +3,12 @@
 #include "platform/gettext/Gettext.h"
 #include "tests/libs/jxkit/src/support/CatalogBesideExecutable.h"
 #include "tests/platform/gettext/GettextTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -29,6 +33,15 @@ TEST_P(CarriedCatalogs, TranslateInTheChosenLanguage) {
               QString::fromUtf8(c.expected));
 }
 
+std::string NameOf(const Case& c) {
+    return TestName(QString::fromUtf8(c.language) + u' ' + QString::fromUtf8(c.domain) + u' ' +
+                    QString::fromUtf8(c.msgid));
+}
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << NameOf(c);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Texts, CarriedCatalogs,
     ::testing::Values(Case{"de_DE", "default", "Preview", "Vorschau"},
@@ -44,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"en_US", "jxkit", "Option %s is unknown", "Option %s is unknown"},
                       Case{"es_ES", "jxkit", "Option %s is unknown", "Option %s is unknown"},
                       Case{"es", "default", "Preview", "Preview"},
-                      Case{"de_DE", "nodomain", "Preview", "Preview"}));
+                      Case{"de_DE", "nodomain", "Preview", "Preview"}),
+    [](const auto& info) { return NameOf(info.param); });
 
 class Translator : public ::testing::Test {
 protected:
