@@ -5,19 +5,8 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <bit>
-#include <numeric>
 
 namespace {
-
-// The first four code units, the first in the highest bits, 0 where the text ends:
-// when two prefixes differ, their first differing unit is that of the texts.
-quint64 PackedPrefix(QStringView text) {
-    quint64 prefix = 0;
-    for (qsizetype i = 0; i < 4; ++i)
-        prefix = (prefix << 16) | (i < text.size() ? text[i].unicode() : 0u);
-    return prefix;
-}
 
 bool IsAscii(QStringView text) {
     const char16_t* in = text.utf16();
@@ -243,69 +232,10 @@ void WalkOutput(const TIniEntryList& sections, TEntryOut entryOut, TSectionEnd s
     }
 }
 
-// Rearranges list so that position i holds the entry now at perm^times(i).
-void ApplyPermutationPower(TIniEntryList& list, const std::vector<int>& perm, int times) {
-    const int n = static_cast<int>(perm.size());
-    std::vector<int> target(perm.size());
-    std::vector<bool> seen(perm.size());
-    std::vector<int> cycle;
-    for (int i = 0; i < n; ++i) {
-        if (seen[std::size_t(i)])
-            continue;
-        cycle.clear();
-        for (int j = i; !seen[std::size_t(j)]; j = perm[std::size_t(j)]) {
-            seen[std::size_t(j)] = true;
-            cycle.push_back(j);
-        }
-        const std::size_t length = cycle.size();
-        const std::size_t shift = std::size_t(times) % length;
-        for (std::size_t k = 0; k < length; ++k)
-            target[std::size_t(cycle[k])] = cycle[(k + shift) % length];
-    }
-    // at[pos]: where the entry now at pos stood; where[old]: where it stands now.
-    std::vector<int> at(perm.size());
-    std::iota(at.begin(), at.end(), 0);
-    std::vector<int> where = at;
-    for (int i = 0; i < n; ++i) {
-        const int wanted = target[std::size_t(i)];
-        const int j = where[std::size_t(wanted)];
-        if (j == i)
-            continue;
-        list.Exchange(i, j);
-        const int moved = at[std::size_t(i)];
-        at[std::size_t(i)] = wanted;
-        at[std::size_t(j)] = moved;
-        where[std::size_t(wanted)] = i;
-        where[std::size_t(moved)] = j;
-    }
-}
-
-// Sorts list times times. Once sorted, the list has its keys in order, so every
-// further sort compares the same keys and moves the entries by the same
-// permutation; that permutation is taken from the second sort and applied for
-// the rest. A sort that exchanged nothing is the last that changes anything.
-void SortListRepeatedly(TIniEntryList& list, const std::shared_ptr<const TSortTemplate>& templ,
-                        int times) {
-    if (times < 1)
-        return;
-    TComparer first(&list, templ);
-    QuickSortWith(0, list.Count() - 1, first);
-    if (times < 2 || first.ExchangeCount() == 0)
-        return;
-
-    QHash<const TIniEntryAbstract*, int> positionBefore;
-    positionBefore.reserve(list.Count());
-    for (int i = 0; i < list.Count(); ++i)
-        positionBefore.insert(list.Items(i), i);
-    TComparer second(&list, templ);
-    QuickSortWith(0, list.Count() - 1, second);
-    if (times < 3 || second.ExchangeCount() == 0)
-        return;
-
-    std::vector<int> perm(std::size_t(list.Count()));
-    for (int i = 0; i < list.Count(); ++i)
-        perm[std::size_t(i)] = positionBefore.value(list.Items(i));
-    ApplyPermutationPower(list, perm, times - 2);
+// The template a sort follows; none is the empty one: alphabetical order.
+const TSortTemplate& TemplateOrNone(const std::shared_ptr<const TSortTemplate>& templ) {
+    static const TSortTemplate none;
+    return templ ? *templ : none;
 }
 
 } // namespace
@@ -378,69 +308,11 @@ TComparer::TComparer(TIniEntryList* list, std::shared_ptr<const TSortTemplate> t
 
 void TComparer::PrepareKeys() {
     FCount = FList->Count();
-    FHeads.clear();
-    FNames.clear();
-    FOtherNames.clear();
-    FNameText.clear();
-    FHeads.reserve(std::size_t(FCount));
-    FNames.reserve(std::size_t(FCount));
-    QString storage;
-    QVarLengthArray<char16_t, 128> lower;
-    for (TIniEntryAbstract* entry : *FList) {
-        QStringView name = entry->NameView(storage);
-        if (!storage.isNull() && name.data() == storage.constData())
-            name = FOtherNames.emplace_back(std::exchange(storage, QString()));
-        // The template is asked about the whole name, the prefix needs four units.
-        const qsizetype lowered =
-            FTemplate->IsEmpty() ? std::min<qsizetype>(name.size(), 4) : name.size();
-        lower.resize(lowered);
-        LowerCaseAsciiInto(name.first(lowered), lower.data());
-        const QStringView lowerName(lower.data(), lowered);
-        FHeads.push_back({PackedPrefix(lowerName),
-                          FTemplate->IsEmpty() ? -1 : FTemplate->PositionOf(lowerName),
-                          int(name.size())});
-        FNames.push_back(name.utf16());
-    }
-    // In a long list the names lie far apart: copied together, the
-    // comparisons that need them whole read close memory.
-    if (FCount > 4096) {
-        std::size_t size = 0;
-        for (const THead& head : FHeads)
-            size += std::size_t(head.Length);
-        FNameText.resize(size);
-        char16_t* copy = FNameText.data();
-        for (std::size_t i = 0; i < FNames.size(); ++i) {
-            LowerCaseAsciiInto(QStringView(FNames[i], FHeads[i].Length), copy);
-            FNames[i] = copy;
-            copy += FHeads[i].Length;
-        }
-    }
+    FKeys.Prepare(*FList, *FTemplate);
 }
 
 void TComparer::RaiseIndexError(int idx1, int idx2) const {
     RaiseListIndexError(idx1 < 0 || idx1 >= FCount ? idx1 : idx2);
-}
-
-int TComparer::CompareNames(int idx1, int idx2) const {
-    const char16_t* name1 = FNames[std::size_t(idx1)];
-    const char16_t* name2 = FNames[std::size_t(idx2)];
-    const int length1 = FHeads[std::size_t(idx1)].Length;
-    const int length2 = FHeads[std::size_t(idx2)].Length;
-    const auto lower = [](char16_t c) {
-        return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
-    };
-    // Equal code units are equal lower-cased: only where they differ does the
-    // case count.
-    const int n = std::min(length1, length2);
-    for (int i = 0;; ++i) {
-        i = int(std::mismatch(name1 + i, name1 + n, name2 + i).first - name1);
-        if (i == n)
-            return length1 - length2;
-        const char16_t c1 = lower(name1[i]);
-        const char16_t c2 = lower(name2[i]);
-        if (c1 != c2)
-            return int(c1) - int(c2);
-    }
 }
 
 // ---- TDovUvavOdovaveva
@@ -514,8 +386,7 @@ void TDovUvavOdovaveva::SortSections(const QStringList& templ) {
 }
 
 void TDovUvavOdovaveva::SortSectionsBy(std::shared_ptr<const TSortTemplate> templ) {
-    TComparer comparer(&FSections, std::move(templ));
-    QuickSortWith(0, FSections.Count() - 1, comparer);
+    TEntrySorter().Sort(FSections, TemplateOrNone(templ));
     ListChanged();
 }
 
@@ -535,25 +406,23 @@ void TDovUvavOdovaveva::SortItemsRepeatedlyBy(const QString& section,
     const std::span<TIniSection* const> matches = Groups().Named(section);
     if (matches.empty() || times < 1)
         return;
-    if (!templ)
-        templ = std::make_shared<const TSortTemplate>();
+    TEntrySorter sorter;
     for (TIniSection* match : matches)
-        SortListRepeatedly(match->Items(), templ, times);
+        sorter.Sort(match->Items(), TemplateOrNone(templ), times);
 }
 
 void TDovUvavOdovaveva::SortAllItems(const TTemplateOf& templateOf) {
     const TSectionGroups& groups = Groups();
+    TEntrySorter sorter;
     for (int g = 0; g < groups.Count(); ++g) {
         const std::span<TIniSection* const> sections = groups.Group(g);
         // A list of one entry or none stays as it is, whatever the template.
         if (std::none_of(sections.begin(), sections.end(),
                          [](const TIniSection* s) { return s->Items().Count() > 1; }))
             continue;
-        auto templ = templateOf ? templateOf(sections.front()->NameOnly()) : nullptr;
-        if (!templ)
-            templ = std::make_shared<const TSortTemplate>();
+        const auto templ = templateOf ? templateOf(sections.front()->NameOnly()) : nullptr;
         for (TIniSection* section : sections)
-            SortListRepeatedly(section->Items(), templ, int(sections.size()));
+            sorter.Sort(section->Items(), TemplateOrNone(templ), int(sections.size()));
     }
 }
 

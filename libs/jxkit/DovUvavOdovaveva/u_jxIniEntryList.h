@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <new>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -109,6 +110,24 @@ public:
         CheckIndex(idx1);
         CheckIndex(idx2);
         std::swap(FItems[static_cast<std::size_t>(idx1)], FItems[static_cast<std::size_t>(idx2)]);
+    }
+    // Puts the elements in a new order: position i gets the element now at
+    // from[i]. Raises EListError, changing nothing, unless from names every
+    // position once.
+    void Rearrange(std::span<const int> from) {
+        if (from.size() != FItems.size())
+            RaiseListIndexError(int(from.size()));
+        std::vector<T*> items(FItems.size());
+        std::vector<bool> taken(FItems.size());
+        for (std::size_t i = 0; i < from.size(); ++i) {
+            const int idx = from[i];
+            CheckIndex(idx);
+            if (taken[static_cast<std::size_t>(idx)])
+                RaiseListIndexError(idx);
+            taken[static_cast<std::size_t>(idx)] = true;
+            items[i] = FItems[static_cast<std::size_t>(idx)];
+        }
+        FItems.swap(items);
     }
     // Removes the element at idx and hands it back; FreeItem is not called.
     T* Extract(int idx) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -72,6 +73,35 @@ TEST_F(IniEntryList, ExchangeSwapsAndEnumerationFollows) {
     list.Exchange(0, 3);
     list.Exchange(1, 1);
     EXPECT_EQ(Names(list), "dbca");
+}
+
+TEST_F(IniEntryList, RearrangeTakesEveryElementFromWhereTheOrderSays) {
+    TIniEntryList list;
+    Fill(list, 4);
+    list.Rearrange(std::vector<int>{2, 0, 3, 1});
+    EXPECT_EQ(Names(list), "cadb");
+    // An order that does not name every position once changes nothing.
+    struct TCase {
+        const char* name;
+        std::vector<int> from;
+        int index;
+    };
+    const std::vector<TCase> cases = {
+        {"position twice", {0, 1, 1, 3}, 1},      {"position past the end", {0, 1, 2, 4}, 4},
+        {"negative position", {-1, 1, 2, 3}, -1}, {"too few", {0, 1, 2}, 3},
+        {"too many", {0, 1, 2, 3, 0}, 5},
+    };
+    for (const TCase& c : cases) {
+        try {
+            list.Rearrange(c.from);
+            ADD_FAILURE() << c.name << " raised nothing";
+        } catch (const EListError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("List index out of bounds (%1)").arg(c.index))
+                << c.name;
+        }
+        EXPECT_EQ(Names(list), "cadb") << c.name;
+    }
+    EXPECT_TRUE(Destroyed.empty());
 }
 
 TEST_F(IniEntryList, EnumeratorWalksFirstToLastAndReadsCountAnew) {
