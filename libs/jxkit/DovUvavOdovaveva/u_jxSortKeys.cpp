@@ -5,7 +5,6 @@
 #include "libs/jxkit/src/u_jxQuicksort.h"
 
 #include <QVarLengthArray>
-#include <QtEndian>
 
 #include <algorithm>
 #include <bit>
@@ -15,9 +14,48 @@ namespace {
 constexpr int PrefixSize = 16;
 // Stands for a code unit from U+0080 up: above every byte of the units below.
 constexpr unsigned char OtherUnit = 0x80;
+// How many entries on a list's walk asks for.
+constexpr int Ahead = 8;
 
 char16_t LowerCased(char16_t c) {
     return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+struct TPrefix {
+    std::uint64_t Head = 0;
+    std::uint64_t Tail = 0;
+    bool Whole = true;
+};
+
+// Up to eight units from units on as the bytes of a word, the first in the
+// highest bits: lower-cased while they are below U+0080; a unit from there up
+// is the byte OtherUnit and the last one taken, and then *other is set.
+// Without a branch on the letters, whose case is anybody's guess.
+std::uint64_t PackedUnits(const char16_t* units, qsizetype count, bool* other) {
+    std::uint64_t word = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const unsigned unit = units[i];
+        if (unit >= 0x80) {
+            word |= std::uint64_t(OtherUnit) << (56 - 8 * i);
+            *other = true;
+            break;
+        }
+        const unsigned upper = unsigned(unit - u'A' < 26u);
+        word |= std::uint64_t(unit + (upper << 5)) << (56 - 8 * i);
+    }
+    return word;
+}
+
+// The prefix of name: its first 16 units as PackedUnits makes them.
+TPrefix PrefixOf(QStringView name) {
+    TPrefix prefix;
+    bool other = false;
+    const qsizetype n = std::min<qsizetype>(name.size(), PrefixSize);
+    prefix.Head = PackedUnits(name.utf16(), std::min<qsizetype>(n, 8), &other);
+    if (n > 8 && !other)
+        prefix.Tail = PackedUnits(name.utf16() + 8, n - 8, &other);
+    prefix.Whole = name.size() <= PrefixSize && !other;
+    return prefix;
 }
 
 // The quicksort's data handler for the keys alone.
@@ -75,7 +113,14 @@ void TSortKeys::Prepare(const TIniEntryList& list, const TSortTemplate& templ) {
     FNames.reserve(count);
     QString storage;
     QVarLengthArray<char16_t, 128> lower;
-    for (const TIniEntryAbstract* entry : list) {
+    for (int i = 0; i < list.Count(); ++i) {
+        // The entries and their lines were last read long ago: the ones a few
+        // places on are asked for, so that waiting for them overlaps the work.
+        if (i + Ahead < list.Count())
+            PrefetchForReading(list.Items(i + Ahead));
+        if (i + Ahead / 2 < list.Count())
+            PrefetchForReading(list.Items(i + Ahead / 2)->LineView().utf16());
+        const TIniEntryAbstract* entry = list.Items(i);
         QStringView name = entry->NameView(storage);
         if (!storage.isNull() && name.data() == storage.constData())
             name = FOtherNames.emplace_back(std::exchange(storage, QString()));
@@ -85,23 +130,9 @@ void TSortKeys::Prepare(const TIniEntryList& list, const TSortTemplate& templ) {
             LowerCaseAsciiInto(name, lower.data());
             position = templ.PositionOf(QStringView(lower.data(), name.size()));
         }
-        // The units below U+0080 lower-cased, as bytes; a unit above ends the
-        // bytes, which leaves the name to be compared whole.
-        unsigned char bytes[PrefixSize] = {};
-        bool whole = name.size() <= PrefixSize;
-        const qsizetype prefix = std::min<qsizetype>(name.size(), PrefixSize);
-        for (qsizetype i = 0; i < prefix; ++i) {
-            const char16_t unit = name[i].unicode();
-            if (unit >= 0x80) {
-                bytes[i] = OtherUnit;
-                whole = false;
-                break;
-            }
-            bytes[i] = static_cast<unsigned char>(LowerCased(unit));
-        }
-        FRecords.push_back({qFromBigEndian<std::uint64_t>(bytes),
-                            qFromBigEndian<std::uint64_t>(bytes + 8), position,
-                            std::int32_t(name.size()), std::int32_t(FNames.size()), whole});
+        const TPrefix prefix = PrefixOf(name);
+        FRecords.push_back({prefix.Head, prefix.Tail, position, std::int32_t(name.size()),
+                            std::int32_t(FNames.size()), prefix.Whole});
         FNames.push_back(name.utf16());
     }
 }
