@@ -14,6 +14,19 @@ namespace {
 
 const char* const UnitName = "w_DovUvavOdovaveva";
 
+// Whether the build looks for memory left unfreed at the end of the process.
+#if defined(__SANITIZE_ADDRESS__) || defined(JX_SANITIZE)
+constexpr bool LeakCheckedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+constexpr bool LeakCheckedBuild = true;
+#else
+constexpr bool LeakCheckedBuild = false;
+#endif
+#else
+constexpr bool LeakCheckedBuild = false;
+#endif
+
 TIniSortMode ModeOf(int idx) {
     switch (idx) {
     case 0:
@@ -290,6 +303,14 @@ void TFormattingRun::SetDeferRuns(bool value) {
 void TFormattingRun::RunPending() {
     if (FRunPending)
         ComputePreview();
+}
+
+void TFormattingRun::LeavePreviewToProcessEnd() {
+    if (LeakCheckedBuild)
+        FPreview.reset();
+    else
+        static_cast<void>(FPreview.release());
+    FPreviewList.reset();
 }
 
 bool TFormattingRun::Execute(const QString& value) {
