@@ -351,10 +351,18 @@ void TDovUvavOdovaveva::AssignText(const TTextLines& lines) {
     maker.Finish();
 }
 
+// Only headers can fail, and they are few: the text is searched for "[",
+// with the processor's wide search, instead of being taken line by line.
 void TDovUvavOdovaveva::CheckText(const TTextLines& lines) {
-    for (QStringView line : lines) {
-        if (!line.isEmpty() && line.front() == u'[')
-            CheckHeader(line);
+    const QStringView text = lines.Text();
+    for (qsizetype at = text.indexOf(u'['); at >= 0; at = text.indexOf(u'[', at + 1)) {
+        if (at > 0 && text[at - 1] != u'\n' && text[at - 1] != u'\r')
+            continue;
+        qsizetype end = at + 1;
+        while (end < text.size() && text[end] != u'\n' && text[end] != u'\r')
+            ++end;
+        CheckHeader(text.sliced(at, end - at));
+        at = end;
     }
 }
 
