@@ -350,12 +350,11 @@ bool TFormattingRun::ComputePreview() {
             SetPreview(nullptr);
             return false;
         }
-        TDovUvavOdovaveva formatter;
-        // The template's lines were read a moment ago: they tell the line.
+        // Read again, as a template formatter would load it; only its names
+        // are needed, so no entries are made. The lines read a moment ago
+        // tell the line of a failure.
         ParseLinesOf(FTemplateFileName, FTemplateLines,
-                     [&] { formatter.LoadFrom(FTemplateFileName); });
-        // Only its names are needed: the formatter goes before the source comes.
-        templ.emplace(formatter);
+                     [&] { templ.emplace(LoadTextLinesFromFile(FTemplateFileName)); });
     }
     if (FSectionMode == ismUnsorted && FItemMode == ismUnsorted) {
         // Nothing to sort: the output is read from the source lines when written.

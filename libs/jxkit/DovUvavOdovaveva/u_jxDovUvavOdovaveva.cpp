@@ -205,6 +205,26 @@ private:
     bool FInSection = false;
 };
 
+// Keeps the names of the sections and items the reader tells about, as views
+// into their lines, in file order; the items of section s from ItemStarts[s] on.
+class TNameReader {
+public:
+    template <typename TKeep>
+    void Section(QStringView line, TKeep /*keep*/, const QString& /*comment*/) {
+        CheckHeader(line);
+        Sections.push_back(line.sliced(1, line.size() - 2));
+        ItemStarts.push_back(Items.size());
+    }
+    template <typename TKeep>
+    void Item(QStringView line, TKeep /*keep*/, const QString& /*comment*/) {
+        Items.push_back(line.first(std::find(line.begin(), line.end(), u'=') - line.begin()));
+    }
+
+    std::vector<QStringView> Sections;
+    std::vector<std::size_t> ItemStarts;
+    std::vector<QStringView> Items;
+};
+
 // Calls entryOut for every entry in output order and sectionEnd after the
 // items of each section. Sorted, the entries are visited far from the order
 // in which they were made and last read: each is asked for a few steps ahead,
@@ -500,26 +520,68 @@ bool TIniOutputLines::Next(QStringView& line) {
 // ---- TIniTemplateNames
 
 TIniTemplateNames::TIniTemplateNames(const TDovUvavOdovaveva& templ) {
-    // A section's name is a part of its line: the views stay valid.
-    std::vector<QStringView> names;
-    names.reserve(std::size_t(templ.Sections().Count()));
+    // Names are a part of their entries' lines: the views stay valid here.
+    std::vector<QStringView> sections;
+    std::vector<std::size_t> itemStarts;
+    std::vector<QStringView> items;
+    sections.reserve(std::size_t(templ.Sections().Count()));
+    itemStarts.reserve(std::size_t(templ.Sections().Count()));
     QString storage;
-    for (const TIniEntryAbstract* section : templ.Sections())
-        names.push_back(static_cast<const TIniSection*>(section)->NameView(storage));
-    FSections = std::make_shared<const TSortTemplate>(names);
+    for (const TIniEntryAbstract* entry : templ.Sections()) {
+        const auto* section = static_cast<const TIniSection*>(entry);
+        sections.push_back(section->NameView(storage));
+        itemStarts.push_back(items.size());
+        for (const TIniEntryAbstract* item : section->Items())
+            items.push_back(item->NameView(storage));
+    }
+    Take(sections, itemStarts, items);
+}
 
-    TSectionGroups groups(templ.Sections());
-    for (int g = 0; g < groups.Count(); ++g) {
-        for (const TIniSection* section : groups.Group(g)) {
-            for (const TIniEntryAbstract* item : section->Items()) {
-                const QStringView name = item->NameView(storage);
-                FItemNames.append(name.utf16(), std::size_t(name.size()));
+TIniTemplateNames::TIniTemplateNames(const TTextLines& lines) {
+    TNameReader names;
+    TIniReader reader(names, true);
+    for (QStringView line : lines)
+        reader.Take(line, nullptr);
+    Take(names.Sections, names.ItemStarts, names.Items);
+}
+
+void TIniTemplateNames::Take(std::span<const QStringView> sections,
+                             std::span<const std::size_t> itemStarts,
+                             std::span<const QStringView> items) {
+    FSections = std::make_shared<const TSortTemplate>(sections);
+    // The sections of every group in order, counted and then placed.
+    std::vector<int> groupOf;
+    groupOf.reserve(sections.size());
+    for (const QStringView name : sections)
+        groupOf.push_back(FGroupNames.Add(name));
+    std::vector<std::size_t> starts(std::size_t(FGroupNames.Count()) + 1, 0);
+    for (const int group : groupOf)
+        ++starts[std::size_t(group) + 1];
+    for (std::size_t g = 1; g < starts.size(); ++g)
+        starts[g] += starts[g - 1];
+    std::vector<std::size_t> byGroup(sections.size());
+    std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+    for (std::size_t s = 0; s < sections.size(); ++s)
+        byGroup[next[std::size_t(groupOf[s])]++] = s;
+
+    // Sized at once, so the copies are made into memory taken once.
+    std::size_t units = 0;
+    for (const QStringView name : items)
+        units += std::size_t(name.size());
+    FItemNames.reserve(units);
+    FItemEnds.reserve(items.size());
+    FGroupEnds.reserve(std::size_t(FGroupNames.Count()));
+    for (std::size_t g = 0; g + 1 < starts.size(); ++g) {
+        for (std::size_t k = starts[g]; k < starts[g + 1]; ++k) {
+            const std::size_t s = byGroup[k];
+            const std::size_t end = s + 1 < itemStarts.size() ? itemStarts[s + 1] : items.size();
+            for (std::size_t i = itemStarts[s]; i < end; ++i) {
+                FItemNames.append(items[i].utf16(), std::size_t(items[i].size()));
                 FItemEnds.push_back(FItemNames.size());
             }
         }
         FGroupEnds.push_back(FItemEnds.size());
     }
-    FGroupNames = groups.TakeNames();
 }
 
 std::shared_ptr<const TSortTemplate>

@@ -195,6 +195,9 @@ private:
 class TIniTemplateNames final {
 public:
     explicit TIniTemplateNames(const TDovUvavOdovaveva& templ);
+    // The same names read straight from the lines of a template, without
+    // making its entries; raises what AssignText(lines) raises.
+    explicit TIniTemplateNames(const TTextLines& lines);
 
     // The sort template of the names AssignSectionsTo gives.
     std::shared_ptr<const TSortTemplate> SectionsTemplate() const { return FSections; }
@@ -202,6 +205,11 @@ public:
     std::shared_ptr<const TSortTemplate> ItemsTemplate(const QString& section) const;
 
 private:
+    // Takes the names of the sections, in order, and of their items: those of
+    // section s from itemStarts[s] on to the start of the next section's.
+    void Take(std::span<const QStringView> sections, std::span<const std::size_t> itemStarts,
+              std::span<const QStringView> items);
+
     std::shared_ptr<const TSortTemplate> FSections;
     TNameIndex FGroupNames;              // the section names, by group
     std::vector<std::size_t> FGroupEnds; // where the items of every group end
