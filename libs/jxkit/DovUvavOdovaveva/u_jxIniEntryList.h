@@ -117,17 +117,33 @@ public:
     void Rearrange(std::span<const int> from) {
         if (from.size() != FItems.size())
             RaiseListIndexError(int(from.size()));
-        std::vector<T*> items(FItems.size());
         std::vector<bool> taken(FItems.size());
-        for (std::size_t i = 0; i < from.size(); ++i) {
-            const int idx = from[i];
+        for (const int idx : from) {
             CheckIndex(idx);
             if (taken[static_cast<std::size_t>(idx)])
                 RaiseListIndexError(idx);
             taken[static_cast<std::size_t>(idx)] = true;
-            items[i] = FItems[static_cast<std::size_t>(idx)];
         }
-        FItems.swap(items);
+        // In place, cycle by cycle: the elements stay in the memory they
+        // are in. A position is done once it holds its element.
+        std::vector<bool>& done = taken;
+        done.assign(FItems.size(), false);
+        for (std::size_t start = 0; start < from.size(); ++start) {
+            if (done[start])
+                continue;
+            T* const first = FItems[start];
+            std::size_t at = start;
+            for (;;) {
+                done[at] = true;
+                const auto next = static_cast<std::size_t>(from[at]);
+                if (next == start) {
+                    FItems[at] = first;
+                    break;
+                }
+                FItems[at] = FItems[next];
+                at = next;
+            }
+        }
     }
     // Removes the element at idx and hands it back; FreeItem is not called.
     T* Extract(int idx) {
