@@ -22,6 +22,14 @@ QByteArray Join(const QStringList& lines, const char* eol) {
     return lines.join(QLatin1String(eol)).toLatin1() + eol;
 }
 
+// The sample lines with an umlaut in every tenth line: non-ASCII text, as UTF-8
+// or as Windows-1252 (whose bytes are no UTF-8).
+QStringList WithUmlauts(QStringList lines) {
+    for (qsizetype i = 0; i < lines.size(); i += 10)
+        lines[i].append(QStringLiteral("äöü"));
+    return lines;
+}
+
 qsizetype Utf16Bytes(const QStringList& lines) {
     qsizetype n = 0;
     for (const QString& line : lines)
@@ -41,6 +49,25 @@ void BM_DecodeFileText_Ansi(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
 }
 BENCHMARK(BM_DecodeFileText_Ansi)->Apply(Sizes);
+
+// UTF-8 without a mark beyond ASCII: checked, then decoded.
+void BM_DecodeFileText_Utf8(benchmark::State& state) {
+    const QByteArray bytes =
+        WithUmlauts(SampleLines(int(state.range(0)))).join(QLatin1String("\r\n")).toUtf8();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DecodeFileText(bytes, QStringLiteral("bench.ini")));
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+BENCHMARK(BM_DecodeFileText_Utf8)->Apply(Sizes);
+
+// Windows-1252 beyond ASCII: checked as UTF-8 up to the first umlaut.
+void BM_DecodeFileText_Cp1252(benchmark::State& state) {
+    const QByteArray bytes = Join(WithUmlauts(SampleLines(int(state.range(0)))), "\r\n");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DecodeFileText(bytes, QStringLiteral("bench.ini")));
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+BENCHMARK(BM_DecodeFileText_Cp1252)->Apply(Sizes);
 
 void BM_DecodeFileText_Utf8Bom(benchmark::State& state) {
     const QByteArray bytes = "\xEF\xBB\xBF" + Join(SampleLines(int(state.range(0))), "\r\n");
@@ -74,20 +101,29 @@ BENCHMARK(BM_SplitLines)
     ->ArgNames({"lines", "crlf"})
     ->Unit(benchmark::kMillisecond);
 
+// Lines read as Windows-1252 go back in it.
 void BM_EncodeLinesForFile_Ansi(benchmark::State& state) {
     const QStringList lines = SampleLines(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(EncodeLinesForFile(lines));
+        benchmark::DoNotOptimize(EncodeLinesForFile(lines, teAnsi));
     state.SetBytesProcessed(int64_t(state.iterations()) * Utf16Bytes(lines) / 2);
 }
 BENCHMARK(BM_EncodeLinesForFile_Ansi)->Apply(Sizes);
+
+void BM_EncodeLinesForFile_Utf8(benchmark::State& state) {
+    const QStringList lines = WithUmlauts(SampleLines(int(state.range(0))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EncodeLinesForFile(lines, teUtf8));
+    state.SetBytesProcessed(int64_t(state.iterations()) * Utf16Bytes(lines) / 2);
+}
+BENCHMARK(BM_EncodeLinesForFile_Utf8)->Apply(Sizes);
 
 // One character outside Windows-1252 in the last line turns the whole file into UTF-8.
 void BM_EncodeLinesForFile_Utf8Fallback(benchmark::State& state) {
     QStringList lines = SampleLines(int(state.range(0)));
     lines.last().append(QChar(0x0416));
     for (auto _ : state)
-        benchmark::DoNotOptimize(EncodeLinesForFile(lines));
+        benchmark::DoNotOptimize(EncodeLinesForFile(lines, teAnsi));
     state.SetBytesProcessed(int64_t(state.iterations()) * Utf16Bytes(lines) / 2);
 }
 BENCHMARK(BM_EncodeLinesForFile_Utf8Fallback)->Apply(Sizes);

@@ -1,96 +1,124 @@
-// The main window on the offscreen platform: a change of sort mode, which runs
-// the formatting and shows the new preview (the event loop included).
+// The main window on the offscreen platform, as a user meets it on a large
+// file: the time from the start until the views show their lines, and the
+// time of a change of sort mode until the new preview is painted.
+//
+//   bench_window [--until-filled] [--changes N] SOURCE
+//
+// Opens SOURCE as the program does for `--SortSections=no SOURCE` (no
+// destination: the window), shows the window and waits until the original and
+// the preview have painted their lines; prints "filled_ms <ms since main>". With
+// --until-filled it ends there at once (bench/run.sh takes the wall time of
+// the whole process); otherwise it changes the section mode N times (default
+// 4, between unsorted and alphabetical) and prints "change_ms <ms>" for each:
+// the run, the new preview in its view, and its painting. The process ends
+// without tearing the window down, which a user does not wait for either.
 
-#include "bench/bench_data.h"
-#include "platform/rtl/TextFile.h"
+#include "platform/toolkit/LineView.h"
 #include "src/w_DovUvavOdovaveva.h"
 
 #include <QApplication>
-#include <QPlainTextEdit>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QRadioButton>
-#include <QTemporaryDir>
-#include <QTextDocument>
 
-#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 
-// A shown window over a generated source of sections x 100 items.
-struct TShownWindow {
-    explicit TShownWindow(int sections) {
-        TIniShape shape;
-        shape.Sections = sections;
-        Lines = MakeIniLines(shape, 3);
-        const QString source = Dir.filePath(QStringLiteral("source.ini"));
-        SaveLinesToFile(Lines, source);
-        Window.SetSrcFile(source);
-        Window.show();
-        Modes[0] = Window.findChild<QRadioButton*>(QStringLiteral("rb_SectionsUnsorted"));
-        Modes[1] = Window.findChild<QRadioButton*>(QStringLiteral("rb_SectionsAlpha"));
-        Preview = Window.findChild<QPlainTextEdit*>(QStringLiteral("m_Preview"));
-        Modes[0]->click();
-        WaitUntilShown();
-        PreviewBlocks = Preview->document()->blockCount();
+// Counts the paint events of a view's viewport.
+class TPaintCounter final : public QObject {
+public:
+    explicit TPaintCounter(TLineView* view)
+        : QObject(view)
+        , FView(view) {
+        view->viewport()->installEventFilter(this);
     }
-    // Alternates between two section modes.
-    void ChangeMode() {
-        Modes[Next]->click();
-        Next = 1 - Next;
-    }
-    // Until the views hold all their lines.
-    void WaitUntilShown() {
-        do
-            QApplication::processEvents();
-        while (Preview->document()->blockCount() < PreviewBlocks ||
-               Window.findChild<QPlainTextEdit*>(QStringLiteral("m_Original"))
-                       ->document()
-                       ->blockCount() < Lines.size());
+    int Paints() const { return FPaints; }
+    const TLineView* View() const { return FView; }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++FPaints;
+        return false;
     }
 
-    QTemporaryDir Dir;
-    QStringList Lines;
-    Tf_DovUvavOdovaveva Window;
-    QRadioButton* Modes[2] = {};
-    QPlainTextEdit* Preview = nullptr;
-    int PreviewBlocks = 0;
-    int Next = 1;
+private:
+    TLineView* FView;
+    int FPaints = 0;
 };
 
-// Argument: sections of 100 items (800 make about 100,000 lines). Until the
-// new preview is shown: the run, its first lines in the view, one turn of
-// the event loop.
-void BM_WindowModeChange(benchmark::State& state) {
-    TShownWindow shown(int(state.range(0)));
-    for (auto _ : state) {
-        shown.ChangeMode();
-        QApplication::processEvents();
-        state.PauseTiming();
-        shown.WaitUntilShown();
-        state.ResumeTiming();
-    }
-    state.SetLabel(std::to_string(shown.Lines.size()) + " lines");
+// Turns the event loop until the view has painted more than paints times.
+void WaitForPaint(const TPaintCounter& counter, int paints) {
+    while (counter.Paints() <= paints)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
-BENCHMARK(BM_WindowModeChange)->Arg(80)->Arg(800)->Unit(benchmark::kMillisecond);
 
-// The same until the view holds every line of the new preview.
-void BM_WindowModeChangeAllLines(benchmark::State& state) {
-    TShownWindow shown(int(state.range(0)));
-    for (auto _ : state) {
-        shown.ChangeMode();
-        shown.WaitUntilShown();
-    }
-    state.SetLabel(std::to_string(shown.Lines.size()) + " lines");
+double MillisecondsOf(const QElapsedTimer& timer) {
+    return double(timer.nsecsElapsed()) / 1e6;
 }
-BENCHMARK(BM_WindowModeChangeAllLines)->Arg(80)->Arg(800)->Unit(benchmark::kMillisecond);
+
+[[noreturn]] void Usage() {
+    std::fprintf(stderr, "usage: bench_window [--until-filled] [--changes N] SOURCE\n");
+    std::exit(2);
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    bool untilFilled = false;
+    int changes = 4;
+    const char* source = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--until-filled") == 0)
+            untilFilled = true;
+        else if (std::strcmp(argv[i], "--changes") == 0 && i + 1 < argc)
+            changes = std::atoi(argv[++i]);
+        else if (argv[i][0] != '-' && !source)
+            source = argv[i];
+        else
+            Usage();
+    }
+    if (!source)
+        Usage();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+
+    // As the program starts a window without destination: one run, then show.
+    auto* window = new Tf_DovUvavOdovaveva();
+    window->SetDeferRuns(true);
+    window->SetSrcFile(QString::fromLocal8Bit(source));
+    window->SetSortSections(0);
+    window->SetDeferRuns(false);
+    auto* original = new TPaintCounter(window->findChild<TLineView*>(QStringLiteral("m_Original")));
+    auto* preview = new TPaintCounter(window->findChild<TLineView*>(QStringLiteral("m_Preview")));
+    window->show();
+    while (original->Paints() == 0 || preview->Paints() == 0 || preview->View()->LineCount() == 0)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::printf("filled_ms %.1f\n", MillisecondsOf(sinceStart));
+    std::fflush(stdout);
+    if (untilFilled)
+        _exit(0);
+
+    QRadioButton* modes[2] = {
+        window->findChild<QRadioButton*>(QStringLiteral("rb_SectionsAlpha")),
+        window->findChild<QRadioButton*>(QStringLiteral("rb_SectionsUnsorted")),
+    };
+    for (int change = 0; change < changes; ++change) {
+        QApplication::processEvents();
+        const int paints = preview->Paints();
+        QElapsedTimer timer;
+        timer.start();
+        modes[change % 2]->click();
+        WaitForPaint(*preview, paints);
+        std::printf("change_ms %.1f\n", MillisecondsOf(timer));
+        std::fflush(stdout);
+    }
+    _exit(0);
 }

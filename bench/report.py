@@ -146,6 +146,15 @@ def ratios(rows):
         if row is not None and row.ok and size_of(row.path):
             value = row.median("rss_kb") * 1024 / size_of(row.path)
         check(f"peak memory / input size, {mode}/{mode} (main)", value, 3)
+    check("window: start until filled / alpha/alpha wall (main)",
+          quotient("main.window.start", "main.alpha"), 3)
+    check("window: a change of sort mode / alpha/alpha wall (main)",
+          quotient("main.window.change", "main.alpha"), 2)
+    window, batch = rows.get("main.window.change"), rows.get("main.alpha")
+    value = None
+    if window is not None and window.ok and batch is not None and batch.ok:
+        value = window.median("rss_kb") / batch.median("rss_kb")
+    check("window: peak memory / alpha/alpha peak memory (main)", value, 2.5)
     for big, small, text in (("main.alpha", "half.alpha", "alpha/alpha, main / half"),
                              ("main.template", "half.template", "template/template, main / half"),
                              ("main.no", "half.no", "no/no, main / half"),

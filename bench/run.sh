@@ -14,11 +14,13 @@
 #
 # Generated cases live in $BENCH_SCRATCH (default build-release/bench-cases,
 # outside git) and are made again only when their arguments change.
+# $BENCH_BUILD names another build folder than build-release.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BUILD=$ROOT/build-release
+BUILD=${BENCH_BUILD:-$ROOT/build-release}
 EXE=$BUILD/src/jxDovUvavOdovaveva
+WINDOW=$BUILD/bench/bench_window
 GEN="python3 $ROOT/bench/gen_ini.py"
 
 RUNS=5
@@ -169,6 +171,38 @@ program() {
     measure "$id" "$case" "$label" "$input" "$EXE" "${args[@]}" "$input" "$OUT/$id.dest.ini"
 }
 
+# window CASE INPUT: the window (bench_window) on the case: the wall time
+# from the start until its views are filled, then a row of the changes of
+# sort mode, timed inside the process (the median of 4 per run), whose CPU
+# time and peak memory are those of the whole process, start and changes.
+window() {
+    local case=$1 input=$2 id=$1.window.change
+    if [ ! -x "$WINDOW" ]; then
+        printf '%s\t%s\t%s\t%s\t0\t\t\t\t\tmissing\n' "$case.window.start" "$case" \
+            "window: start until filled" "$input" >>"$RESULTS"
+        return
+    fi
+    measure "$case.window.start" "$case" "window: start until filled" "$input" \
+        "$WINDOW" --until-filled "$input"
+    local r rc change user sys rss tfile=$OUT/$id.time
+    echo "  $id" >&2
+    for ((r = 1; r <= RUNS; r++)); do
+        rc=0
+        /usr/bin/time -v -o "$tfile" "$WINDOW" --changes 4 "$input" >"$OUT/$id.out" \
+            2>"$OUT/$id.log" || rc=$?
+        change=$(awk '/^change_ms/ { print $2 }' "$OUT/$id.out" | sort -n |
+            awk '{ v[NR] = $1 } END { if (NR) printf "%.4f", v[int((NR + 1) / 2)] / 1000 }')
+        user=$(awk -F': ' '/User time/ { print $2 }' "$tfile")
+        sys=$(awk -F': ' '/System time/ { print $2 }' "$tfile")
+        rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$tfile")
+        [ -n "$change" ] || [ "$rc" != 0 ] || rc=no-changes
+        printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$id" "$case" \
+            "window: a change of sort mode (CPU, peak: start and 4 changes)" "$input" "$r" \
+            "$change" "$user" "$sys" "$rss" "$rc" >>"$RESULTS"
+        [ "$rc" = 0 ] || break
+    done
+}
+
 references() {
     local id=$1 case=$2 input=$3 python=${4:-0}
     measure "$id.sort" "$case" "LC_ALL=C sort" "$input" env LC_ALL=C sort "$input"
@@ -186,6 +220,7 @@ echo "Measuring ($RUNS runs a row) ..." >&2
 program main.alpha main alpha alpha "$S/main.ini"
 program main.template main template template "$S/main.ini" "$S/main-tpl.ini"
 program main.no main no no "$S/main.ini"
+window main "$S/main.ini"
 references main main "$S/main.ini" 1
 program half.alpha half alpha alpha "$S/half.ini"
 program half.template half template template "$S/half.ini" "$S/half-tpl.ini"
@@ -209,7 +244,8 @@ python3 "$ROOT/bench/report.py" "$RESULTS" --cases "$CASES" \
 
 if [ "$KERNELS" = 1 ]; then
     for b in "$BUILD"/bench/bench_*; do
-        [ -x "$b" ] || continue
+        # bench_window is a program of its own, measured above.
+        [ -x "$b" ] && [ "$(basename "$b")" != bench_window ] || continue
         echo
         echo "### $(basename "$b")"
         echo

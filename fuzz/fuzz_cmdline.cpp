@@ -2,12 +2,14 @@
 // TCmdLineParser and TGetOpt with the program's registrations -> queries and
 // help texts. Both are held against a model written from the tokenizer's
 // transition table and the rules of the check; messages are compared while no
-// catalog translates them.
+// catalog translates them. With an option of a file-list mode (check, diff,
+// inplace) among the options, SrcFile takes every parameter.
 #include "fuzz/FuzzSupport.h"
 #include "libs/jxkit/src/u_jxCmdLineParser.h"
 #include "libs/jxkit/src/u_jxGetOpt.h"
 #include "platform/gettext/Gettext.h"
 #include "platform/rtl/CodePage.h"
+#include "src/u_FormatterModes.h"
 
 #include <optional>
 #include <vector>
@@ -203,9 +205,19 @@ const std::vector<ModelOption>& ModelOptions() {
         {{"SortSections"}, true},
         {{"SortItems"}, true},
         {{"template"}, true},
+        {{"check"}, false},
+        {{"diff"}, false},
+        {{"inplace"}, false},
+        {{"LineBreaks"}, true},
+        {{"version"}, false},
     };
     return options;
 }
+
+// The options of the file-list modes and of the version, by their index above.
+constexpr std::size_t kFirstModeOption = 5;
+constexpr std::size_t kModeOptionCount = 3;
+constexpr std::size_t kVersionOption = 9;
 
 // Letters "a" to "z" folded for names of two or more characters.
 bool NameMatches(const QString& typed, const QString& registered) {
@@ -230,11 +242,26 @@ std::optional<std::pair<std::size_t, QString>> ModelFind(const QString& typed) {
     return std::nullopt;
 }
 
+// Whether an option of a file-list mode stands among the options the
+// tokenizer found, valid or not.
+bool ModelTakesFileList(const Tokens& tokens) {
+    if (tokens.error)
+        return false;
+    for (const QString& option : tokens.options) {
+        const auto found = ModelFind(option.section(u'=', 0, 0));
+        if (found && found->first >= kFirstModeOption &&
+            found->first < kFirstModeOption + kModeOptionCount)
+            return true;
+    }
+    return false;
+}
+
 struct Outcome {
     QString className; // empty: success
     QString message;
     std::vector<QStringList> values; // per option, in command-line order
     QStringList params;
+    bool fileList = false;
 };
 
 Outcome ModelCheck(const Tokens& tokens) {
@@ -247,7 +274,8 @@ Outcome ModelCheck(const Tokens& tokens) {
         return out;
     }
     out.params = tokens.params.mid(1);
-    if (out.params.size() > 2) {
+    out.fileList = ModelTakesFileList(tokens);
+    if (out.params.size() > 2 && !out.fileList) {
         out.className = QStringLiteral("ETooManyParams");
         out.message = QStringLiteral("There are too many parameters.");
         return out;
@@ -277,13 +305,16 @@ Outcome ModelCheck(const Tokens& tokens) {
 
 // ---- The units themselves ---------------------------------------------------
 
-void Register(TGetOpt& getOpt) {
+// As the program registers for the command line line.
+void Register(TGetOpt& getOpt, const QString& line) {
     getOpt.RegisterHelpOptions();
     getOpt.RegisterOption(QStringLiteral("StartupLog"), QStringLiteral("log start-up"), true);
     getOpt.RegisterOption(QStringLiteral("SortSections"), QStringLiteral("sort sections"), true);
     getOpt.RegisterOption(QStringLiteral("SortItems"), QStringLiteral("sort items"), true);
     getOpt.RegisterOption(QStringLiteral("template"), QStringLiteral("template file"), true);
-    getOpt.RegisterParam(QStringLiteral("SrcFile"), QStringLiteral("source"), 0, 1);
+    RegisterFormatterModeOptions(getOpt);
+    getOpt.RegisterParam(QStringLiteral("SrcFile"), QStringLiteral("source"), 0,
+                         CommandLineTakesFileList(line) ? -1 : 1);
     getOpt.RegisterParam(QStringLiteral("DestFile"), QStringLiteral("destination"), 0, 1);
 }
 
@@ -350,7 +381,7 @@ void CheckSplit(const QString& line) {
 
 void CheckGetOpt(const QString& line, const Outcome& model, bool untranslated) {
     TGetOpt getOpt(QStringLiteral("prog"));
-    Register(getOpt);
+    Register(getOpt, line);
     QString className;
     QString message;
     try {
@@ -405,10 +436,26 @@ void CheckGetOpt(const QString& line, const Outcome& model, bool untranslated) {
     FUZZ_CHECK(getOpt.ParamPassed(QStringLiteral("Other"), nullptr) == 0, QStringLiteral("Other"));
     if (model.className.isEmpty()) {
         FUZZ_CHECK(help == !model.values[0].isEmpty(), QStringLiteral("HelpOptionFound"));
-        FUZZ_CHECK(hasSrc == (model.params.size() >= 1) && hasDest == (model.params.size() >= 2),
-                   Fuzz::Escaped(model.params));
+        QList<TFileListMode> modes;
+        for (std::size_t o = 0; o < kModeOptionCount; ++o) {
+            if (!model.values[kFirstModeOption + o].isEmpty())
+                modes.append(TFileListMode(o));
+        }
+        FUZZ_CHECK(FileListModesPassed(getOpt) == modes, QStringLiteral("FileListModesPassed"));
+        FUZZ_CHECK(VersionPassed(getOpt) == !model.values[kVersionOption].isEmpty(),
+                   QStringLiteral("VersionPassed"));
+        QStringList sources;
+        getOpt.ParamPassed(QStringLiteral("SrcFile"), &sources);
+        if (model.fileList) {
+            FUZZ_CHECK(sources == model.params && hasSrc == (model.params.size() == 1) && !hasDest,
+                       QStringLiteral("file list ") + Fuzz::Escaped(sources));
+        } else {
+            FUZZ_CHECK(hasSrc == (model.params.size() >= 1) &&
+                           hasDest == (model.params.size() >= 2),
+                       Fuzz::Escaped(model.params));
+            FUZZ_CHECK(!hasDest || dest == model.params[1], Fuzz::Escaped(dest));
+        }
         FUZZ_CHECK(!hasSrc || src == model.params[0], Fuzz::Escaped(src));
-        FUZZ_CHECK(!hasDest || dest == model.params[1], Fuzz::Escaped(dest));
         FUZZ_CHECK(getOpt.ParamsFoundList().Count() == model.params.size(),
                    QStringLiteral("ParamsFoundList"));
     }

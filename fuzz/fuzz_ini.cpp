@@ -24,9 +24,11 @@ struct Entry {
 struct Section {
     Entry header;
     std::vector<Entry> items;
+    QString closing; // the lines after the last entry of the input
 };
 struct Parsed {
     std::vector<Section> sections;
+    QString headerless;               // the lines of an input without any header
     std::optional<QString> badHeader; // the first header not ending in "]"
 };
 
@@ -50,7 +52,7 @@ Parsed ModelParse(const QStringList& lines) {
                 out.badHeader = line;
                 return out;
             }
-            out.sections.push_back({{line, TrimBlock(pending)}, {}});
+            out.sections.push_back({{line, TrimBlock(pending)}, {}, QString()});
             pending.clear();
         } else if (line.isEmpty()) {
         } else if (line.startsWith(QStringLiteral("//")) || line.startsWith(u';') ||
@@ -61,6 +63,7 @@ Parsed ModelParse(const QStringList& lines) {
             pending.clear();
         }
     }
+    (out.sections.empty() ? out.headerless : out.sections.back().closing) = TrimBlock(pending);
     return out;
 }
 
@@ -70,7 +73,7 @@ std::vector<Section> Held(const TDovUvavOdovaveva& f) {
     std::vector<Section> out;
     for (const TIniEntryAbstract* entry : f.Sections()) {
         const auto* section = static_cast<const TIniSection*>(entry);
-        Section s{{section->Line(), section->Comment()}, {}};
+        Section s{{section->Line(), section->Comment()}, {}, section->Closing()};
         for (const TIniEntryAbstract* item : section->Items())
             s.items.push_back({item->Line(), item->Comment()});
         out.push_back(std::move(s));
@@ -82,7 +85,7 @@ bool operator==(const Entry& a, const Entry& b) {
     return a.line == b.line && a.comment == b.comment;
 }
 bool operator==(const Section& a, const Section& b) {
-    return a.header == b.header && a.items == b.items;
+    return a.header == b.header && a.items == b.items && a.closing == b.closing;
 }
 
 QString Key(const Entry& e) {
@@ -98,7 +101,7 @@ QStringList Canonical(const std::vector<Section>& sections) {
         for (const Entry& e : s.items)
             items.append(Key(e));
         items.sort();
-        out.append(Key(s.header) + QChar(2) + items.join(QChar(3)));
+        out.append(Key(s.header) + QChar(2) + items.join(QChar(3)) + QChar(2) + s.closing);
     }
     out.sort();
     return out;
@@ -110,6 +113,7 @@ QString Describe(const std::vector<Section>& sections) {
         lines.append(s.header.comment + QStringLiteral(" | ") + s.header.line);
         for (const Entry& e : s.items)
             lines.append(QStringLiteral("  ") + e.comment + QStringLiteral(" | ") + e.line);
+        lines.append(QStringLiteral("  closing | ") + s.closing);
     }
     return Fuzz::Escaped(lines);
 }
@@ -126,8 +130,9 @@ void CheckSorted(const TIniEntryList& list, const QStringList& templ, const char
 }
 
 // The output rules: per section its comment (when any), its line, per item its
-// comment (when any) and line, then one empty string.
-QStringList ExpectedOutput(const std::vector<Section>& sections) {
+// comment (when any) and line, its closing block (when any), then one empty
+// string; without sections the block of the lines (when any).
+QStringList ExpectedOutput(const std::vector<Section>& sections, const QString& headerless) {
     QStringList out;
     for (const Section& s : sections) {
         if (!s.header.comment.isEmpty())
@@ -138,8 +143,12 @@ QStringList ExpectedOutput(const std::vector<Section>& sections) {
                 out.append(e.comment);
             out.append(e.line);
         }
+        if (!s.closing.isEmpty())
+            out.append(s.closing);
         out.append(QString());
     }
+    if (!headerless.isEmpty())
+        out.append(headerless);
     return out;
 }
 
@@ -275,6 +284,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!model.badHeader, QStringLiteral("accepted ") + Fuzz::Escaped(*model.badHeader));
     FUZZ_CHECK(Held(f) == model.sections,
                Describe(Held(f)) + QStringLiteral("\nexpected ") + Describe(model.sections));
+    FUZZ_CHECK(f.HeaderlessBlock() == model.headerless,
+               QStringLiteral("block without headers ") + Fuzz::Escaped(f.HeaderlessBlock()));
 
     // Sorting, as the formatting run does it: every occurrence of a section
     // name sorts the items of all sections of that name once more.
@@ -316,7 +327,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     QStringList output;
     f.AssignTo(output);
-    FUZZ_CHECK(output == ExpectedOutput(held), Fuzz::Escaped(output));
+    FUZZ_CHECK(output == ExpectedOutput(held, model.headerless), Fuzz::Escaped(output));
     FUZZ_CHECK(output.count(QString()) == qsizetype(held.size()),
                QStringLiteral("empty lines other than after each section"));
 

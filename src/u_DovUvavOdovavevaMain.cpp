@@ -2,7 +2,10 @@
 
 #include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
 #include "libs/jxkit/src/u_jxTranslator.h"
+#include "platform/os/CommandLine.h"
 #include "platform/os/Console.h"
+#include "platform/os/StandardStreams.h"
+#include "platform/rtl/AsciiCase.h"
 #include "platform/rtl/Format.h"
 #include "src/w_DovUvavOdovaveva.h"
 
@@ -33,6 +36,20 @@ int SortIndexAfterPendingRun(Tf_DovUvavOdovaveva& window, const QString& optionN
         window.RunPending();
         throw;
     }
+}
+
+QString NoDisplayMessage() {
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (display.isEmpty() && wayland.isEmpty())
+        return Translate(QStringLiteral("No display to show the window on (neither DISPLAY nor "
+                                        "WAYLAND_DISPLAY is set). Give a destination file to "
+                                        "format in batch."));
+    return Format(Translate(QStringLiteral("No display to show the window on: none can be opened "
+                                           "(DISPLAY=\"%s\", WAYLAND_DISPLAY=\"%s\", "
+                                           "QT_QPA_PLATFORM=\"%s\"). Give a destination file to "
+                                           "format in batch.")),
+                  {display, wayland, qEnvironmentVariable("QT_QPA_PLATFORM")});
 }
 
 } // namespace
@@ -69,8 +86,15 @@ void TDovUvavOdovavevaMain::RegisterOptions() {
     FGetOpt->RegisterOption(QStringLiteral("template"),
                             Translate(QStringLiteral("Template file for sorting by template")),
                             true);
+    RegisterFormatterModeOptions(*FGetOpt);
+    // The modes that take files take any number of them, and report on the
+    // standard streams whatever the console decision says.
+    const bool takesFileList = CommandLineTakesFileList(ProcessCommandLine());
+    if (CommandLineShowsNoWindow(ProcessCommandLine()))
+        SetConsoleProgram(true);
     FGetOpt->RegisterParam(QStringLiteral("SrcFile"),
-                           Translate(QStringLiteral("Source INI file to read and format")), 0, 1);
+                           Translate(QStringLiteral("Source INI file to read and format")), 0,
+                           takesFileList ? -1 : 1);
     FGetOpt->RegisterParam(
         QStringLiteral("DestFile"),
         Translate(QStringLiteral(
@@ -79,14 +103,54 @@ void TDovUvavOdovavevaMain::RegisterOptions() {
 }
 
 int TDovUvavOdovavevaMain::RunMain() {
+    if (VersionPassed(*FGetOpt)) {
+        WriteStdOut(VersionLine(ProgName()));
+        return 0;
+    }
+    const QList<TFileListMode> modes = FileListModesPassed(*FGetOpt);
+    if (!modes.isEmpty())
+        return RunOnFiles(modes);
+    QString source;
+    QString dest;
+    if (FGetOpt->ParamPassed(QStringLiteral("DestFile"), dest)) {
+        FGetOpt->ParamPassed(QStringLiteral("SrcFile"), source);
+        source = FileNameFromCommandLine(source);
+        dest = FileNameFromCommandLine(dest);
+        if (IsStandardStream(source) || IsStandardStream(dest))
+            return RunFilter(source, dest, [this] { return ReadFormatSettings(); });
+    }
     try {
         return RunWindow();
     } catch (EAssertionInFile& e) {
-        // The assertion's text says what is wrong, not where: add the file and the line.
-        e.SetMessage(Format(Translate(QStringLiteral("%s, in file \"%s\" at line %d")),
-                            {e.Message(), e.FileName(), e.Line()}));
+        e.SetMessage(MessageWithPlace(e));
         throw;
     }
+}
+
+int TDovUvavOdovavevaMain::RunOnFiles(const QList<TFileListMode>& modes) {
+    if (modes.size() > 1)
+        ShowUsage(Translate(QStringLiteral("Give only one of --check, --diff and --inplace.")));
+    QStringList files;
+    FGetOpt->ParamPassed(QStringLiteral("SrcFile"), &files);
+    if (files.isEmpty())
+        ShowUsage(Translate(QStringLiteral("Give the files to work on (- for standard input).")));
+    for (QString& file : files)
+        file = FileNameFromCommandLine(file);
+    return RunFileListMode(modes.first(), files, [this] { return ReadFormatSettings(); });
+}
+
+TFormatSettings TDovUvavOdovavevaMain::ReadFormatSettings() const {
+    TFormatSettings settings;
+    QString value;
+    if (FGetOpt->OptionPassed(QStringLiteral("template"), value))
+        settings.TemplateFile = FileNameFromCommandLine(value);
+    if (FGetOpt->OptionPassed(QStringLiteral("SortSections"), value))
+        settings.SectionIdx = SortValueIndex(QStringLiteral("SortSections"), value);
+    if (FGetOpt->OptionPassed(QStringLiteral("SortItems"), value))
+        settings.ItemIdx = SortValueIndex(QStringLiteral("SortItems"), value);
+    if (FGetOpt->OptionPassed(QStringLiteral("LineBreaks"), value))
+        settings.LineBreaks = LineBreaksValue(value);
+    return settings;
 }
 
 int TDovUvavOdovavevaMain::RunWindow() {
@@ -95,8 +159,15 @@ int TDovUvavOdovavevaMain::RunWindow() {
     // written; the runs of the mode changes wait until their failure would show.
     window->SetDeferRuns(true);
     QString value;
-    if (FGetOpt->ParamPassed(QStringLiteral("SrcFile"), value))
-        window->SetSrcFile(FileNameFromCommandLine(value));
+    if (FGetOpt->OptionPassed(QStringLiteral("LineBreaks"), value))
+        window->SetLineBreaks(LineBreaksValue(value));
+    if (FGetOpt->ParamPassed(QStringLiteral("SrcFile"), value)) {
+        const QString source = FileNameFromCommandLine(value);
+        if (IsStandardStream(source))
+            window->SetSource(StandardInputName(), ReadStandardInputLines());
+        else
+            window->SetSrcFile(source);
+    }
     if (FGetOpt->OptionPassed(QStringLiteral("template"), value))
         window->SetTemplate(FileNameFromCommandLine(value));
     if (FGetOpt->OptionPassed(QStringLiteral("SortSections"), value)) {
@@ -125,9 +196,7 @@ int TDovUvavOdovavevaMain::RunWindow() {
     }
     window->SetDeferRuns(false);
     if (!DisplayAvailable())
-        throw ENoDisplay(Translate(QStringLiteral(
-            "No display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set). Give "
-            "a destination file to format in batch.")));
+        throw ENoDisplay(NoDisplayMessage());
     window->show();
     QApplication::exec();
     return 0;

@@ -2,6 +2,7 @@
 
 #include "libs/jxkit/src/u_jxDefaultMain.h"
 #include "platform/rtl/Exceptions.h"
+#include "src/u_FormatterModes.h"
 
 // A sort option with a value that is not one of no, alpha, template.
 JX_DECLARE_EXCEPTION(EInvalidSortValue, Exception)
@@ -22,6 +23,10 @@ protected:
 private:
     // Hands the command line to the window, then formats and saves, or shows it.
     int RunWindow();
+    // --check, --diff or --inplace on the files given as parameters.
+    int RunOnFiles(const QList<TFileListMode>& modes);
+    // The template, sort and line-break options; raises for an invalid value.
+    TFormatSettings ReadFormatSettings() const;
 };
 
 // The index SetSortSections and SetSortItems take for a sort-option value

@@ -1,12 +1,15 @@
 #include "src/u_FormattingRun.h"
 
 #include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
+#include "libs/jxkit/src/u_jxTranslator.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/TextFile.h"
 
 #include <QFileInfo>
 
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -57,6 +60,33 @@ private:
     TTake& FTake;
 };
 
+// Takes the output of unsorted lines into a list of views: lines of the
+// source text as views into it, the other lines (comments joined while they
+// are written) as copies.
+class TUnsortedIndex final : public TLineSink {
+public:
+    TUnsortedIndex(QStringView text, TLineViews& lines)
+        : FText(text)
+        , FLines(lines) {}
+    void AppendLine(QStringView piece) override {
+        const bool inText = piece.utf16() >= FText.utf16() &&
+                            piece.utf16() + piece.size() <= FText.utf16() + FText.size();
+        if (piece.isEmpty())
+            return FLines.Append(QStringView());
+        TLineSplitter split(piece);
+        for (QStringView line; split.Next(line);) {
+            if (inText)
+                FLines.Append(line);
+            else
+                FLines.AppendCopy(line);
+        }
+    }
+
+private:
+    QStringView FText;
+    TLineViews& FLines;
+};
+
 } // namespace
 
 // The preview of a successful run: the sorted source or, with both modes
@@ -78,12 +108,20 @@ public:
     }
     bool IsEmpty() const {
         if (FFormatter)
-            return FFormatter->Sections().Count() == 0;
-        for (QStringView line : FUnsorted) {
-            if (line.startsWith(u'['))
-                return false;
+            return FFormatter->Sections().Count() == 0 && FFormatter->HeaderlessView().isEmpty();
+        return TDovUvavOdovaveva::GivesNoLines(FUnsorted);
+    }
+    // The output lines into lines: views into the source text or the
+    // formatter, copies of what lives only while it is written.
+    void IndexLines(TLineViews& lines) const {
+        if (FFormatter) {
+            TIniOutputLines output(*FFormatter);
+            for (QStringView line; output.Next(line);)
+                lines.Append(line);
+            return;
         }
-        return true;
+        TUnsortedIndex index(FUnsorted.Text(), lines);
+        WriteTo(index);
     }
     // The formatter that gives the output; for unsorted lines made when asked.
     const TDovUvavOdovaveva& Formatter() const {
@@ -148,7 +186,8 @@ int MalformedHeaderLine(const TTextLines& lines) {
 }
 
 // Runs parse, which parses the lines of fileName; the assertion failure of a
-// malformed header is raised again as EAssertionInFile, with the same message.
+// malformed header is raised again as EAssertionInFile, with the same message,
+// and a want of memory as EOutOfMemory naming the file.
 template <typename TParse>
 void ParseLinesOf(const QString& fileName, const TTextLines& lines, TParse parse) {
     try {
@@ -158,10 +197,31 @@ void ParseLinesOf(const QString& fileName, const TTextLines& lines, TParse parse
         if (fileName.isEmpty() || line == 0)
             throw;
         throw EAssertionInFile(e.Message(), QFileInfo(fileName).absoluteFilePath(), line);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(
+            Format(Translate(QStringLiteral(
+                       "File \"%s\" is too large to be formatted: not enough memory.")),
+                   {QFileInfo(fileName).absoluteFilePath()}));
     }
 }
 
 } // namespace
+
+TLineBreak FirstLineBreakOf(QStringView text) {
+    for (const QChar c : text) {
+        if (c == u'\n')
+            return TLineBreak::Lf;
+        if (c == u'\r')
+            return TLineBreak::CrLf;
+    }
+    return TLineBreak::CrLf;
+}
+
+QString MessageWithPlace(const EAssertionInFile& failure) {
+    // The assertion's text says what is wrong, not where: add the file and the line.
+    return Format(Translate(QStringLiteral("%s, in file \"%s\" at line %d")),
+                  {failure.Message(), failure.FileName(), failure.Line()});
+}
 
 TFormattingRun::TFormattingRun() = default;
 
@@ -194,6 +254,35 @@ const QStringList& TFormattingRun::PreviewLines() const {
     return *FPreviewList;
 }
 
+std::shared_ptr<const TLineSource> TFormattingRun::SourceLineSource() const {
+    if (!FSourceLineSource)
+        FSourceLineSource = LineSourceOf(FSourceLines);
+    return FSourceLineSource;
+}
+
+std::shared_ptr<const TLineSource> TFormattingRun::TemplateLineSource() const {
+    if (!FTemplateLineSource)
+        FTemplateLineSource = LineSourceOf(FTemplateLines);
+    return FTemplateLineSource;
+}
+
+std::shared_ptr<const TLineSource> TFormattingRun::PreviewLineSource() const {
+    if (!FPreviewLineSource) {
+        auto lines = std::make_shared<TLineViews>();
+        if (FPreview) {
+            FPreview->IndexLines(*lines);
+            lines->Keep(FPreview);
+        }
+        lines->Finish();
+        FPreviewLineSource = std::move(lines);
+    }
+    return FPreviewLineSource;
+}
+
+bool TFormattingRun::HasPreviewLines() const {
+    return FPreview && !FPreview->IsEmpty();
+}
+
 QString TFormattingRun::SourceText() const {
     return FSourceLines.Joined(u'\n');
 }
@@ -216,10 +305,14 @@ QString TFormattingRun::PreviewText() const {
 }
 
 void TFormattingRun::SetSourceLines(TTextLines lines) {
-    if (lines == FSourceLines)
+    if (lines == FSourceLines) {
+        // The same lines may come from bytes read otherwise.
+        FSourceLines.SetReadAs(lines.ReadAs());
         return;
+    }
     FSourceLines = std::move(lines);
     FSourceList.reset();
+    FSourceLineSource.reset();
     Notify(rfSourceLines);
 }
 
@@ -228,17 +321,19 @@ void TFormattingRun::SetTemplateLines(TTextLines lines) {
         return;
     FTemplateLines = std::move(lines);
     FTemplateList.reset();
+    FTemplateLineSource.reset();
     Notify(rfTemplateLines);
 }
 
 // The new preview is kept even when it gives the same lines: it views the
 // source text now held, the old one may view a text dropped since.
-void TFormattingRun::SetPreview(std::unique_ptr<TPreview> preview) {
+void TFormattingRun::SetPreview(std::shared_ptr<const TPreview> preview) {
     const bool same = SameOutput(preview.get(), FPreview.get());
     FPreview = std::move(preview);
     if (same)
         return;
     FPreviewList.reset();
+    FPreviewLineSource.reset();
     Notify(rfPreviewLines);
 }
 
@@ -249,8 +344,19 @@ bool TFormattingRun::NeedsTemplate() const {
 void TFormattingRun::SetSrcFile(const QString& value) {
     RunPending();
     SetSrcFileName(value);
-    SetSourceLines(LoadTextLinesFromFile(value));
-    FSourceLinesFile = value;
+    LoadSourceLines(value);
+}
+
+// Lines that cannot be read leave no lines, and no preview made of others.
+void TFormattingRun::LoadSourceLines(const QString& fileName) {
+    FSourceLinesFile = fileName;
+    try {
+        SetSourceLines(LoadTextLinesFromFile(fileName));
+    } catch (...) {
+        SetSourceLines(TTextLines());
+        SetPreview(nullptr);
+        throw;
+    }
 }
 
 void TFormattingRun::SetSrcFileName(const QString& value) {
@@ -258,6 +364,13 @@ void TFormattingRun::SetSrcFileName(const QString& value) {
         return;
     FSrcFileName = value;
     Notify(rfSrcFileName);
+}
+
+void TFormattingRun::SetSource(const QString& name, TTextLines lines) {
+    RunPending();
+    SetSrcFileName(name);
+    SetSourceLines(std::move(lines));
+    FSourceLinesFile = name;
 }
 
 void TFormattingRun::SetTemplate(const QString& value) {
@@ -306,11 +419,12 @@ void TFormattingRun::RunPending() {
 }
 
 void TFormattingRun::LeavePreviewToProcessEnd() {
-    if (LeakCheckedBuild)
-        FPreview.reset();
-    else
-        static_cast<void>(FPreview.release());
+    // A reference that is never dropped keeps the preview to the end.
+    if (!LeakCheckedBuild && FPreview)
+        static_cast<void>(new std::shared_ptr<const TPreview>(std::move(FPreview)));
+    FPreview.reset();
     FPreviewList.reset();
+    FPreviewLineSource.reset();
 }
 
 bool TFormattingRun::Execute(const QString& value) {
@@ -320,27 +434,55 @@ bool TFormattingRun::Execute(const QString& value) {
     return true;
 }
 
+TLineBreak TFormattingRun::OutputLineBreak() const {
+    switch (FLineBreaks) {
+    case lbmLf:
+        return TLineBreak::Lf;
+    case lbmSource:
+        return FirstLineBreakOf(FSourceLines.Text());
+    case lbmCrLf:
+        break;
+    }
+    return TLineBreak::CrLf;
+}
+
 // The comments of a parsed text hold their lines joined by CR LF only, so
-// the output's pieces give the bytes of the preview's lines.
+// the output's pieces give the bytes of the preview's lines. They are written
+// as the source was last read.
 void TFormattingRun::SavePreviewTo(const QString& fileName) const {
-    SaveLinesToFileFrom(
-        [this](TLineSink& sink) {
-            if (FPreview)
-                FPreview->WriteTo(sink);
-        },
-        fileName);
+    SaveLinesToFileFrom(PreviewWriter(), fileName, FSourceLines.ReadAs(), OutputLineBreak());
+}
+
+QByteArray TFormattingRun::PreviewBytes() const {
+    return EncodeLinesForFileFrom(PreviewWriter(), FSourceLines.ReadAs(), OutputLineBreak());
+}
+
+TLineWriter TFormattingRun::PreviewWriter() const {
+    return [this](TLineSink& sink) {
+        if (FPreview)
+            FPreview->WriteTo(sink);
+    };
 }
 
 bool TFormattingRun::LoadSourceAndPreview(const QString& fileName) {
     RunPending();
-    SetSourceLines(LoadTextLinesFromFile(fileName));
-    FSourceLinesFile = fileName;
+    LoadSourceLines(fileName);
     return ComputePreview();
 }
 
 bool TFormattingRun::ComputePreview() {
     // This is the run a change of mode may have left pending.
     FRunPending = false;
+    try {
+        return RunComputePreview();
+    } catch (...) {
+        // The old preview belongs to other inputs: nothing is left to save.
+        SetPreview(nullptr);
+        throw;
+    }
+}
+
+bool TFormattingRun::RunComputePreview() {
     // Read whatever the modes, so a template that cannot be read always fails.
     SetTemplateLines(FTemplateFileName.isEmpty() ? TTextLines()
                                                  : LoadTextLinesFromFile(FTemplateFileName));
@@ -364,9 +506,11 @@ bool TFormattingRun::ComputePreview() {
         return true;
     }
     auto source = std::make_unique<TDovUvavOdovaveva>();
-    ParseLinesOf(FSourceLinesFile, FSourceLines, [&] { source->AssignText(FSourceLines); });
-    SortSections(*source, templ ? &*templ : nullptr);
-    SortItems(*source, templ ? &*templ : nullptr);
+    ParseLinesOf(FSourceLinesFile, FSourceLines, [&] {
+        source->AssignText(FSourceLines);
+        SortSections(*source, templ ? &*templ : nullptr);
+        SortItems(*source, templ ? &*templ : nullptr);
+    });
     templ.reset();
     SetPreview(std::make_unique<TPreview>(std::move(source)));
     return true;

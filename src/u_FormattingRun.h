@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/LineSource.h"
 #include "platform/rtl/TextFile.h"
 
 #include <QString>
@@ -42,6 +43,22 @@ private:
     int FLine;
 };
 
+// The line break written after every line of the preview.
+enum TLineBreakMode : int {
+    lbmCrLf,   // CR LF
+    lbmLf,     // LF
+    lbmSource, // that of the source: LF when its first break is LF, else CR LF
+};
+
+// The break lbmSource takes for a text as read: LF when its first line break
+// is a lone LF; CR LF when it is CR LF or CR, or when there is none.
+TLineBreak FirstLineBreakOf(QStringView text);
+
+// The message of a malformed header as a user reads it: the assertion's text,
+// the file and the line. The batch message and the window's failure box both
+// show it.
+QString MessageWithPlace(const EAssertionInFile& failure);
+
 // A part of the formatting state, named when it changes.
 enum TRunField : int {
     rfSrcFileName,
@@ -56,7 +73,9 @@ enum TRunField : int {
 // The formatting state of the main window and the run that turns the source
 // lines into the preview, by the two sort modes and the template file. Lines
 // are loaded and saved by the text-file rules. Failures propagate to the
-// caller; a failed run leaves the preview as it was.
+// caller. A preview always belongs to the source lines and the modes held: a
+// run that fails empties it, and a source that cannot be loaded empties the
+// source lines and the preview, so nothing made from another file is left to save.
 //
 // The source and template lines are kept as their files' texts, and the
 // preview as the sorted formatter that made it (its entries view the source
@@ -74,6 +93,8 @@ public:
 
     const QString& SrcFileName() const { return FSrcFileName; }
     const QStringList& SourceLines() const;
+    // The file the source lines were last read from (or failed to be).
+    const QString& SourceLinesFile() const { return FSourceLinesFile; }
     const QString& TemplateFileName() const { return FTemplateFileName; }
     // The template file's lines as last read, for display.
     const QStringList& TemplateLines() const;
@@ -84,13 +105,26 @@ public:
     QString SourceText() const;
     QString TemplateText() const;
     QString PreviewText() const;
+    // The same lines for a view to read by index; made when first asked for
+    // after they changed, and valid however long they are held.
+    std::shared_ptr<const TLineSource> SourceLineSource() const;
+    std::shared_ptr<const TLineSource> TemplateLineSource() const;
+    std::shared_ptr<const TLineSource> PreviewLineSource() const;
+    // Whether the preview has any line to save.
+    bool HasPreviewLines() const;
     TIniSortMode SectionMode() const { return FSectionMode; }
     TIniSortMode ItemMode() const { return FItemMode; }
+    TLineBreakMode LineBreaks() const { return FLineBreaks; }
+    // The break the preview is written with, for the source held now.
+    TLineBreak OutputLineBreak() const;
 
     // Sets the source name and loads its lines; does not run the formatting.
     void SetSrcFile(const QString& value);
     // Sets the source name alone, as typed into the window; loads nothing.
     void SetSrcFileName(const QString& value);
+    // Sets the source name and lines read elsewhere (standard input); name
+    // also names the source in errors. Does not run the formatting.
+    void SetSource(const QString& name, TTextLines lines);
     // Sets the template name (empty: no template); loads nothing, runs nothing.
     void SetTemplate(const QString& value);
     // 0 unsorted, 2 by template, any other value alphabetical. A change of the
@@ -100,8 +134,12 @@ public:
     // Runs ComputePreview and, when it gives a preview, writes it to the file
     // value. Returns the result of ComputePreview.
     bool Execute(const QString& value);
-    // Writes the preview lines to the file fileName.
+    // Writes the preview lines to the file fileName (an empty preview: an empty file).
     void SavePreviewTo(const QString& fileName) const;
+    // The bytes SavePreviewTo writes.
+    QByteArray PreviewBytes() const;
+    // How every saved line ends; takes effect at the next save.
+    void SetLineBreaks(TLineBreakMode value) { FLineBreaks = value; }
 
     // Loads the source lines from fileName (without setting SrcFileName) and
     // runs ComputePreview.
@@ -137,7 +175,11 @@ private:
     void Notify(TRunField field);
     void SetSourceLines(TTextLines lines);
     void SetTemplateLines(TTextLines lines);
-    void SetPreview(std::unique_ptr<TPreview> preview);
+    TLineWriter PreviewWriter() const;
+
+    void SetPreview(std::shared_ptr<const TPreview> preview);
+    void LoadSourceLines(const QString& fileName);
+    bool RunComputePreview();
     bool NeedsTemplate() const;
     void ChangeModes(TIniSortMode sections, TIniSortMode items, TRunField changed);
     void SortSections(TDovUvavOdovaveva& source, const TIniTemplateNames* templ) const;
@@ -151,13 +193,18 @@ private:
     QString FTemplateFileName;
     TTextLines FTemplateLines;
     // The output of the last successful run; none for an empty preview.
-    std::unique_ptr<TPreview> FPreview;
-    // The lines as lists of strings, made when first asked for.
+    // Shared with the line sources made of it.
+    std::shared_ptr<const TPreview> FPreview;
+    // The lines as lists of strings and as line sources, made when first asked for.
     mutable std::optional<QStringList> FSourceList;
     mutable std::optional<QStringList> FTemplateList;
     mutable std::optional<QStringList> FPreviewList;
+    mutable std::shared_ptr<const TLineSource> FSourceLineSource;
+    mutable std::shared_ptr<const TLineSource> FTemplateLineSource;
+    mutable std::shared_ptr<const TLineSource> FPreviewLineSource;
     TIniSortMode FSectionMode = ismAlpha;
     TIniSortMode FItemMode = ismAlpha;
+    TLineBreakMode FLineBreaks = lbmCrLf;
     bool FDeferRuns = false;
     bool FRunPending = false;
     TChangeHandler FOnChange;

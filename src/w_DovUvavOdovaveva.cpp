@@ -5,19 +5,23 @@
 #include "libs/jxkit/src/u_jxVclUtils.h"
 #include "platform/toolkit/Anchors.h"
 #include "platform/toolkit/FailureBox.h"
+#include "platform/toolkit/LineView.h"
+#include "platform/toolkit/RadioGroups.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QTabWidget>
-#include <QTextCursor>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -67,31 +71,15 @@ void FitButtonLeftwards(QPushButton* button, int rightEdge) {
     SetAnchors(button, RightBottom);
 }
 
-QPlainTextEdit* CreateTextView(QWidget* page, const char* name) {
-    auto* view = Create<QPlainTextEdit>(page, name);
-    view->setReadOnly(true);
-    // Only shows: parts added to a long text need no undo.
-    view->setUndoRedoEnabled(false);
-    view->setLineWrapMode(QPlainTextEdit::NoWrap);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    return view;
+TLineView* CreateTextView(QWidget* page, const char* name) {
+    return Create<TLineView>(page, name);
 }
 
-// Lines a text view takes in one part: some milliseconds' work.
-constexpr int LinesPerPart = 5000;
+// How long a source changed on disk stays quiet before it is read again.
+constexpr int ReloadDelayMs = 100;
 
-// Where the part of text that starts at from ends: before the line break
-// that ends its LinesPerPart-th line, or at the end of the text.
-qsizetype PartEnd(const QString& text, qsizetype from) {
-    qsizetype at = from;
-    for (int lines = 0; lines < LinesPerPart; ++lines) {
-        at = text.indexOf(QLatin1Char('\n'), at);
-        if (at < 0)
-            return text.size();
-        ++at;
-    }
-    return at - 1;
+QList<QAbstractButton*> ButtonsOf(QRadioButton* const (&buttons)[3]) {
+    return {buttons[0], buttons[1], buttons[2]};
 }
 
 IjxFileFilterBuilder::TRef IniFilter() {
@@ -123,10 +111,15 @@ Tf_DovUvavOdovaveva::Tf_DovUvavOdovaveva(QWidget* owner)
     TForm_AppendVersion(this, QString());
     pc_Input->setCurrentWidget(ts_Original);
     TForm_CenterOn(this, static_cast<const QWidget*>(nullptr));
-    FShowTimer = new QTimer(this);
-    FShowTimer->setSingleShot(true);
-    FShowTimer->setInterval(0);
-    connect(FShowTimer, &QTimer::timeout, this, [this] { ShowMoreText(); });
+    FWatcher = new QFileSystemWatcher(this);
+    connect(FWatcher, &QFileSystemWatcher::fileChanged, this, [this] { SourceChangedOnDisk(); });
+    connect(FWatcher, &QFileSystemWatcher::directoryChanged, this,
+            [this] { SourceFolderChanged(); });
+    FReloadTimer = new QTimer(this);
+    FReloadTimer->setSingleShot(true);
+    FReloadTimer->setInterval(ReloadDelayMs);
+    connect(FReloadTimer, &QTimer::timeout, this, [this] { ReloadChangedSource(); });
+    EnableSaveAs();
     FRun.SetOnChange([this](TRunField field) { RunChanged(field); });
 }
 
@@ -179,15 +172,15 @@ void Tf_DovUvavOdovaveva::CreateSortGroup(QGroupBox*& group, QRadioButton* (&but
     }
     // Checked while being built: no click event, so no formatting yet.
     buttons[ismAlpha]->setChecked(true);
+    TabFocusOnCheckedButton(ButtonsOf(buttons));
 }
 
-QPlainTextEdit* Tf_DovUvavOdovaveva::CreatePage(QTabWidget* pages, QWidget*& page,
-                                                const char* pageName, const char* caption,
-                                                const char* viewName) {
+TLineView* Tf_DovUvavOdovaveva::CreatePage(QTabWidget* pages, QWidget*& page, const char* pageName,
+                                           const char* caption, const char* viewName) {
     page = Create<QWidget>(pages, pageName);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    QPlainTextEdit* view = CreateTextView(page, viewName);
+    TLineView* view = CreateTextView(page, viewName);
     layout->addWidget(view);
     pages->addTab(page, QLatin1String(caption));
     return view;
@@ -216,30 +209,51 @@ void Tf_DovUvavOdovaveva::FitCaptions() {
     FitButtonLeftwards(b_SaveAs, qMin(b_SaveAs->geometry().right() + 1, b_Close->x() - 7));
 }
 
+template <typename THandler>
+void Tf_DovUvavOdovaveva::HandleEvent(THandler&& handler) {
+    RunEventHandler(this, [&handler] {
+        try {
+            handler();
+        } catch (EAssertionInFile& e) {
+            e.SetMessage(MessageWithPlace(e));
+            throw;
+        }
+    });
+}
+
 void Tf_DovUvavOdovaveva::ConnectEvents() {
     connect(b_Filename, &QPushButton::clicked, this,
-            [this] { RunEventHandler(this, [this] { b_FilenameClick(); }); });
+            [this] { HandleEvent([this] { b_FilenameClick(); }); });
     connect(b_Template, &QPushButton::clicked, this,
-            [this] { RunEventHandler(this, [this] { b_TemplateClick(); }); });
+            [this] { HandleEvent([this] { b_TemplateClick(); }); });
     connect(b_SaveAs, &QPushButton::clicked, this,
-            [this] { RunEventHandler(this, [this] { b_SaveAsClick(); }); });
+            [this] { HandleEvent([this] { b_SaveAsClick(); }); });
     connect(b_Close, &QPushButton::clicked, this, [this] { b_CloseClick(); });
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, b_Close, &QPushButton::click);
-    for (QRadioButton* button : rb_Sections) {
-        connect(button, &QRadioButton::toggled, this, [this, button](bool checked) {
-            if (checked)
-                RunEventHandler(this, [this, button] { SettingsChanged(button); });
-        });
-    }
-    for (QRadioButton* button : rb_Items) {
-        connect(button, &QRadioButton::toggled, this, [this, button](bool checked) {
-            if (checked)
-                RunEventHandler(this, [this, button] { SettingsChanged(button); });
-        });
+    for (QRadioButton* const(&buttons)[3] : {std::cref(rb_Sections), std::cref(rb_Items)}) {
+        for (QRadioButton* button : buttons) {
+            connect(button, &QRadioButton::toggled, this, [this, button, &buttons](bool checked) {
+                TabFocusOnCheckedButton(ButtonsOf(buttons));
+                if (checked)
+                    HandleEvent([this, button] { SettingsChanged(button); });
+            });
+        }
     }
     ed_Filename->installEventFilter(this);
     ed_Template->installEventFilter(this);
+    ConnectShortcuts();
+}
+
+void Tf_DovUvavOdovaveva::ConnectShortcuts() {
+    const auto onKey = [this](QKeySequence keys, auto action) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
+    };
+    // A button's own click: a disabled one does nothing.
+    onKey(QKeySequence(Qt::Key_Escape), [this] { b_Close->click(); });
+    onKey(QKeySequence(Qt::CTRL | Qt::Key_W), [this] { b_Close->click(); });
+    onKey(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { b_Close->click(); });
+    onKey(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { b_Filename->click(); });
+    onKey(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { b_SaveAs->click(); });
+    onKey(QKeySequence(Qt::Key_F5), [this] { HandleEvent([this] { ReloadSource(); }); });
 }
 
 void Tf_DovUvavOdovaveva::SetTabOrder() {
@@ -253,7 +267,18 @@ void Tf_DovUvavOdovaveva::SetTabOrder() {
 
 void Tf_DovUvavOdovaveva::SetSrcFile(const QString& value) {
     ed_Filename->setText(value);
+    // Watched also when it fails: once mended on disk, it is read again.
+    const auto watch = qScopeGuard([this] { WatchSource(); });
     FRun.SetSrcFile(value);
+}
+
+void Tf_DovUvavOdovaveva::SetSource(const QString& name, TTextLines lines) {
+    ed_Filename->setText(name);
+    FRun.SetSource(name, std::move(lines));
+}
+
+void Tf_DovUvavOdovaveva::SetLineBreaks(TLineBreakMode value) {
+    FRun.SetLineBreaks(value);
 }
 
 void Tf_DovUvavOdovaveva::SetTemplate(const QString& value) {
@@ -290,6 +315,7 @@ void Tf_DovUvavOdovaveva::LeavePreviewToProcessEnd() {
 
 bool Tf_DovUvavOdovaveva::LoadSourceAndPreview(const QString& fileName) {
     TakeTemplateName();
+    const auto watch = qScopeGuard([this] { WatchSource(); });
     return FRun.LoadSourceAndPreview(fileName);
 }
 
@@ -314,6 +340,9 @@ void Tf_DovUvavOdovaveva::b_FilenameClick() {
 
 void Tf_DovUvavOdovaveva::b_TemplateClick() {
     QString name = ed_Template->text();
+    // Without a template yet, where the source is.
+    if (name.isEmpty() && !ed_Filename->text().isEmpty())
+        name = QFileInfo(ed_Filename->text()).absolutePath() + QLatin1Char('/');
     if (!ExecuteOpenDialog(this, Translate(QStringLiteral("Select template file")),
                            IniFilter()->Value(), name))
         return;
@@ -358,6 +387,7 @@ void Tf_DovUvavOdovaveva::resizeEvent(QResizeEvent* event) {
 void Tf_DovUvavOdovaveva::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     ShowPendingLines();
+    WatchSource();
 }
 
 void Tf_DovUvavOdovaveva::dragEnterEvent(QDragEnterEvent* event) {
@@ -399,7 +429,7 @@ bool Tf_DovUvavOdovaveva::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Tf_DovUvavOdovaveva::LoadDroppedSource(const QString& fileName) {
-    RunEventHandler(this, [this, &fileName] {
+    HandleEvent([this, &fileName] {
         ed_Filename->setText(fileName);
         FRun.SetSrcFileName(fileName);
         LoadSourceAndPreview(fileName);
@@ -407,10 +437,56 @@ void Tf_DovUvavOdovaveva::LoadDroppedSource(const QString& fileName) {
 }
 
 void Tf_DovUvavOdovaveva::SetDroppedTemplate(const QString& fileName) {
-    RunEventHandler(this, [this, &fileName] {
+    HandleEvent([this, &fileName] {
         ed_Template->setText(fileName);
         ComputePreview();
     });
+}
+
+void Tf_DovUvavOdovaveva::ReloadSource() {
+    const QString name = ed_Filename->text();
+    if (name.isEmpty())
+        return;
+    FRun.SetSrcFileName(name);
+    LoadSourceAndPreview(name);
+}
+
+void Tf_DovUvavOdovaveva::WatchSource() {
+    if (!isVisible())
+        return;
+    if (!FWatcher->files().isEmpty())
+        FWatcher->removePaths(FWatcher->files());
+    if (!FWatcher->directories().isEmpty())
+        FWatcher->removePaths(FWatcher->directories());
+    const QString file = FRun.SourceLinesFile();
+    if (file.isEmpty())
+        return;
+    // The folder tells when a file that was replaced or removed is there again.
+    const QFileInfo info(file);
+    if (info.dir().exists())
+        FWatcher->addPath(info.absolutePath());
+    if (info.exists())
+        FWatcher->addPath(file);
+}
+
+void Tf_DovUvavOdovaveva::SourceChangedOnDisk() {
+    FReloadTimer->start();
+}
+
+// Of the changes in the folder, only the source coming back matters.
+void Tf_DovUvavOdovaveva::SourceFolderChanged() {
+    const QString file = FRun.SourceLinesFile();
+    if (!FWatcher->files().contains(file) && QFileInfo::exists(file))
+        FReloadTimer->start();
+}
+
+// A file replaced by another one (saved by renaming a new file over it) is
+// watched anew; a file that went is read when it is back.
+void Tf_DovUvavOdovaveva::ReloadChangedSource() {
+    const QString file = FRun.SourceLinesFile();
+    if (!QFileInfo::exists(file))
+        return WatchSource();
+    HandleEvent([this, &file] { LoadSourceAndPreview(file); });
 }
 
 void Tf_DovUvavOdovaveva::RunChanged(TRunField field) {
@@ -423,6 +499,7 @@ void Tf_DovUvavOdovaveva::RunChanged(TRunField field) {
         break;
     case rfPreviewLines:
         FPreviewPending = true;
+        EnableSaveAs();
         break;
     case rfSectionMode:
         CheckModeButton(rb_Sections, FRun.SectionMode());
@@ -445,38 +522,20 @@ void Tf_DovUvavOdovaveva::CheckModeButton(QRadioButton* const (&buttons)[3], TIn
     QSignalBlocker b1(buttons[1]);
     QSignalBlocker b2(buttons[2]);
     buttons[mode]->setChecked(true);
+    TabFocusOnCheckedButton(ButtonsOf(buttons));
 }
 
 void Tf_DovUvavOdovaveva::ShowPendingLines() {
     if (FSourcePending)
-        ShowText(m_Original, FRun.SourceText());
+        m_Original->SetLines(FRun.SourceLineSource());
     if (FTemplatePending)
-        ShowText(m_Template, FRun.TemplateText());
+        m_Template->SetLines(FRun.TemplateLineSource());
     if (FPreviewPending)
-        ShowText(m_Preview, FRun.PreviewText());
+        m_Preview->SetLines(FRun.PreviewLineSource());
     FSourcePending = FTemplatePending = FPreviewPending = false;
 }
 
-void Tf_DovUvavOdovaveva::ShowText(QPlainTextEdit* view, QString text) {
-    std::erase_if(FTextsToShow, [view](const TTextToShow& t) { return t.View == view; });
-    const qsizetype shown = PartEnd(text, 0);
-    view->setPlainText(text.first(shown));
-    if (shown < text.size()) {
-        FTextsToShow.push_back({view, std::move(text), shown});
-        FShowTimer->start();
-    }
-}
-
-void Tf_DovUvavOdovaveva::ShowMoreText() {
-    for (TTextToShow& t : FTextsToShow) {
-        // The part starts with the line break after the lines shown.
-        const qsizetype end = PartEnd(t.Text, t.Shown + 1);
-        QTextCursor cursor(t.View->document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText(t.Text.sliced(t.Shown, end - t.Shown));
-        t.Shown = end;
-    }
-    std::erase_if(FTextsToShow, [](const TTextToShow& t) { return t.Shown == t.Text.size(); });
-    if (!FTextsToShow.empty())
-        FShowTimer->start();
+// Save As writes what the preview shows: nothing shown, nothing to save.
+void Tf_DovUvavOdovaveva::EnableSaveAs() {
+    b_SaveAs->setEnabled(FRun.HasPreviewLines());
 }

@@ -5,23 +5,25 @@
 #include <QString>
 #include <QWidget>
 
-#include <vector>
-
+class QFileSystemWatcher;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMimeData;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTimer;
+class TLineView;
 
 // The program's window: source and template file, the two sort modes, the
 // source, the template and a live preview side by side, and Save As. It holds
 // the formatting run and shows its state; every change of a setting runs the
 // formatting once. Failures inside its event handlers are shown in the
-// failure box and leave the window as it was.
+// failure box. Save As is offered only while there is a preview, which always
+// belongs to the source and the modes shown. A source changed on disk is read
+// again (F5 does it by hand); Ctrl+O opens a source, Ctrl+S saves, Ctrl+W,
+// Ctrl+Q and Escape close.
 class Tf_DovUvavOdovaveva final : public QWidget {
     Q_OBJECT
 
@@ -31,6 +33,10 @@ public:
 
     // Sets the source name and loads the file; does not run the formatting.
     void SetSrcFile(const QString& value);
+    // Sets the source name and lines read elsewhere (standard input).
+    void SetSource(const QString& name, TTextLines lines);
+    // How every line ends in what Execute and Save As write.
+    void SetLineBreaks(TLineBreakMode value);
     // Sets the template name; loads nothing and runs nothing.
     void SetTemplate(const QString& value);
     // 0 unsorted, 2 by template, any other value alphabetical; a change
@@ -57,12 +63,17 @@ private:
     void CreateControls();
     void CreateSortGroup(QGroupBox*& group, QRadioButton* (&buttons)[3], const char* name,
                          const char* caption, int left, const char* kind);
-    QPlainTextEdit* CreatePage(QTabWidget* pages, QWidget*& page, const char* pageName,
-                               const char* caption, const char* viewName);
+    TLineView* CreatePage(QTabWidget* pages, QWidget*& page, const char* pageName,
+                          const char* caption, const char* viewName);
     void PlaceControls();
     void FitCaptions();
     void ConnectEvents();
+    void ConnectShortcuts();
     void SetTabOrder();
+    // Runs an event handler; a failure shows in the failure box, a malformed
+    // header with its file and line.
+    template <typename THandler>
+    void HandleEvent(THandler&& handler);
 
     bool LoadSourceAndPreview(const QString& fileName);
     bool ComputePreview();
@@ -78,17 +89,22 @@ private:
 
     void LoadDroppedSource(const QString& fileName);
     void SetDroppedTemplate(const QString& fileName);
+    // Reads the source named in its field again (F5).
+    void ReloadSource();
+
+    // Watches the file the source lines came from while the window is shown,
+    // and reads it again when it changed on disk.
+    void WatchSource();
+    void SourceChangedOnDisk();
+    void SourceFolderChanged();
+    void ReloadChangedSource();
 
     void RunChanged(TRunField field);
     void CheckModeButton(QRadioButton* const (&buttons)[3], TIniSortMode mode);
     // The views show the run's lines once the window is visible; a window
     // that is never shown (batch) never fills them.
     void ShowPendingLines();
-    // A text view takes a long time per line: a long text shows its first
-    // lines at once and the others a part per turn of the event loop, so
-    // the window answers while they come.
-    void ShowText(QPlainTextEdit* view, QString text);
-    void ShowMoreText();
+    void EnableSaveAs();
 
     QLabel* l_Filename = nullptr;
     QLineEdit* ed_Filename = nullptr;
@@ -102,23 +118,18 @@ private:
     QPushButton* b_Template = nullptr;
     QTabWidget* pc_Input = nullptr;
     QWidget* ts_Original = nullptr;
-    QPlainTextEdit* m_Original = nullptr;
+    TLineView* m_Original = nullptr;
     QWidget* ts_Template = nullptr;
-    QPlainTextEdit* m_Template = nullptr;
+    TLineView* m_Template = nullptr;
     QTabWidget* pc_Output = nullptr;
     QWidget* ts_Preview = nullptr;
-    QPlainTextEdit* m_Preview = nullptr;
+    TLineView* m_Preview = nullptr;
     QPushButton* b_SaveAs = nullptr;
     QPushButton* b_Close = nullptr;
 
-    // The texts still being shown, each with the part shown so far.
-    struct TTextToShow {
-        QPlainTextEdit* View;
-        QString Text;
-        qsizetype Shown;
-    };
-    std::vector<TTextToShow> FTextsToShow;
-    QTimer* FShowTimer = nullptr;
+    QFileSystemWatcher* FWatcher = nullptr;
+    // A file is often written in several steps: it is read once they are done.
+    QTimer* FReloadTimer = nullptr;
 
     TFormattingRun FRun;
     bool FSourcePending = false;

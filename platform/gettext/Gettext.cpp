@@ -3,12 +3,17 @@
 #include "platform/gettext/FormExclusions.h"
 #include "platform/gettext/Language.h"
 #include "platform/gettext/MoCatalog.h"
+#include "platform/gettext/QtTranslations.h"
 #include "platform/os/ExecutablePath.h"
+#include "platform/rtl/Collation.h"
+#include "platform/rtl/RtlTexts.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
 #include <QThread>
 #include <QTranslator>
 
@@ -29,12 +34,16 @@ struct State {
     QString language = QStringLiteral("C");
     QString currentDomain{kDefaultDomain};
     QHash<QString, QString> folders;
+    QString installedFolder;
     // A domain is present once its catalog was searched; none means untranslated.
     QHash<QString, std::optional<MoCatalog>> catalogs;
     QStringList resourceDomains{QString(kDefaultDomain)};
     QString carriedRoot = QStringLiteral(":/locale");
     ProblemReporter reporter;
     bool problemShown = false;
+    // Installed in the application object, which owns them.
+    QPointer<QTranslator> qtTranslator;
+    QPointer<QTranslator> toolkitTranslator;
 };
 
 State& TheState() {
@@ -74,6 +83,9 @@ std::optional<FoundCatalog> FindCatalog(const QString& domain, const QString& co
         return FoundCatalog{carriedPath, filePath};
     if (QFileInfo(filePath).isFile())
         return FoundCatalog{filePath, filePath};
+    const QString installedPath = s.installedFolder + QLatin1Char('/') + relative;
+    if (!s.installedFolder.isEmpty() && QFileInfo(installedPath).isFile())
+        return FoundCatalog{installedPath, installedPath};
     return std::nullopt;
 }
 
@@ -147,9 +159,23 @@ public:
     bool isEmpty() const override { return false; }
 };
 
+// The translator asked last is installed first: Qt's catalogs of the language
+// answer what the resource-text domain list leaves untranslated. Installed
+// anew for each language.
 void InstallToolkitTextTranslator() {
     QCoreApplication* app = QCoreApplication::instance();
-    QCoreApplication::installTranslator(new ToolkitTextTranslator(app));
+    if (!app)
+        return;
+    State& s = TheState();
+    delete s.qtTranslator;
+    s.qtTranslator = LoadQtTranslations(s.language, app);
+    if (s.qtTranslator)
+        QCoreApplication::installTranslator(s.qtTranslator);
+    if (s.toolkitTranslator)
+        QCoreApplication::removeTranslator(s.toolkitTranslator);
+    else
+        s.toolkitTranslator = new ToolkitTextTranslator(app);
+    QCoreApplication::installTranslator(s.toolkitTranslator);
 }
 
 void EnsureInitialized() {
@@ -167,6 +193,8 @@ void Initialize() {
     UseLanguage();
     const QString exeDir = QFileInfo(ExecutableFileName()).absolutePath();
     BindTextDomain(QString(kDefaultDomain), exeDir + QStringLiteral("/locale"));
+    SetInstalledCatalogFolder(
+        QDir::cleanPath(exeDir + QStringLiteral("/../share/jxDovUvavOdovaveva/locale")));
     TextDomain(QString(kDefaultDomain));
     s.resourceDomains = QStringList{QString(kDefaultDomain)};
     // Names identify objects, and these properties of Qt's hold settings, not
@@ -177,6 +205,7 @@ void Initialize() {
         {"QDateTimeEdit", "displayFormat"}, {"QComboBox", "currentText"}};
     for (const auto& [cls, property] : technical)
         IgnoreClassProperty(QLatin1String(cls), QLatin1String(property));
+    SetRtlTextTranslator(&TranslateResourceString);
     qAddPreRoutine(&InstallToolkitTextTranslator);
 }
 
@@ -186,6 +215,10 @@ void UseLanguage(const QString& code) {
     s.language = code.isEmpty() ? ChooseLanguage() : code.section(QLatin1Char('.'), 0, 0);
     s.catalogs.clear();
     s.problemShown = false;
+    // Names compare by the rules of the same language.
+    Collation::UseLocale(s.language);
+    if (s.toolkitTranslator)
+        InstallToolkitTextTranslator();
 }
 
 QString CurrentLanguage() {
@@ -204,6 +237,18 @@ QString DomainFolder(const QString& domain) {
     EnsureInitialized();
     const State& s = TheState();
     return s.folders.value(domain, s.folders.value(QString(kDefaultDomain)));
+}
+
+void SetInstalledCatalogFolder(const QString& folder) {
+    EnsureInitialized();
+    State& s = TheState();
+    s.installedFolder = folder;
+    s.catalogs.clear();
+}
+
+QString InstalledCatalogFolder() {
+    EnsureInitialized();
+    return TheState().installedFolder;
 }
 
 void TextDomain(const QString& domain) {

@@ -11,8 +11,10 @@
 //
 // A catalog of domain D in language L has the relative path
 // L/LC_MESSAGES/D.mo. It is searched among the catalogs carried in the
-// executable (Qt resources under ":/locale") and then under the domain's folder
-// (by default "locale" beside the executable); when neither has it, L is cut to
+// executable (Qt resources under ":/locale"), then under the domain's folder
+// (by default "locale" beside the executable), then under the installed
+// catalog folder (../share/jxDovUvavOdovaveva/locale from the executable's
+// folder, where a distribution puts catalogs); when none has it, L is cut to
 // its first two letters and the search repeated (de_DE falls back to de).
 // Catalogs are loaded on the first use of their domain. All of it runs on the
 // main thread.
@@ -23,12 +25,15 @@ inline constexpr QLatin1String kDefaultDomain("default");
 // Start-up: chooses the language from the environment, binds "default" to the
 // folder "locale" beside the executable, makes it the current domain, starts
 // the resource-text domain list with "default" and, once an application object
-// exists, translates the toolkit's own texts through that list. Runs once; the
-// lookups below call it themselves when nobody did.
+// exists, translates the toolkit's own texts through that list, then through
+// Qt's own catalogs of the language. The runtime library's messages are
+// looked up like the toolkit's texts. Runs once; the lookups below call it
+// themselves when nobody did.
 void Initialize();
 
 // Chooses the language: code as given (cut at its first "."), or from the
-// environment when empty. Catalogs loaded so far are dropped.
+// environment when empty. Catalogs loaded so far are dropped; Qt's catalogs
+// and the collation of names (platform/rtl/Collation.h) follow the language.
 void UseLanguage(const QString& code = QString());
 QString CurrentLanguage();
 
@@ -36,6 +41,10 @@ QString CurrentLanguage();
 // Unbound domains use the folder of "default".
 void BindTextDomain(const QString& domain, const QString& folder);
 QString DomainFolder(const QString& domain);
+
+// The folder searched after the domain's folder, for every domain.
+void SetInstalledCatalogFolder(const QString& folder);
+QString InstalledCatalogFolder();
 
 // The domain of GetText.
 void TextDomain(const QString& domain);

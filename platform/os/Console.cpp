@@ -1,5 +1,7 @@
 #include "platform/os/Console.h"
 
+#include "platform/os/DisplayProbe.h"
+
 #include <QFile>
 
 #include <cstdio>
@@ -10,9 +12,19 @@
 
 namespace {
 
-std::optional<bool>& ConsoleOverride() {
-    static std::optional<bool> value;
-    return value;
+struct TConsoleState {
+    std::optional<bool> console;
+    std::optional<bool> display;
+    bool windowless = false;
+};
+
+TConsoleState& State() {
+    static TConsoleState state;
+    return state;
+}
+
+bool AnyStandardStreamIsTerminal() {
+    return isatty(STDIN_FILENO) == 1 || isatty(STDOUT_FILENO) == 1 || isatty(STDERR_FILENO) == 1;
 }
 
 void Write(std::FILE* stream, const QString& text) {
@@ -24,18 +36,31 @@ void Write(std::FILE* stream, const QString& text) {
 } // namespace
 
 bool DisplayAvailable() {
-    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (State().display)
+        return *State().display;
+    return X11DisplayAnswers() || WaylandDisplayAnswers();
+}
+
+void SetDisplayAvailable(std::optional<bool> value) {
+    State().display = value;
+}
+
+bool WindowlessRun() {
+    return State().windowless;
+}
+
+void SetWindowlessRun(bool value) {
+    State().windowless = value;
 }
 
 bool IsConsoleProgram() {
-    if (ConsoleOverride())
-        return *ConsoleOverride();
-    return isatty(STDERR_FILENO) == 1 || !DisplayAvailable();
+    if (State().console)
+        return *State().console;
+    return WindowlessRun() || AnyStandardStreamIsTerminal() || !DisplayAvailable();
 }
 
 void SetConsoleProgram(std::optional<bool> value) {
-    ConsoleOverride() = value;
+    State().console = value;
 }
 
 bool DebuggerAttached() {

@@ -49,6 +49,9 @@ JX_DECLARE_EXCEPTION(EStreamError, Exception)
 JX_DECLARE_EXCEPTION(EFOpenError, EStreamError)
 JX_DECLARE_EXCEPTION(EFCreateError, EStreamError)
 JX_DECLARE_EXCEPTION(EEncodingError, EStreamError)
+JX_DECLARE_EXCEPTION(EReadError, EStreamError)
+JX_DECLARE_EXCEPTION(EWriteError, EStreamError)
+JX_DECLARE_EXCEPTION(EOutOfMemory, Exception)
 
 // The message of any standard exception: ours as given, others from what().
 QString ExceptionMessage(const std::exception& e);

@@ -2,13 +2,17 @@
 
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileErrors.h"
+#include "platform/rtl/FileReplace.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/RtlTexts.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <climits>
@@ -16,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <span>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -27,16 +32,6 @@ namespace {
 
 QString FullPath(const QString& fileName) {
     return fileName.isEmpty() ? fileName : QFileInfo(fileName).absoluteFilePath();
-}
-
-[[noreturn]] void RaiseOpenError(const QString& fullPath, int error) {
-    throw EFOpenError(
-        Format(QStringLiteral("Cannot open file \"%s\". %s"), {fullPath, qt_error_string(error)}));
-}
-
-[[noreturn]] void RaiseCreateError(const QString& fullPath, int error) {
-    throw EFCreateError(Format(QStringLiteral("Cannot create file \"%s\". %s"),
-                               {fullPath, qt_error_string(error)}));
 }
 
 // Position of the first CR or LF in text at or after from; its size when
@@ -83,17 +78,41 @@ int LineAt(QStringView text, qsizetype pos) {
 }
 
 [[noreturn]] void RaiseBadEncoding(const QString& fileName, const char* encoding, int line) {
-    throw EEncodingError(
-        Format(QStringLiteral("File \"%s\" is marked as %s but is not valid %s (line %d)."),
-               {FullPath(fileName), encoding, encoding, line}));
+    throw EEncodingError(Format(
+        RtlText(QStringLiteral("File \"%s\" is marked as %s but is not valid %s (line %d).")),
+        {FullPath(fileName), encoding, encoding, line}));
 }
 
-void RaiseIfNul(const QString& text, const QString& fileName) {
+// Without a mark, NUL characters are most likely the high bytes of UTF-16.
+void RaiseIfNul(const QString& text, const QString& fileName, bool marked) {
     const qsizetype nul = text.indexOf(QChar(0));
-    if (nul >= 0)
-        throw EEncodingError(
-            Format(QStringLiteral("File \"%s\" contains a NUL character (line %d)."),
-                   {FullPath(fileName), LineAt(text, nul)}));
+    if (nul < 0)
+        return;
+    const QString message =
+        marked ? QStringLiteral("File \"%s\" contains a NUL character (line %d).")
+               : QStringLiteral("File \"%s\" contains NUL characters (line %d) and may be "
+                                "UTF-16 without a byte-order mark.");
+    throw EEncodingError(Format(RtlText(message), {FullPath(fileName), LineAt(text, nul)}));
+}
+
+// Position of the first byte above 0x7F; the size when there is none.
+qsizetype FirstNonAscii(QByteArrayView bytes) {
+    const char* const data = bytes.data();
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+#ifdef __SSE2__
+    for (; i + 16 <= n; i += 16) {
+        const int high =
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)));
+        if (high != 0)
+            return i + std::countr_zero(unsigned(high));
+    }
+#endif
+    for (; i < n; ++i) {
+        if (static_cast<unsigned char>(data[i]) > 0x7F)
+            return i;
+    }
+    return n;
 }
 
 // Byte offset of the first invalid UTF-8 sequence, or -1.
@@ -152,6 +171,98 @@ QString DecodeUtf8(QByteArrayView bytes, const QString& fileName) {
     return Utf8ToUnicode(bytes);
 }
 
+// Copies eight bytes to block; true when they are all ASCII.
+bool CopyAsciiBlock(const unsigned char* from, unsigned char (&block)[8]) {
+    std::memcpy(block, from, 8);
+    std::uint64_t word = 0;
+    std::memcpy(&word, block, 8);
+    return (word & 0x8080808080808080u) == 0;
+}
+
+// Decodes bytes that are valid UTF-8 into out, which has room for
+// bytes.size() characters; returns the number written. Every sequence is read
+// before its characters are written, so the bytes may stand in the same
+// memory from bytes.size() bytes after out on.
+qsizetype Utf8ToUtf16Into(QByteArrayView bytes, char16_t* out) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype j = 0;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned c = p[i];
+        if (c < 0x80) {
+            // Runs of ASCII, eight bytes at a time.
+            unsigned char block[8];
+            if (i + 8 <= n && CopyAsciiBlock(p + i, block)) {
+                for (int k = 0; k < 8; ++k)
+                    out[j + k] = block[k];
+                i += 8;
+                j += 8;
+            } else {
+                out[j++] = char16_t(c);
+                ++i;
+            }
+        } else if (c < 0xE0) {
+            const unsigned c1 = p[i + 1];
+            out[j++] = char16_t((c & 0x1F) << 6 | (c1 & 0x3F));
+            i += 2;
+        } else if (c < 0xF0) {
+            const unsigned c1 = p[i + 1];
+            const unsigned c2 = p[i + 2];
+            out[j++] = char16_t((c & 0x0F) << 12 | (c1 & 0x3F) << 6 | (c2 & 0x3F));
+            i += 3;
+        } else {
+            const std::uint32_t code = ((c & 0x07u) << 18 | (p[i + 1] & 0x3Fu) << 12 |
+                                        (p[i + 2] & 0x3Fu) << 6 | (p[i + 3] & 0x3Fu)) -
+                                       0x10000u;
+            out[j] = char16_t(0xD800 + (code >> 10));
+            out[j + 1] = char16_t(0xDC00 + (code & 0x3FF));
+            i += 4;
+            j += 2;
+        }
+    }
+    return j;
+}
+
+// Widens bytes into out block by block while they are ASCII; returns how many
+// were widened, up to the start of the first block that is not all ASCII.
+// Each block goes through a copy and is widened only when it is ASCII, so
+// the bytes may stand in the same memory from bytes.size() bytes after out on
+// and those not widened are left as they were.
+qsizetype WidenAsciiInto(QByteArrayView bytes, char16_t* out) {
+    constexpr qsizetype Block = 512;
+    unsigned char in[Block];
+    const qsizetype n = bytes.size();
+    for (qsizetype start = 0; start < n; start += Block) {
+        const qsizetype size = std::min(n - start, Block);
+        std::memcpy(in, bytes.data() + start, size_t(size));
+        unsigned char any = 0;
+        for (qsizetype i = 0; i < size; ++i)
+            any |= in[i];
+        if (any >= 0x80)
+            return start;
+        for (qsizetype i = 0; i < size; ++i)
+            out[start + i] = in[i];
+    }
+    return n;
+}
+
+// Decodes bytes without a mark into out, which has room for bytes.size()
+// characters: UTF-8 when they are valid UTF-8, else Windows-1252. Returns the
+// number of characters; the bytes may stand in the same memory from
+// bytes.size() bytes after out on.
+qsizetype DecodeUnmarkedInto(QByteArrayView bytes, char16_t* out, TTextEncoding& readAs) {
+    // ASCII reads the same either way.
+    const qsizetype ascii = WidenAsciiInto(bytes, out);
+    const QByteArrayView rest = bytes.sliced(ascii);
+    if (!rest.isEmpty() && FirstInvalidUtf8(rest) >= 0) {
+        readAs = teAnsi;
+        AnsiToUnicodeInto(rest, out + ascii);
+        return bytes.size();
+    }
+    readAs = teUtf8;
+    return ascii + Utf8ToUtf16Into(rest, out + ascii);
+}
+
 bool StartsWithMark(QByteArrayView bytes) {
     return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
            bytes.startsWith("\xEF\xBB\xBF");
@@ -190,7 +301,12 @@ public:
             ::close(FFd);
             RaiseOpenError(FFullPath, error);
         }
-        FSize = qMax<qsizetype>(st.st_size, 0);
+        if (S_ISREG(st.st_mode) && st.st_size > MaxTextFileSize) {
+            ::close(FFd);
+            RaiseTooLarge();
+        }
+        // What is not a regular file (a pipe, a device) is read as a stream.
+        FSize = S_ISREG(st.st_mode) ? qMax<qsizetype>(st.st_size, 0) : 0;
     }
     TFileForReading(const TFileForReading&) = delete;
     TFileForReading& operator=(const TFileForReading&) = delete;
@@ -215,42 +331,67 @@ public:
         return used;
     }
 
-    // What is left of the file, appended to bytes.
+    // What is left of the file, appended to bytes, up to its first NUL
+    // character: the text is refused for that, and a stream without end
+    // (/dev/zero) must not be read on. More than MaxTextFileSize bytes raise.
     void ReadRest(QByteArray& bytes) {
         for (;;) {
             const qsizetype used = bytes.size();
-            const qsizetype wanted = qMax<qsizetype>(used, 1 << 16);
+            const qsizetype wanted = qMax<qsizetype>(
+                1, qMin(qMax<qsizetype>(used, 1 << 16), MaxTextFileSize + 1 - used));
             bytes.resize(used + wanted);
             const qsizetype got = Read(bytes.data() + used, wanted);
             bytes.truncate(used + got);
+            const qsizetype end = EndAfterNul(bytes, used);
+            if (end >= 0)
+                return bytes.truncate(end);
+            if (bytes.size() > MaxTextFileSize)
+                RaiseTooLarge();
             if (got < wanted)
                 return;
         }
     }
 
 private:
+    [[noreturn]] void RaiseTooLarge() const {
+        RaiseFileTooLarge(FFullPath, int(MaxTextFileSize >> 20));
+    }
+
+    // Where the text of bytes ends for its first NUL character at or after
+    // position from: just behind it; -1 when there is none there. Marked as
+    // UTF-16, a NUL is two zero bytes at an even distance from the mark.
+    static qsizetype EndAfterNul(QByteArrayView bytes, qsizetype from) {
+        if (!bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF")) {
+            const qsizetype nul = bytes.indexOf('\0', from);
+            return nul < 0 ? -1 : nul + 1;
+        }
+        for (qsizetype i = qMax<qsizetype>(2, from & ~qsizetype(1)); i + 1 < bytes.size(); i += 2) {
+            if (bytes[i] == 0 && bytes[i + 1] == 0)
+                return i + 2;
+        }
+        return -1;
+    }
+
     QString FFullPath;
     int FFd = -1;
     qsizetype FSize = 0;
 };
 
-// The text of a file without a mark, decoded as ANSI where it was read: the
-// bytes go to the second half of the text's own memory and are widened from
-// the front. Empty when the file turns out to have a mark or to have grown;
-// then bytes holds what was read so far.
-QString ReadAnsiInPlace(TFileForReading& file, QByteArray& bytes) {
+// The text of a file without a mark, decoded where it was read: the bytes go
+// to the second half of the text's own memory and are decoded from the
+// front. Empty when the file turns out to have a mark or to have grown; then
+// bytes holds what was read so far.
+QString ReadUnmarkedInPlace(TFileForReading& file, QByteArray& bytes, TTextEncoding& readAs) {
     const qsizetype size = file.Size();
     QString text = LargeString(size + 1);
     char* const raw = reinterpret_cast<char*>(text.data()) + size + 1;
     const qsizetype got = file.Read(raw, size + 1);
     const QByteArrayView read(raw, got);
-    if (got > size || read.startsWith("\xFF\xFE") || read.startsWith("\xFE\xFF") ||
-        read.startsWith("\xEF\xBB\xBF")) {
+    if (got > size || StartsWithMark(read)) {
         bytes = read.toByteArray();
         return QString();
     }
-    AnsiToUnicodeInto(read, reinterpret_cast<char16_t*>(text.data()));
-    text.truncate(got);
+    text.truncate(DecodeUnmarkedInto(read, reinterpret_cast<char16_t*>(text.data()), readAs));
     return text;
 }
 
@@ -270,35 +411,115 @@ bool WriteAll(int fd, const char* p, qsizetype left) {
 // Bytes encoded before they are written out.
 constexpr qsizetype ChunkSize = qsizetype(1) << 20;
 
-// Encodes lines, each followed by CR LF, in ANSI or in UTF-8 with its mark,
-// into a file piece by piece or, without one, all into memory. ANSI stops at
-// the first character it cannot hold, and fails when its bytes begin like a
-// mark: then the lines are encoded again in UTF-8.
+// Narrows text into out when it is all ASCII, in one pass the compiler can
+// vectorise; false, with out partly written, when it is not.
+bool NarrowAsciiInto(QStringView text, char* out) {
+    const char16_t* in = text.utf16();
+    char16_t any = 0;
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        any |= in[i];
+        out[i] = char(in[i]);
+    }
+    return any < 0x80;
+}
+
+// Follows the bytes written and tells whether they would be read back as
+// UTF-8 holding more than ASCII: Windows-1252 bytes that would, must not be
+// written as they are. Stops looking at the first byte that is no UTF-8.
+class TUtf8ReadBack {
+public:
+    void Feed(QByteArrayView bytes) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        const qsizetype n = bytes.size();
+        for (qsizetype i = 0; i < n && !FInvalid; ++i) {
+            if (FNeed == 0) {
+                i += FirstNonAscii(bytes.sliced(i));
+                if (i < n)
+                    Lead(p[i]);
+            } else if (p[i] < FLow || p[i] > FHigh) {
+                FInvalid = true;
+            } else {
+                --FNeed;
+                FLow = 0x80;
+                FHigh = 0xBF;
+            }
+        }
+    }
+    bool ReadsAsUtf8() const { return !FInvalid && FNeed == 0 && FBeyondAscii; }
+
+private:
+    // The first byte of a sequence: how many follow, and the range of the next.
+    void Lead(unsigned char b) {
+        if (b < 0x80)
+            return;
+        FBeyondAscii = true;
+        if (b >= 0xC2 && b <= 0xDF)
+            FNeed = 1;
+        else if (b >= 0xE0 && b <= 0xEF)
+            FNeed = 2;
+        else if (b >= 0xF0 && b <= 0xF4)
+            FNeed = 3;
+        else
+            FInvalid = true;
+        // No overlong forms, no surrogates, nothing above U+10FFFF.
+        if (b == 0xE0)
+            FLow = 0xA0;
+        else if (b == 0xED)
+            FHigh = 0x9F;
+        else if (b == 0xF0)
+            FLow = 0x90;
+        else if (b == 0xF4)
+            FHigh = 0x8F;
+    }
+
+    int FNeed = 0;
+    unsigned char FLow = 0x80;
+    unsigned char FHigh = 0xBF;
+    bool FBeyondAscii = false;
+    bool FInvalid = false;
+};
+
+// What the bytes of a file are written in.
+enum TOutput {
+    eoAnsi,         // Windows-1252
+    eoUtf8,         // UTF-8, with a mark only before a text that begins with U+FEFF
+    eoUtf8WithMark, // UTF-8 behind its mark
+};
+
+// Encodes lines, each followed by CR LF, in one of the outputs into a file
+// piece by piece or, without one, all into memory. Windows-1252 stops at the
+// first character it cannot hold, and fails when its bytes begin like a mark
+// or would be read as UTF-8: then the lines are encoded again, in UTF-8 with
+// its mark.
 class TLineEncoder final : public TLineSink {
 public:
     enum TResult { erDone, erNeedsUtf8, erWriteFailed };
 
-    TLineEncoder(bool utf8, int fd)
-        : FUtf8(utf8)
+    TLineEncoder(TOutput output, int fd, TLineBreak lineBreak)
+        : FOutput(output)
         , FFd(fd)
+        , FCrLf(lineBreak == TLineBreak::CrLf)
         , FEncoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless) {
-        if (utf8)
-            Append("\xEF\xBB\xBF");
+        if (output == eoUtf8WithMark)
+            Append(Utf8Mark);
     }
 
     void AppendLine(QStringView line) override {
-        while (line.size() > ChunkSize && FResult == erDone) {
-            qsizetype size = ChunkSize;
-            // A surrogate pair stays in one piece.
-            if (line[size - 1].isHighSurrogate())
-                --size;
-            Append(line.first(size), false);
-            line = line.sliced(size);
-        }
-        Append(line, true);
+        // Without a mark the reader would take a leading U+FEFF for one.
+        if (FFirstLine && FOutput == eoUtf8 && line.startsWith(QChar(0xFEFF)))
+            Append(Utf8Mark);
+        FFirstLine = false;
+        if (FCrLf || NextBreak(line, 0) == line.size())
+            return AppendOneLine(line);
+        TLineSplitter lines(line);
+        for (QStringView part; lines.Next(part);)
+            AppendOneLine(part);
     }
 
     TResult Finish() {
+        FeedReadBack();
+        if (FResult == erDone && FOutput == eoAnsi && FReadBack.ReadsAsUtf8())
+            FResult = erNeedsUtf8;
         if (FResult == erDone)
             Flush();
         return FResult;
@@ -310,6 +531,18 @@ public:
     }
 
 private:
+    void AppendOneLine(QStringView line) {
+        while (line.size() > ChunkSize && FResult == erDone) {
+            qsizetype size = ChunkSize;
+            // A surrogate pair stays in one piece.
+            if (line[size - 1].isHighSurrogate())
+                --size;
+            Append(line.first(size), false);
+            line = line.sliced(size);
+        }
+        Append(line, true);
+    }
+
     // Room for size more bytes at FBytes.data() + FUsed; what is encoded
     // already goes to the file first when there is one.
     char* Room(qsizetype size) {
@@ -330,10 +563,16 @@ private:
     void Append(QStringView text, bool lineEnds) {
         if (FResult != erDone)
             return;
-        if (FUtf8) {
-            char* out = Room(FEncoder.requiredSpace(text.size()) + 2);
-            char* end = AppendUtf8(out, text);
-            FUsed += end - out;
+        if (FOutput != eoAnsi) {
+            // Room for ASCII first: asking for the most UTF-8 could need would
+            // grow the buffer beyond its chunk.
+            char* out = Room(text.size() + 2);
+            if (NarrowAsciiInto(text, out)) {
+                FUsed += text.size();
+            } else {
+                out = Room(FEncoder.requiredSpace(text.size()) + 2);
+                FUsed += AppendUtf8(out, text) - out;
+            }
         } else {
             char* out = Room(text.size() + 2);
             if (!UnicodeToAnsiInto(text, out)) {
@@ -342,10 +581,12 @@ private:
             }
             FUsed += text.size();
         }
-        if (lineEnds) {
+        if (lineEnds && FCrLf) {
             FBytes.data()[FUsed] = '\r';
             FBytes.data()[FUsed + 1] = '\n';
             FUsed += 2;
+        } else if (lineEnds) {
+            FBytes.data()[FUsed++] = '\n';
         }
     }
 
@@ -366,8 +607,18 @@ private:
         return FEncoder.appendToBuffer(out, text.sliced(start));
     }
 
+    // Windows-1252 bytes encoded since the last look go to FReadBack.
+    void FeedReadBack() {
+        if (FOutput != eoAnsi || FResult != erDone)
+            return;
+        FReadBack.Feed(QByteArrayView(FBytes.constData() + FFed, FUsed - FFed));
+        FFed = FUsed;
+    }
+
     void Flush() {
-        if (!FUtf8 && !FFlushed && StartsWithMark(QByteArrayView(FBytes.constData(), FUsed))) {
+        FeedReadBack();
+        if (FOutput == eoAnsi && !FFlushed &&
+            StartsWithMark(QByteArrayView(FBytes.constData(), FUsed))) {
             FResult = erNeedsUtf8;
             return;
         }
@@ -379,26 +630,38 @@ private:
         }
         FFlushed = true;
         FUsed = 0;
+        FFed = 0;
     }
 
-    bool FUtf8;
+    static constexpr QByteArrayView Utf8Mark{"\xEF\xBB\xBF"};
+
+    TOutput FOutput;
     int FFd;
+    bool FCrLf;
     QStringEncoder FEncoder;
     QByteArray FBytes; // its size is the room; FUsed bytes of it are encoded
     qsizetype FUsed = 0;
+    qsizetype FFed = 0; // of FUsed, the bytes FReadBack has seen
     bool FFlushed = false;
+    bool FFirstLine = true;
+    TUtf8ReadBack FReadBack;
     TResult FResult = erDone;
     int FError = 0;
 };
 
-// Encodes what writeLines hands out into fd (fd -1: into *bytes): ANSI when
-// that holds the text, else UTF-8 with a mark. False, with errno set, when
-// writing failed.
-bool EncodeLines(const TLineWriter& writeLines, int fd, QByteArray* bytes) {
-    for (const bool utf8 : {false, true}) {
-        if (utf8 && fd >= 0 && (::lseek(fd, 0, SEEK_SET) != 0 || ::ftruncate(fd, 0) != 0))
+// Encodes what writeLines hands out into fd (fd -1: into *bytes): UTF-8, or
+// for lines read as Windows-1252 Windows-1252 when that gives the same text
+// back, else UTF-8 with a mark. False, with errno set, when writing failed.
+bool EncodeLines(const TLineWriter& writeLines, TTextEncoding readAs, TLineBreak lineBreak, int fd,
+                 QByteArray* bytes) {
+    static constexpr TOutput AnsiFirst[] = {eoAnsi, eoUtf8WithMark};
+    static constexpr TOutput Utf8Only[] = {eoUtf8};
+    const std::span<const TOutput> outputs =
+        readAs == teAnsi ? std::span<const TOutput>(AnsiFirst) : std::span<const TOutput>(Utf8Only);
+    for (std::size_t attempt = 0; attempt < outputs.size(); ++attempt) {
+        if (attempt > 0 && fd >= 0 && (::lseek(fd, 0, SEEK_SET) != 0 || ::ftruncate(fd, 0) != 0))
             return false;
-        TLineEncoder encoder(utf8, fd);
+        TLineEncoder encoder(outputs[attempt], fd, lineBreak);
         writeLines(encoder);
         switch (encoder.Finish()) {
         case TLineEncoder::erDone:
@@ -415,75 +678,6 @@ bool EncodeLines(const TLineWriter& writeLines, int fd, QByteArray* bytes) {
     return false; // not reached: UTF-8 holds every text
 }
 
-// Writes in place: for existing files that are not regular files (devices, pipes).
-void WriteInPlace(const QString& fullPath, const QByteArray& bytes) {
-    const int fd = ::open(QFile::encodeName(fullPath).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0)
-        RaiseCreateError(fullPath, errno);
-    const bool ok = WriteAll(fd, bytes.constData(), bytes.size());
-    const int error = errno;
-    ::close(fd);
-    if (!ok)
-        RaiseCreateError(fullPath, error);
-}
-
-// Writes the lines into the new file fd; false with errno set when that fails.
-// The file is removed again when encoding raises.
-bool WriteLinesInto(int fd, const QByteArray& path, const TLineWriter& writeLines) {
-    try {
-        return EncodeLines(writeLines, fd, nullptr) && ::fsync(fd) == 0;
-    } catch (...) {
-        ::close(fd);
-        ::unlink(path.constData());
-        throw;
-    }
-}
-
-// Writes a temporary file beside the target, then renames it over the target,
-// so a failed save leaves the old file as it was.
-void WriteAtomically(const QString& fullPath, const TLineWriter& writeLines) {
-    QByteArray target = QFile::encodeName(fullPath);
-    struct stat st {};
-    bool exists = ::stat(target.constData(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode))
-        RaiseCreateError(fullPath, EISDIR);
-    if (exists && !S_ISREG(st.st_mode))
-        return WriteInPlace(fullPath, EncodeLinesForFileFrom(writeLines));
-    // Replace what a symbolic link points to, not the link.
-    char resolved[PATH_MAX];
-    if (exists && ::realpath(target.constData(), resolved))
-        target = resolved;
-
-    const qsizetype slash = target.lastIndexOf('/');
-    QByteArray temp = target.left(slash + 1) + '.' + target.mid(slash + 1) + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        RaiseCreateError(fullPath, errno);
-    mode_t mode = st.st_mode & 07777;
-    if (!exists) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = ::fchmod(fd, mode) == 0;
-    if (ok && exists && (::fchown(fd, st.st_uid, st.st_gid) != 0))
-        errno = 0; // keeping the owner is best effort
-    ok = ok && WriteLinesInto(fd, temp, writeLines);
-    int error = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::rename(temp.constData(), target.constData()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.constData());
-        RaiseCreateError(fullPath, error);
-    }
-}
-
 TLineWriter LinesOf(const QStringList& lines) {
     return [&lines](TLineSink& sink) {
         for (const QString& line : lines)
@@ -493,19 +687,26 @@ TLineWriter LinesOf(const QStringList& lines) {
 
 } // namespace
 
-QString DecodeFileText(QByteArrayView bytes, const QString& fileName) {
+QString DecodeFileText(QByteArrayView bytes, const QString& fileName, TTextEncoding* readAs) {
     QString text;
-    if (bytes.startsWith("\xFF\xFE"))
+    TTextEncoding encoding = teUtf8;
+    if (bytes.startsWith("\xFF\xFE")) {
+        encoding = teUtf16LE;
         text = DecodeUtf16(bytes.sliced(2), false, fileName);
-    else if (bytes.startsWith("\xFE\xFF"))
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        encoding = teUtf16BE;
         text = DecodeUtf16(bytes.sliced(2), true, fileName);
-    else if (bytes.startsWith("\xEF\xBB\xBF"))
+    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
+        encoding = teUtf8Mark;
         text = DecodeUtf8(bytes.sliced(3), fileName);
-    else {
+    } else {
         text = LargeString(bytes.size());
-        AnsiToUnicodeInto(bytes, reinterpret_cast<char16_t*>(text.data()));
+        text.truncate(
+            DecodeUnmarkedInto(bytes, reinterpret_cast<char16_t*>(text.data()), encoding));
     }
-    RaiseIfNul(text, fileName);
+    RaiseIfNul(text, fileName, encoding != teUtf8 && encoding != teAnsi);
+    if (readAs)
+        *readAs = encoding;
     return text;
 }
 
@@ -574,13 +775,14 @@ QStringList SplitLines(QStringView text) {
     return lines;
 }
 
-QByteArray EncodeLinesForFile(const QStringList& lines) {
-    return EncodeLinesForFileFrom(LinesOf(lines));
+QByteArray EncodeLinesForFile(const QStringList& lines, TTextEncoding readAs) {
+    return EncodeLinesForFileFrom(LinesOf(lines), readAs);
 }
 
-QByteArray EncodeLinesForFileFrom(const TLineWriter& writeLines) {
+QByteArray EncodeLinesForFileFrom(const TLineWriter& writeLines, TTextEncoding readAs,
+                                  TLineBreak lineBreak) {
     QByteArray bytes;
-    EncodeLines(writeLines, -1, &bytes);
+    EncodeLines(writeLines, readAs, lineBreak, -1, &bytes);
     return bytes;
 }
 
@@ -588,24 +790,55 @@ QStringList LoadLinesFromFile(const QString& fileName) {
     return LoadTextLinesFromFile(fileName).ToStringList();
 }
 
-TTextLines LoadTextLinesFromFile(const QString& fileName) {
+namespace {
+
+TTextLines LoadTextLines(const QString& fileName) {
     TFileForReading file(fileName);
     QByteArray bytes;
-    QString text = ReadAnsiInPlace(file, bytes);
+    TTextEncoding readAs = teUtf8;
+    QString text = ReadUnmarkedInPlace(file, bytes, readAs);
     if (text.isNull()) {
         if (bytes.size() > file.Size())
             file.ReadRest(bytes);
         // The bytes go as soon as they are decoded.
-        return TTextLines(DecodeFileText(std::exchange(bytes, QByteArray()), fileName));
+        text = DecodeFileText(std::exchange(bytes, QByteArray()), fileName, &readAs);
+        return TTextLines(std::move(text), readAs);
     }
-    RaiseIfNul(text, fileName);
-    return TTextLines(std::move(text));
+    RaiseIfNul(text, fileName, false);
+    return TTextLines(std::move(text), readAs);
 }
 
-void SaveLinesToFile(const QStringList& lines, const QString& fileName) {
-    SaveLinesToFileFrom(LinesOf(lines), fileName);
+} // namespace
+
+TTextLines LoadTextLinesFromFile(const QString& fileName) {
+    try {
+        return LoadTextLines(fileName);
+    } catch (const std::bad_alloc&) {
+        RaiseFileTooLargeForMemory(FullPath(fileName));
+    }
 }
 
-void SaveLinesToFileFrom(const TLineWriter& writeLines, const QString& fileName) {
-    WriteAtomically(FullPath(fileName), writeLines);
+QByteArray LoadBytesFromFile(const QString& fileName) {
+    try {
+        TFileForReading file(fileName);
+        // One byte more than the size tells whether the file has grown.
+        QByteArray bytes(file.Size() + 1, Qt::Uninitialized);
+        bytes.truncate(file.Read(bytes.data(), bytes.size()));
+        if (bytes.size() > file.Size())
+            file.ReadRest(bytes);
+        return bytes;
+    } catch (const std::bad_alloc&) {
+        RaiseFileTooLargeForMemory(FullPath(fileName));
+    }
+}
+
+void SaveLinesToFile(const QStringList& lines, const QString& fileName, TTextEncoding readAs) {
+    SaveLinesToFileFrom(LinesOf(lines), fileName, readAs);
+}
+
+void SaveLinesToFileFrom(const TLineWriter& writeLines, const QString& fileName,
+                         TTextEncoding readAs, TLineBreak lineBreak) {
+    ReplaceFileContent(FullPath(fileName), [&writeLines, readAs, lineBreak](int fd) {
+        return EncodeLines(writeLines, readAs, lineBreak, fd, nullptr);
+    });
 }

@@ -10,16 +10,36 @@
 // The rules by which every list of lines is loaded from and saved to a file.
 //
 // Reading: a byte-order mark FF FE (UTF-16 LE), FE FF (UTF-16 BE) or EF BB BF
-// (UTF-8) selects the encoding and is skipped; without one the ANSI code page
-// is used. Lines end at CR, LF or CR LF; a break at the very end adds no line.
-// A NUL character, or bytes that do not decode in the marked encoding, are an
-// EEncodingError naming the file: nothing is guessed or cut off.
+// (UTF-8) selects the encoding and is skipped. Without one, bytes that are
+// valid UTF-8 are UTF-8, anything else Windows-1252 (the ANSI code page, in
+// which every byte is a character). Lines end at CR, LF or CR LF; a break at
+// the very end adds no line. A NUL character, or bytes that do not decode in
+// the marked encoding, are an EEncodingError naming the file: nothing is
+// guessed or cut off.
 //
-// Writing: every line followed by CR LF, in the ANSI code page without a mark;
-// text the code page cannot hold, or whose ANSI bytes would begin like a mark,
-// is written as UTF-8 with a mark instead, so no character is lost or read
-// back differently. The file is replaced atomically and keeps the permissions
-// of the file it replaces.
+// A file that is not a regular file (a pipe, a device, a process
+// substitution) is read as a stream. A file of more than MaxTextFileSize
+// bytes, or one there is not enough memory for, is an EReadError naming it.
+//
+// Writing: every line followed by CR LF (or LF alone when asked), in UTF-8
+// without a mark; a text read as Windows-1252 goes back in Windows-1252.
+// Whatever is written reads back as the same text: UTF-8 that begins with
+// U+FEFF gets a mark, and Windows-1252 that cannot hold the text, whose bytes
+// would begin like a mark or would read as UTF-8 is written as UTF-8 with a
+// mark instead. The file is replaced as ReplaceFileContent does it: all or
+// nothing, keeping what the old file was.
+
+// The largest file the rules read: 1 GiB.
+constexpr qsizetype MaxTextFileSize = qsizetype(1) << 30;
+
+// How the bytes of a file were read, which decides how its lines go back.
+enum TTextEncoding : int {
+    teUtf8,     // UTF-8 without a mark
+    teAnsi,     // Windows-1252: bytes without a mark that are not UTF-8
+    teUtf8Mark, // UTF-8 behind its mark
+    teUtf16LE,  // behind FF FE
+    teUtf16BE,  // behind FE FF
+};
 
 // Hands out the lines of a text one after the other, as views into it.
 class TLineSplitter {
@@ -65,10 +85,14 @@ public:
 
     TTextLines() = default;
     // text as read: its lines end at CR, LF or CR LF.
-    explicit TTextLines(QString text)
-        : FText(std::move(text)) {}
+    explicit TTextLines(QString text, TTextEncoding readAs = teUtf8)
+        : FText(std::move(text))
+        , FReadAs(readAs) {}
 
     const QString& Text() const { return FText; }
+    // How the text was read from its file.
+    TTextEncoding ReadAs() const { return FReadAs; }
+    void SetReadAs(TTextEncoding readAs) { FReadAs = readAs; }
     bool IsEmpty() const { return FText.isEmpty(); }
     TIterator begin() const { return TIterator(FText); }
     std::default_sentinel_t end() const { return {}; }
@@ -81,7 +105,11 @@ public:
 
 private:
     QString FText;
+    TTextEncoding FReadAs = teUtf8;
 };
+
+// The break written after every line saved.
+enum class TLineBreak { CrLf, Lf };
 
 // Takes the lines to save, in order.
 class TLineSink {
@@ -90,27 +118,40 @@ public:
     virtual void AppendLine(QStringView line) = 0;
 };
 // Hands every line to save to the sink; it may be called twice (the second
-// time for UTF-8, when ANSI turned out not to hold the text).
+// time for UTF-8, when Windows-1252 turned out not to hold the text). A line
+// handed over may hold CR LF between lines of its own (the INI core joins the
+// lines of a comment block so): with LF breaks it is written as the lines it
+// holds, each followed by LF.
 using TLineWriter = std::function<void(TLineSink& sink)>;
 
-// Raises EFOpenError "Cannot open file \"<full path>\". <system text>".
+// Raises EFOpenError "Cannot open file \"<full path>\". <system text>", and
+// EReadError for a file too large.
 QStringList LoadLinesFromFile(const QString& fileName);
 // The same, keeping the text whole.
 TTextLines LoadTextLinesFromFile(const QString& fileName);
+// The bytes of the file as they are, with the same errors.
+QByteArray LoadBytesFromFile(const QString& fileName);
 
-// Raises EFCreateError "Cannot create file \"<full path>\". <system text>".
-void SaveLinesToFile(const QStringList& lines, const QString& fileName);
+// readAs: how the lines were read (teAnsi: write them in Windows-1252 again).
+// Raises EFCreateError "Cannot create file \"<full path>\". <system text>"
+// and, when writing fails, EWriteError "Cannot write file ...".
+void SaveLinesToFile(const QStringList& lines, const QString& fileName,
+                     TTextEncoding readAs = teUtf8);
 // The same for lines that writeLines hands out; they are encoded and written
 // piece by piece, never held as one text.
-void SaveLinesToFileFrom(const TLineWriter& writeLines, const QString& fileName);
+void SaveLinesToFileFrom(const TLineWriter& writeLines, const QString& fileName,
+                         TTextEncoding readAs = teUtf8, TLineBreak lineBreak = TLineBreak::CrLf);
 
 // Asks the system for large pages behind a large buffer about to be filled
 // from start to end (a file's bytes and text, what is parsed from them): with
 // small pages, the faults of first touching the memory cost more than filling it.
 void AdviseLargePages(void* data, qsizetype size);
 
-// The decoding and encoding steps on their own; fileName only names the file in errors.
-QString DecodeFileText(QByteArrayView bytes, const QString& fileName);
+// The decoding and encoding steps on their own; fileName only names the file
+// in errors; *readAs (when given) tells how the bytes were read.
+QString DecodeFileText(QByteArrayView bytes, const QString& fileName,
+                       TTextEncoding* readAs = nullptr);
 QStringList SplitLines(QStringView text);
-QByteArray EncodeLinesForFile(const QStringList& lines);
-QByteArray EncodeLinesForFileFrom(const TLineWriter& writeLines);
+QByteArray EncodeLinesForFile(const QStringList& lines, TTextEncoding readAs = teUtf8);
+QByteArray EncodeLinesForFileFrom(const TLineWriter& writeLines, TTextEncoding readAs = teUtf8,
+                                  TLineBreak lineBreak = TLineBreak::CrLf);

@@ -1,5 +1,6 @@
 #include "platform/toolkit/SizeConstraints.h"
 
+#include <QEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -13,7 +14,69 @@ int ToOuter(int client, int frame, int none) {
     return client > 0 && client != none ? client + frame : 0;
 }
 
+// Qt's platforms without a window system (offscreen) warn that they cannot
+// pass size limits on to one; a limit set on a shown window says so each time.
+QtMessageHandler PreviousHandler = nullptr;
+
+void DropSizeHintWarning(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtWarningMsg && text.contains(QLatin1String("propagateSizeHints")))
+        return;
+    if (PreviousHandler)
+        PreviousHandler(type, context, text);
+}
+
+void SetMinimumSizeQuietly(QWidget* window, QSize size) {
+    PreviousHandler = qInstallMessageHandler(DropSizeHintWarning);
+    window->setMinimumSize(size);
+    qInstallMessageHandler(PreviousHandler);
+}
+
+// Sets the client minimum of its window from an outer minimum again whenever
+// the frame may have changed: when the window is shown, moved or resized.
+class TMinimumOuterSize final : public QObject {
+public:
+    TMinimumOuterSize(QWidget* window, QSize outer)
+        : QObject(window)
+        , FWindow(window)
+        , FOuter(outer) {
+        setObjectName(QStringLiteral("TMinimumOuterSize"));
+        window->installEventFilter(this);
+    }
+    void SetOuter(QSize outer) {
+        FOuter = outer;
+        Apply();
+    }
+    void Apply() {
+        const QSize frame = FrameExtent(FWindow);
+        const QSize min(ToClient(FOuter.width(), frame.width(), 0),
+                        ToClient(FOuter.height(), frame.height(), 0));
+        if (FWindow->minimumSize() != min)
+            SetMinimumSizeQuietly(FWindow, min.boundedTo(FWindow->maximumSize()));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (watched == FWindow &&
+            (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize))
+            Apply();
+        return false;
+    }
+
+private:
+    QWidget* FWindow;
+    QSize FOuter;
+};
+
 } // namespace
+
+void KeepMinimumOuterSize(QWidget* window, QSize outer) {
+    auto* keeper = window->findChild<TMinimumOuterSize*>(QStringLiteral("TMinimumOuterSize"),
+                                                         Qt::FindDirectChildrenOnly);
+    if (!keeper)
+        keeper = new TMinimumOuterSize(window, outer);
+    keeper->SetOuter(outer);
+}
 
 QSize FrameExtent(const QWidget* window) {
     return window->frameGeometry().size() - window->size();

@@ -18,6 +18,11 @@ struct TSizeConstraints {
 TSizeConstraints Constraints(const QWidget* window);
 void SetConstraints(QWidget* window, const TSizeConstraints& constraints);
 
+// Keeps the window's minimum outer size at outer: the client minimum follows
+// the frame, which a window only has once it is shown (before, the client
+// minimum is outer itself). The maximum stays as it is.
+void KeepMinimumOuterSize(QWidget* window, QSize outer);
+
 // How much the frame adds to the client size; empty before the window is shown.
 QSize FrameExtent(const QWidget* window);
 QSize OuterSize(const QWidget* window);

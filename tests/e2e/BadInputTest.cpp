@@ -152,12 +152,23 @@ INSTANTIATE_TEST_SUITE_P(
         // Text that cannot be read as it claims to be
         TBadInput{"NulInTheSource",
                   {QStringLiteral("{bad}/nul.ini"), QStringLiteral("{out}")},
-                  QStringLiteral("Exception: File \"{bad}/nul.ini\" contains a NUL character "
-                                 "(line 3). (EEncodingError)")},
+                  QStringLiteral("Exception: File \"{bad}/nul.ini\" contains NUL characters "
+                                 "(line 3) and may be UTF-16 without a byte-order mark. "
+                                 "(EEncodingError)")},
         TBadInput{"NulInTheTemplate",
                   {QStringLiteral("--template={bad}/nul.ini"), Source, QStringLiteral("{out}")},
-                  QStringLiteral("Exception: File \"{bad}/nul.ini\" contains a NUL character "
-                                 "(line 3). (EEncodingError)")},
+                  QStringLiteral("Exception: File \"{bad}/nul.ini\" contains NUL characters "
+                                 "(line 3) and may be UTF-16 without a byte-order mark. "
+                                 "(EEncodingError)")},
+        TBadInput{"Utf16WithoutMark",
+                  {QStringLiteral("{bad}/utf16le-without-mark.ini"), QStringLiteral("{out}")},
+                  QStringLiteral("Exception: File \"{bad}/utf16le-without-mark.ini\" contains "
+                                 "NUL characters (line 1) and may be UTF-16 without a "
+                                 "byte-order mark. (EEncodingError)")},
+        TBadInput{"NulBehindAUtf8Mark",
+                  {QStringLiteral("{bad}/utf8-mark-nul.ini"), QStringLiteral("{out}")},
+                  QStringLiteral("Exception: File \"{bad}/utf8-mark-nul.ini\" contains a NUL "
+                                 "character (line 2). (EEncodingError)")},
         TBadInput{"Utf8MarkOverAnInvalidByte",
                   {QStringLiteral("{bad}/utf8-invalid-byte.ini"), QStringLiteral("{out}")},
                   QStringLiteral("Exception: File \"{bad}/utf8-invalid-byte.ini\" is marked as "
@@ -276,10 +287,16 @@ void ExpectEmpty(const QByteArray& written) {
 }
 
 // Comment lines, lines without "=", blank lines, an indented bracket line and
-// an entry line: before the first header all of them are comments, and
-// comments after the last entry are not written.
+// an entry line: without a header all of them are one comment block, which
+// is written as it stands, empty lines dropped.
 QByteArray OnlyComments() {
     return "; one\r\n# two = 2\r\n// three\r\nfour\r\n\r\n   \r\n  [five]\r\nsix=6\n; seven";
+}
+
+void ExpectOnlyComments(const QByteArray& written) {
+    ExpectBytes(
+        written,
+        "; one\r\n# two = 2\r\n// three\r\nfour\r\n   \r\n  [five]\r\nsix=6\r\n; seven\r\n");
 }
 
 // One line of 50 MiB, every byte but CR, LF and NUL in turn, after a header;
@@ -398,7 +415,7 @@ TEST_P(EdgeInputs, AreFormattedByTheRulesAndEndWithZero) {
 INSTANTIATE_TEST_SUITE_P(
     Table, EdgeInputs,
     ::testing::Values(TEdgeInput{"EmptySource", EmptySource, ExpectEmpty},
-                      TEdgeInput{"OnlyComments", OnlyComments, ExpectEmpty},
+                      TEdgeInput{"OnlyComments", OnlyComments, ExpectOnlyComments},
                       TEdgeInput{"OneLineOf50MiB", LongLineSource, ExpectLongLine},
                       TEdgeInput{"MillionSectionsOfOneName", ManySections, ExpectManySections}),
     [](const auto& info) { return std::string(info.param.Name); });

@@ -220,12 +220,19 @@ TEST_F(Program_, SourceAndDestinationMayBeTheSameFile) {
     EXPECT_EQ(ReadBytes(file), ReadBytes(Fixture(QStringLiteral("expected-alpha-no.ini"))));
 }
 
-TEST_F(Program_, ASourceWithoutSectionsGivesAnEmptyFile) {
+// Its lines are one comment block, written whole, also over the source itself.
+TEST_F(Program_, ASourceWithoutSectionsKeepsItsLines) {
+    const QByteArray expected = "; only a comment\r\nkey=value\r\n";
     const QString dest = FDir.File(QStringLiteral("out.ini"));
     const TRun run = Run({Fixture(QStringLiteral("no-sections.ini")), dest});
     EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
-    ASSERT_TRUE(QFileInfo::exists(dest));
-    EXPECT_EQ(ReadBytes(dest), QByteArray());
+    EXPECT_EQ(ReadBytes(dest), expected);
+
+    const QString inPlace = FDir.File(QStringLiteral("in place.ini"));
+    QFile::copy(Fixture(QStringLiteral("no-sections.ini")), inPlace);
+    const TRun again = Run({QStringLiteral("--SortItems=no"), inPlace, inPlace});
+    EXPECT_EQ(again.ExitCode, 0) << again.Err.toStdString();
+    EXPECT_EQ(ReadBytes(inPlace), expected);
 }
 
 struct TFailure {

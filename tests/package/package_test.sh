@@ -1,11 +1,13 @@
 #!/bin/sh
-# Package test: cpack -G DEB, unpack with dpkg-deb into a temporary root, check
-# the package fields and installed files, then run the installed program.
-# Usage: package_test.sh CPACK BUILD_DIR FIXTURES [BUILT_EXE]
+# Package test: cpack -G DEB, lintian, unpack with dpkg-deb into a temporary
+# root, check the package fields and installed files, then run the installed
+# program; last, a DESTDIR install that finds a catalog added under its share
+# folder.
+# Usage: package_test.sh CPACK BUILD_DIR FIXTURES [BUILT_EXE COMPLETION_TEST CMAKE]
 # Exit 0 passed, 1 failed, 77 skipped (no executable target yet).
 set -eu
 
-cpack=$1 build=$2 fixtures=$3 built_exe=${4:-}
+cpack=$1 build=$2 fixtures=$3 built_exe=${4:-} completion_test=${5:-} cmake=${6:-cmake}
 app_id=io.github.jxkit.DovUvavOdovaveva
 exe_name=jxDovUvavOdovaveva
 
@@ -24,6 +26,9 @@ need desktop-file-validate desktop-file-utils
 need appstreamcli appstream
 need man man-db
 need file file
+need lintian lintian
+need msgfmt gettext
+need msgunfmt gettext
 
 # --- build and unpack the package -------------------------------------------
 [ -f "$build/CPackConfig.cmake" ] || fail "no CPackConfig.cmake in $build"
@@ -36,12 +41,14 @@ set -- "$tmp"/out/*.deb
 deb=$1
 ok "package built: $(basename "$deb")"
 
-# Debian's own package checker, where it is installed: no errors.
-if command -v lintian >/dev/null 2>&1; then
-    lintian --fail-on error "$deb" >"$tmp/lintian.log" 2>&1 ||
-        { cat "$tmp/lintian.log" >&2; fail "lintian finds errors"; }
-    ok "lintian: no errors"
+# Debian's own package checker: no errors, and no hardening tag (those are
+# only shown with the informational tags).
+lintian -I --fail-on error "$deb" >"$tmp/lintian.log" 2>&1 ||
+    { cat "$tmp/lintian.log" >&2; fail "lintian finds errors"; }
+if grep -E '^E: |hardening-' "$tmp/lintian.log" >&2; then
+    fail "lintian reports errors or missing hardening"
 fi
+ok "lintian: no errors, no hardening tags"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = jxdovuvavodovaveva ] || fail "Package is '$(field Package)'"
@@ -50,9 +57,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Description)" ] || fail "no Description"
 depends=$(field Depends)
 # The libraries come from the program's links, so only with a program.
-libs="libqt6core6 libqt6widgets6"
+libs="libqt6core6 libqt6widgets6 libicu"
 [ -n "$built_exe" ] || libs=""
-for lib in $libs qt6-qpa-plugins; do
+for lib in $libs qt6-qpa-plugins qt6-translations-l10n; do
     echo "$depends" | grep -q "$lib" || fail "Depends lacks $lib: $depends"
 done
 ok "control fields (Depends: $depends)"
@@ -110,6 +117,7 @@ MANWIDTH=80 man --warnings -l "$manpage" >"$tmp/man.txt" 2>"$tmp/man.err" || fai
 [ ! -s "$tmp/man.err" ] || fail "man page warnings: $(cat "$tmp/man.err")"
 for word in NAME SYNOPSIS DESCRIPTION OPTIONS PARAMETERS "EXIT STATUS" EXAMPLES ENVIRONMENT \
         --help -? --SortSections= --SortItems= --template= --StartupLog= SrcFile DestFile \
+        --check --diff --inplace --version --LineBreaks= \
         alpha template LANG "$exe_name [options] [SrcFile] [DestFile]"; do
     grep -qF -- "$word" "$tmp/man.txt" || fail "man page lacks '$word'"
 done
@@ -119,6 +127,25 @@ if [ -z "$built_exe" ]; then
     echo "SKIP: the build defines no $exe_name target yet; package and desktop files checked ($checks checks), the installed program not run"
     exit 77
 fi
+
+# --- shell completion, catalogs -------------------------------------------------
+bash_completion=$root/usr/share/bash-completion/completions/$exe_name
+zsh_completion=$root/usr/share/zsh/vendor-completions/_$exe_name
+[ -f "$bash_completion" ] || fail "bash completion missing: $bash_completion"
+[ -f "$zsh_completion" ] || fail "zsh completion missing: $zsh_completion"
+ok "shell completion for bash and zsh"
+
+catalogs=$root/usr/share/$exe_name/locale
+for lang in de en fr; do
+    for domain in default jxkit; do
+        mo=$catalogs/$lang/LC_MESSAGES/$domain.mo
+        [ -f "$mo" ] || fail "catalog missing: $mo"
+        msgunfmt "$mo" >"$tmp/catalog.po" 2>"$tmp/catalog.err" || fail "msgunfmt rejects $mo: $(cat "$tmp/catalog.err")"
+    done
+done
+msgunfmt "$catalogs/de/LC_MESSAGES/default.mo" | grep -qx 'msgstr "Schließen"' ||
+    fail "the installed German catalog does not translate Close"
+ok "catalogs de, en, fr installed under share/$exe_name/locale"
 
 # --- the installed program ------------------------------------------------------
 exe=$root/usr/bin/$exe_name
@@ -153,7 +180,7 @@ batch() { # batch NAME EXPECTED DEST ARGS...: run, expect exit 0 and DEST = EXPE
 }
 batch "alphabetical, names with blanks" "$fixtures/expected-alpha.ini" "$work/sorted out.ini" \
     "$work/my source.ini" "$work/sorted out.ini"
-batch "UTF-8 source" "$fixtures/expected-alpha.ini" "$work/utf8.ini" \
+batch "UTF-8 source" "$fixtures/expected-alpha-utf8.ini" "$work/utf8.ini" \
     "$fixtures/source-utf8.ini" "$work/utf8.ini"
 batch "unsorted" "$fixtures/expected-unsorted.ini" "$work/unsorted.ini" \
     --SortSections=no --SortItems=no "$fixtures/source.ini" "$work/unsorted.ini"
@@ -192,5 +219,39 @@ for lang in C de_DE.UTF-8 fr_FR.UTF-8; do
         fail "LANG=$lang: the installed program's help differs from the built one's"
 done
 ok "help in C, de and fr as in the build tree"
+
+if [ -n "$completion_test" ]; then
+    bash "$completion_test" "$bash_completion" "$exe" "$zsh_completion" >"$tmp/completion.log" 2>&1 ||
+        { cat "$tmp/completion.log" >&2; fail "the installed completion does not fit the installed program"; }
+    ok "the installed completion offers every option of the installed program's help"
+fi
+
+# --- DESTDIR install: a catalog added for a language that is not carried ----------
+dest=$tmp/destdir
+DESTDIR=$dest "$cmake" --install "$build" --prefix /usr >"$tmp/install.log" 2>&1 ||
+    { cat "$tmp/install.log" >&2; fail "cmake --install with DESTDIR failed"; }
+installed=$dest/usr/bin/$exe_name
+[ -x "$installed" ] || fail "DESTDIR install: no program at $installed"
+[ -f "$dest/usr/share/$exe_name/locale/de/LC_MESSAGES/jxkit.mo" ] || fail "DESTDIR install: no catalogs"
+italian=$dest/usr/share/$exe_name/locale/it/LC_MESSAGES
+mkdir -p "$italian"
+catalog_po() { # catalog_po MSGID MSGSTR
+    printf 'msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=UTF-8\\n"\n\nmsgid "%s"\nmsgstr "%s"\n' "$1" "$2"
+}
+catalog_po "Source INI file to read and format" "File INI di origine da leggere e formattare" >"$tmp/default.po"
+catalog_po "display parameter help" "mostra l'aiuto sui parametri" >"$tmp/jxkit.po"
+msgfmt --check -o "$italian/default.mo" "$tmp/default.po" || fail "msgfmt: default.po"
+msgfmt --check -o "$italian/jxkit.mo" "$tmp/jxkit.po" || fail "msgfmt: jxkit.po"
+rc=0
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen LC_ALL= LANG=it_IT.UTF-8 \
+    "$installed" --help >"$tmp/help-it.txt" 2>&1 || rc=$?
+[ $rc -eq 1 ] || fail "LANG=it_IT.UTF-8 --help: exit code $rc: $(cat "$tmp/help-it.txt")"
+grep -qF "SrcFile           : File INI di origine da leggere e formattare" "$tmp/help-it.txt" ||
+    fail "the added Italian catalog of the program is not used: $(cat "$tmp/help-it.txt")"
+grep -qF "mostra l'aiuto sui parametri" "$tmp/help-it.txt" ||
+    fail "the added Italian catalog of the library is not used: $(cat "$tmp/help-it.txt")"
+grep -qF "DestFile          : Destination INI file to write" "$tmp/help-it.txt" ||
+    fail "a text without an Italian entry is not shown as written: $(cat "$tmp/help-it.txt")"
+ok "DESTDIR install: catalogs added under share/$exe_name/locale/it are used"
 
 echo "package test passed ($checks checks)"

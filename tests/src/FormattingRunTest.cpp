@@ -137,7 +137,7 @@ TEST_F(FormattingRun, TemplateIsReadEvenWhenNoModeUsesIt) {
     Run.SetTemplate(Dir.File("missing.ini"));
     EXPECT_THROW(Run.ComputePreview(), EFOpenError);
     EXPECT_EQ(Run.TemplateLines(), (QStringList{"[b]", "", "x=1"}));
-    EXPECT_EQ(Run.PreviewLines(), (QStringList{"[a]", "", "[b]", ""}));
+    EXPECT_EQ(Run.PreviewLines(), QStringList());
 
     Run.SetTemplate(QString());
     EXPECT_TRUE(Run.ComputePreview());
@@ -160,10 +160,13 @@ TEST_F(FormattingRun, SortsSectionsAndItemsByTemplate) {
     EXPECT_EQ(Run.TemplateLines(), (QStringList{"[Zeta]", "b=", "[alpha]", "[Zeta]", "a="}));
 }
 
-TEST_F(FormattingRun, FailingRunKeepsThePreviousPreview) {
-    Run.SetSrcFile(Ini("src.ini", {"[s]", "b=1", "a=1"}));
+// A preview always belongs to the lines and modes held: a run that fails
+// leaves none, so nothing made of another file can be saved under its name.
+TEST_F(FormattingRun, AFailingRunEmptiesThePreview) {
+    const QString source = Ini("src.ini", {"[s]", "b=1", "a=1"});
+    Run.SetSrcFile(source);
     ASSERT_TRUE(Run.ComputePreview());
-    const QStringList preview = Run.PreviewLines();
+    ASSERT_TRUE(Run.HasPreviewLines());
 
     try {
         Run.LoadSourceAndPreview(FixturePath("core/header-with-comment.ini"));
@@ -172,15 +175,72 @@ TEST_F(FormattingRun, FailingRunKeepsThePreviousPreview) {
         EXPECT_EQ(e.Message(),
                   "String \"[Main] ; x\" does not end in \"]\" (u_jxIniSections, line 56)");
     }
-    EXPECT_EQ(Run.PreviewLines(), preview);
+    EXPECT_EQ(Run.PreviewLines(), QStringList());
+    EXPECT_FALSE(Run.HasPreviewLines());
     EXPECT_EQ(Run.SourceLines().size(), 4);
+    // The same lines fail the next run, too; good lines make a preview again.
+    EXPECT_THROW(Run.SetSortItems(0), EAssertionFailed);
+    EXPECT_FALSE(Run.HasPreviewLines());
+    Run.SetSrcFile(source);
+    EXPECT_TRUE(Run.ComputePreview());
+    EXPECT_EQ(Run.PreviewLines(), (QStringList{"[s]", "b=1", "a=1", ""}));
 
-    Run.SetSrcFile(Ini("src.ini", {"[s]", "b=1", "a=1"}));
-    const QString badTemplate = Ini("tpl.ini", {"[t] ;"});
-    Run.SetTemplate(badTemplate);
+    // A template that fails empties it as well, also when no mode needs it.
+    Run.SetTemplate(Ini("tpl.ini", {"[t] ;"}));
     EXPECT_THROW(Run.SetSortSections(2), EAssertionFailed);
-    EXPECT_EQ(Run.PreviewLines(), preview);
+    EXPECT_EQ(Run.PreviewLines(), QStringList());
     EXPECT_EQ(Run.TemplateLines(), (QStringList{"[t] ;"}));
+    Run.SetTemplate(QString());
+    Run.SetSortSections(1);
+    ASSERT_TRUE(Run.HasPreviewLines());
+    Run.SetTemplate(Dir.File("missing.ini"));
+    EXPECT_THROW(Run.SetSortItems(1), EFOpenError);
+    EXPECT_FALSE(Run.HasPreviewLines());
+}
+
+// The preview's lines as a view reads them are those of the preview, in
+// every mode; comments of several lines are several lines.
+TEST_F(FormattingRun, ThePreviewLineSourceGivesThePreviewLines) {
+    Run.SetSrcFile(
+        Ini("src.ini", {"; head", "[b]", "; one", "   two", "y=2", "", "x=1", "[a]", "; tail"}));
+    Run.SetTemplate(Ini("tpl.ini", {"[a]", "[b]", "y="}));
+    for (const int sections : {1, 0, 2}) {
+        for (const int items : {1, 0, 2}) {
+            Run.SetSortSections(sections);
+            Run.SetSortItems(items);
+            ASSERT_TRUE(Run.ComputePreview());
+            const std::shared_ptr<const TLineSource> lines = Run.PreviewLineSource();
+            QStringList read;
+            for (qsizetype i = 0; i < lines->LineCount(); ++i)
+                read.append(lines->Line(i));
+            EXPECT_EQ(read, Run.PreviewLines()) << sections << items;
+            EXPECT_FALSE(read.isEmpty());
+        }
+    }
+}
+
+// A view may hold the lines it shows while the run goes on: they stay what
+// they were after the source, the template and the preview changed.
+TEST_F(FormattingRun, LineSourcesOutliveTheLinesTheyWereMadeOf) {
+    Run.SetSrcFile(Ini("src.ini", {"[b]", "; c", "y=2", "[a]"}));
+    Run.SetTemplate(Ini("tpl.ini", {"[a]"}));
+    Run.SetSortItems(0);
+    const auto source = Run.SourceLineSource();
+    const auto templ = Run.TemplateLineSource();
+    const auto preview = Run.PreviewLineSource();
+    EXPECT_EQ(Run.SourceLineSource(), source);
+    Run.SetSrcFile(Ini("other.ini", {"[z]"}));
+    Run.SetTemplate(QString());
+    Run.SetSortSections(0);
+    Run.SetSortItems(1);
+    EXPECT_NE(Run.SourceLineSource(), source);
+    ASSERT_EQ(source->LineCount(), 4);
+    EXPECT_EQ(source->Line(1), "; c");
+    ASSERT_EQ(templ->LineCount(), 1);
+    EXPECT_EQ(templ->Line(0), "[a]");
+    ASSERT_EQ(preview->LineCount(), 6);
+    EXPECT_EQ(preview->Line(3), "; c");
+    EXPECT_EQ(Run.PreviewLineSource()->LineCount(), 2);
 }
 
 TEST_F(FormattingRun, ExecuteWritesThePreview) {
@@ -191,12 +251,110 @@ TEST_F(FormattingRun, ExecuteWritesThePreview) {
     EXPECT_EQ(ReadBytes(dest), "[a]\r\n\r\n[b]\r\n; one\r\n   two\r\ny=2\r\n\r\n");
 }
 
-TEST_F(FormattingRun, ExecuteOnASourceWithoutHeadersWritesAnEmptyFile) {
-    Run.SetSrcFile(Ini("src.ini", {"a=1", "; x"}));
-    const QString dest = Dir.File("dest.ini");
-    EXPECT_TRUE(Run.Execute(dest));
-    EXPECT_TRUE(QFile::exists(dest));
-    EXPECT_EQ(ReadBytes(dest), QByteArray());
+// The lines after the last entry, and a source without headers, reach the
+// preview and the file in every mode, the unsorted one read from the lines.
+TEST_F(FormattingRun, ExecuteKeepsTheLinesAfterTheLastEntryInEveryMode) {
+    struct TCase {
+        const char* name;
+        QStringList source;
+        int sections;
+        int items;
+        QStringList preview;
+    };
+    const QStringList withoutHeaders = {"", " a=1", "; x", ""};
+    const QStringList closing = {"[b]", "y=2", "x=1", "[a]", "; end", " of a "};
+    const std::vector<TCase> cases = {
+        {"without headers, unsorted", withoutHeaders, 0, 0, {"a=1", "; x"}},
+        {"without headers, sorted", withoutHeaders, 1, 1, {"a=1", "; x"}},
+        {"only blanks without headers", {" ", "\t"}, 0, 0, {}},
+        {"only blanks without headers, sorted", {" ", "\t"}, 1, 1, {}},
+        {"closing block, unsorted",
+         closing,
+         0,
+         0,
+         {"[b]", "y=2", "x=1", "", "[a]", "; end", " of a", ""}},
+        {"closing block, sections sorted",
+         closing,
+         1,
+         0,
+         {"[a]", "; end", " of a", "", "[b]", "y=2", "x=1", ""}},
+        {"closing block, items sorted",
+         closing,
+         0,
+         1,
+         {"[b]", "x=1", "y=2", "", "[a]", "; end", " of a", ""}},
+    };
+    for (const TCase& c : cases) {
+        TFormattingRun run;
+        run.SetSrcFile(Ini("src.ini", c.source));
+        run.SetSortSections(c.sections);
+        run.SetSortItems(c.items);
+        const QString dest = Dir.File("dest.ini");
+        ASSERT_TRUE(run.Execute(dest)) << c.name;
+        EXPECT_EQ(run.PreviewLines(), c.preview) << c.name;
+        EXPECT_EQ(run.PreviewText(), c.preview.join('\n')) << c.name;
+        EXPECT_EQ(ReadBytes(dest), EncodeLinesForFile(c.preview)) << c.name;
+    }
+}
+
+// A preview of the lines of a source without headers is no empty preview.
+TEST_F(FormattingRun, APreviewWithoutSectionsIsNotTakenForAnEmptyOne) {
+    std::vector<TRunField> changed;
+    Run.SetOnChange([&changed](TRunField field) { changed.push_back(field); });
+    Run.SetSrcFile(Ini("src.ini", {"; only", "; comments"}));
+    Run.SetSortSections(0);
+    Run.SetSortItems(0);
+    EXPECT_EQ(Run.PreviewLines(), (QStringList{"; only", "; comments"}));
+    changed.clear();
+    Run.SetSortItems(2);
+    EXPECT_EQ(changed, (std::vector<TRunField>{rfItemMode, rfPreviewLines}));
+    EXPECT_EQ(Run.PreviewLines(), QStringList());
+    Run.SetSortItems(1);
+    EXPECT_EQ(Run.PreviewLines(), (QStringList{"; only", "; comments"}));
+}
+
+// UTF-8 comes out as UTF-8 without a mark, Windows-1252 as Windows-1252, in
+// every mode; the source read again in another encoding takes it along.
+TEST_F(FormattingRun, WritesThePreviewAsTheSourceWasRead) {
+    const QByteArray utf8 = "\xEF\xBB\xBF[b]\nk=\xC3\xA4\n[a]\nz=\xE2\x82\xAC\n";
+    const QByteArray ansi = "[b]\nk=\xE4\n[a]\nz=\x80\n";
+    const QString templ = Dir.Write("tpl.ini", "[b]\n[a]\n");
+    struct TCase {
+        int mode;
+        QByteArray fromUtf8;
+        QByteArray fromAnsi;
+    };
+    const TCase cases[] = {
+        {0, "[b]\r\nk=\xC3\xA4\r\n\r\n[a]\r\nz=\xE2\x82\xAC\r\n\r\n",
+         "[b]\r\nk=\xE4\r\n\r\n[a]\r\nz=\x80\r\n\r\n"},
+        {1, "[a]\r\nz=\xE2\x82\xAC\r\n\r\n[b]\r\nk=\xC3\xA4\r\n\r\n",
+         "[a]\r\nz=\x80\r\n\r\n[b]\r\nk=\xE4\r\n\r\n"},
+        {2, "[b]\r\nk=\xC3\xA4\r\n\r\n[a]\r\nz=\xE2\x82\xAC\r\n\r\n",
+         "[b]\r\nk=\xE4\r\n\r\n[a]\r\nz=\x80\r\n\r\n"},
+    };
+    const QString source = Dir.File("src.ini");
+    const QString out = Dir.File("out.ini");
+    Run.SetTemplate(templ);
+    for (const TCase& c : cases) {
+        for (const auto& [bytes, expected] :
+             {std::pair(utf8, c.fromUtf8), std::pair(ansi, c.fromAnsi)}) {
+            WriteBytes(source, bytes);
+            Run.SetSrcFile(source);
+            Run.SetSortSections(c.mode);
+            Run.SetSortItems(c.mode);
+            ASSERT_TRUE(Run.Execute(out));
+            EXPECT_EQ(ReadBytes(out), expected) << c.mode;
+        }
+    }
+    // The same lines read again as UTF-8: saved as UTF-8 from now on.
+    WriteBytes(source, ansi);
+    Run.SetSrcFile(source);
+    Run.SetSortSections(1);
+    ASSERT_TRUE(Run.ComputePreview());
+    WriteBytes(source, "[b]\nk=\xC3\xA4\n[a]\nz=\xE2\x82\xAC\n");
+    Run.SetSrcFile(source);
+    Run.SavePreviewTo(out);
+    EXPECT_EQ(ReadBytes(out), cases[1].fromUtf8);
 }
 
 TEST_F(FormattingRun, ExecuteToAnUncreatableFileFailsAfterThePreview) {
@@ -205,10 +363,24 @@ TEST_F(FormattingRun, ExecuteToAnUncreatableFileFailsAfterThePreview) {
     EXPECT_EQ(Run.PreviewLines(), (QStringList{"[s]", ""}));
 }
 
-TEST_F(FormattingRun, SetSrcFileOfAMissingFileKeepsTheLines) {
+// A source that cannot be read leaves neither its predecessor's lines nor
+// their preview under its name.
+TEST_F(FormattingRun, ASourceThatCannotBeReadEmptiesTheLinesAndThePreview) {
     Run.SetSrcFile(Ini("src.ini", {"[s]"}));
+    ASSERT_TRUE(Run.ComputePreview());
     EXPECT_THROW(Run.SetSrcFile(Dir.File("missing.ini")), EFOpenError);
-    EXPECT_EQ(Run.SourceLines(), (QStringList{"[s]"}));
+    EXPECT_EQ(Run.SrcFileName(), Dir.File("missing.ini"));
+    EXPECT_EQ(Run.SourceLines(), QStringList());
+    EXPECT_FALSE(Run.HasPreviewLines());
+
+    Run.SetSrcFile(Ini("src.ini", {"[s]"}));
+    ASSERT_TRUE(Run.ComputePreview());
+    EXPECT_THROW(Run.LoadSourceAndPreview(Dir.File("missing.ini")), EFOpenError);
+    EXPECT_EQ(Run.SourceLines(), QStringList());
+    EXPECT_EQ(Run.PreviewLines(), QStringList());
+    // A run over no lines has nothing to save.
+    Run.SetSortSections(0);
+    EXPECT_FALSE(Run.HasPreviewLines());
 }
 
 TEST_F(FormattingRun, ReportsWhatChanged) {
@@ -254,6 +426,9 @@ TEST_F(FormattingRun, MatchesTheStepByStepRun) {
                 lines.append(itemNames[pick(4)] + "=" + QString::number(pick(99)));
             }
         }
+        if (pick(2) == 0)
+            lines << "; closing"
+                  << "lines";
         return lines;
     };
     for (int round = 0; round < 60; ++round) {

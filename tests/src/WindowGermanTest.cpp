@@ -1,14 +1,25 @@
-// The main window in a German environment: its captions come from the carried catalog.
+// The main window in a German environment (LANG=de_DE.UTF-8): its captions
+// come from the carried catalog, the texts of Qt's own dialogs from Qt's.
 #include "src/w_DovUvavOdovaveva.h"
 #include "tests/support/TestSupport.h"
 
 #include "libs/jxkit/src/SupportStartup.h"
 #include "platform/gettext/Gettext.h"
 
+#include "platform/toolkit/ModalDialogs.h"
+
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -17,12 +28,15 @@ namespace {
 class GermanWindow : public ::testing::Test {
 protected:
     void SetUp() override {
+        qputenv("LANG", "de_DE.UTF-8");
         InitializeSupportUnits();
-        Gettext::UseLanguage(QStringLiteral("de"));
+        Gettext::UseLanguage();
         FWindow = std::make_unique<Tf_DovUvavOdovaveva>();
     }
     void TearDown() override {
+        DiscardModalAnswers();
         FWindow.reset();
+        qputenv("LANG", "C");
         Gettext::UseLanguage(QStringLiteral("en"));
     }
 
@@ -61,6 +75,105 @@ TEST_F(GermanWindow, ShowsTheTranslatedCaptionsAndTheVersion) {
     EXPECT_EQ(input->tabText(1), QStringLiteral("Vorlage"));
     const auto* output = FWindow->findChild<QTabWidget*>(QStringLiteral("pc_Output"));
     EXPECT_EQ(output->tabText(0), QStringLiteral("Vorschau"));
+}
+
+// What Qt's own dialog shows: the texts of its buttons and labels, and the
+// question it asks before a file is replaced.
+struct TSaveDialogTexts {
+    QString Title;
+    QStringList Buttons;
+    QString FileNameLabel;
+    QString FileTypeLabel;
+    QString OverwriteQuestion;
+    QStringList OverwriteButtons;
+};
+
+// Clicks Save As, reads the dialog, names an existing file and declines to
+// replace it.
+TSaveDialogTexts SaveOverAnExistingFile(Tf_DovUvavOdovaveva& window, const QString& existing) {
+    TSaveDialogTexts texts;
+    AnswerNextModal([&texts, existing](QDialog& dialog) {
+        auto& fileDialog = dynamic_cast<QFileDialog&>(dialog);
+        texts.Title = fileDialog.windowTitle();
+        auto* box = fileDialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        for (const QAbstractButton* button : box->buttons())
+            texts.Buttons.append(button->text());
+        texts.FileNameLabel =
+            fileDialog.findChild<QLabel*>(QStringLiteral("fileNameLabel"))->text();
+        texts.FileTypeLabel =
+            fileDialog.findChild<QLabel*>(QStringLiteral("fileTypeLabel"))->text();
+        fileDialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(existing);
+        // The question runs a loop of its own once the name is accepted: it is
+        // read and declined from there, and any box left open is closed.
+        const auto answerQuestion = [&texts] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* question = qobject_cast<QMessageBox*>(window);
+                if (!question || !question->isVisible())
+                    continue;
+                texts.OverwriteQuestion = question->text();
+                for (const QAbstractButton* button : question->buttons())
+                    texts.OverwriteButtons.append(button->text());
+                question->reject();
+            }
+        };
+        QTimer::singleShot(0, &fileDialog, answerQuestion);
+        QTimer::singleShot(2000, &fileDialog, answerQuestion);
+        box->buttons().constFirst()->click();
+    });
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("b_SaveAs")), Qt::LeftButton);
+    EXPECT_EQ(PendingModalAnswers(), 0);
+    return texts;
+}
+
+class SaveDialogIn : public GermanWindow {
+protected:
+    // A window with a preview in the language of lang.
+    void ShowIn(const char* lang) {
+        FWindow.reset();
+        qputenv("LANG", lang);
+        Gettext::UseLanguage();
+        FWindow = std::make_unique<Tf_DovUvavOdovaveva>();
+        FWindow->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow.get()));
+        FWindow->SetSrcFile(FDir.Write(QStringLiteral("quelle.ini"), "[b]\nk=1\n[a]\n"));
+        FWindow->SetSortSections(0);
+    }
+
+    TempDir FDir;
+};
+
+TEST_F(SaveDialogIn, GermanAsksInGermanBeforeReplacingAFile) {
+    ShowIn("de_DE.UTF-8");
+    const QString existing = FDir.Write(QStringLiteral("vorhanden.ini"), "alt\r\n");
+    const TSaveDialogTexts texts = SaveOverAnExistingFile(*FWindow, existing);
+    EXPECT_EQ(texts.Title, QStringLiteral("Datei speichern unter"));
+    EXPECT_EQ(texts.Buttons,
+              (QStringList{QStringLiteral("S&peichern"), QStringLiteral("Abbrechen")}));
+    EXPECT_EQ(texts.FileNameLabel, QStringLiteral("Datei&name:"));
+    EXPECT_EQ(texts.FileTypeLabel, QStringLiteral("Dateien des Typs:"));
+    EXPECT_EQ(texts.OverwriteQuestion,
+              QStringLiteral("Die Datei vorhanden.ini existiert bereits.\nSoll sie überschrieben "
+                             "werden?"));
+    EXPECT_EQ(texts.OverwriteButtons,
+              (QStringList{QStringLiteral("&Ja"), QStringLiteral("&Nein")}));
+    // Declined: the file stays as it was.
+    EXPECT_EQ(ReadBytes(existing), QByteArray("alt\r\n"));
+}
+
+// The program's own texts have no French catalog; Qt's dialog is French.
+TEST_F(SaveDialogIn, FrenchAsksInFrench) {
+    ShowIn("fr_FR.UTF-8");
+    const QString existing = FDir.Write(QStringLiteral("existant.ini"), "ancien\r\n");
+    const TSaveDialogTexts texts = SaveOverAnExistingFile(*FWindow, existing);
+    EXPECT_EQ(texts.Title, QStringLiteral("Save File As"));
+    EXPECT_EQ(texts.Buttons,
+              (QStringList{QStringLiteral("&Enregistrer"), QStringLiteral("Annuler")}));
+    EXPECT_EQ(texts.FileNameLabel, QStringLiteral("&Nom de fichier :"));
+    EXPECT_EQ(texts.OverwriteQuestion,
+              QStringLiteral("Le fichier existant.ini existe déjà\nVoulez-vous l'écraser ?"));
+    EXPECT_EQ(texts.OverwriteButtons,
+              (QStringList{QStringLiteral("&Oui"), QStringLiteral("&Non")}));
+    EXPECT_EQ(ReadBytes(existing), QByteArray("ancien\r\n"));
 }
 
 } // namespace

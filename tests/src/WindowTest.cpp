@@ -2,30 +2,34 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/toolkit/Anchors.h"
+#include "platform/toolkit/LineView.h"
 #include "platform/toolkit/ModalDialogs.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QTextDocument>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -64,7 +68,16 @@ protected:
     }
     QWidget* Widget(const char* name) const { return Control<QWidget>(name); }
     QRadioButton* Radio(const char* name) const { return Control<QRadioButton>(name); }
-    QString View(const char* name) const { return Control<QPlainTextEdit>(name)->toPlainText(); }
+    TLineView* LineView(const char* name) const { return Control<TLineView>(name); }
+    // The lines a view shows, joined by "\n".
+    QString View(const char* name) const {
+        const TLineView* view = LineView(name);
+        QStringList lines;
+        for (qsizetype i = 0; i < view->LineCount(); ++i)
+            lines.append(view->Line(i));
+        return lines.join(u'\n');
+    }
+    bool SaveAsEnabled() const { return Control<QPushButton>("b_SaveAs")->isEnabled(); }
     QLineEdit* Edit(const char* name) const { return Control<QLineEdit>(name); }
     // A radio button takes clicks on its indicator and text only, so click near its left.
     void Click(const char* name) const {
@@ -96,6 +109,34 @@ protected:
                 .constFirst()
                 ->click();
         });
+    }
+    // Answers the next dialog by closing it, and keeps its title and, for a
+    // file dialog, the folder it started in and the name filled in.
+    static void SeeDialog(QString& title, QString* folder = nullptr, QString* name = nullptr) {
+        AnswerNextModal([&title, folder, name](QDialog& dialog) {
+            title = dialog.windowTitle();
+            if (auto* fileDialog = dynamic_cast<QFileDialog*>(&dialog)) {
+                if (folder)
+                    *folder = QFileInfo(fileDialog->directory().absolutePath()).canonicalFilePath();
+                if (name)
+                    *name =
+                        fileDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            }
+            dialog.reject();
+        });
+    }
+    // Turns the event loop until done() holds or some seconds passed.
+    template <typename TDone>
+    static bool WaitFor(TDone done) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 5000)
+            QTest::qWait(10);
+        return done();
+    }
+    void Key(QKeyCombination key) const {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : FWindow.get(),
+                        key.key(), key.keyboardModifiers());
     }
     static void CancelFileDialog() {
         AnswerNextModal([](QDialog& dialog) { dialog.reject(); });
@@ -143,9 +184,16 @@ TEST_F(MainWindow, OpensWithAlphabeticalModesTheOriginalPageAndEmptyViews) {
     EXPECT_EQ(FWindow->windowTitle(), QStringLiteral("DOV Uvav Odovaveva - [1.0.0.28 2014-06-28]"));
 }
 
-TEST_F(MainWindow, HasTheDesignedClientSizeAsItsMinimum) {
+// The designed client size is the smallest outer size: shown, the window can
+// shrink by its caption and borders.
+TEST_F(MainWindow, HasTheDesignedClientSizeAsItsMinimumOuterSize) {
     EXPECT_EQ(FWindow->size(), QSize(601, 569));
     EXPECT_EQ(FWindow->minimumSize(), QSize(601, 569));
+    Show();
+    const QSize frame = FWindow->frameGeometry().size() - FWindow->size();
+    ASSERT_FALSE(frame.isEmpty());
+    FWindow->resize(100, 100);
+    EXPECT_EQ(FWindow->frameGeometry().size(), QSize(601, 569));
 }
 
 struct TDesignCase {
@@ -216,17 +264,19 @@ TEST_F(MainWindow, PagesCarryTheirCaptionsAndTheViewsShowUnwrappedReadOnlyText) 
     const auto* output = Control<QTabWidget>("pc_Output");
     ASSERT_EQ(output->count(), 1);
     EXPECT_EQ(output->tabText(0), QStringLiteral("Preview"));
+    const QFontInfo fixed(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     for (const char* name : {"m_Original", "m_Template", "m_Preview"}) {
-        const auto* view = Control<QPlainTextEdit>(name);
-        EXPECT_TRUE(view->isReadOnly()) << name;
-        EXPECT_EQ(view->lineWrapMode(), QPlainTextEdit::NoWrap) << name;
+        const auto* view = LineView(name);
         EXPECT_EQ(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << name;
         EXPECT_EQ(view->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << name;
+        EXPECT_EQ(QFontInfo(view->font()).family(), fixed.family()) << name;
+        EXPECT_TRUE(QFontInfo(view->font()).fixedPitch()) << name;
     }
 }
 
 TEST_F(MainWindow, TabMovesThroughTheControlsInTheDesignedOrder) {
-    Show();
+    // With a preview, so that Save As takes part.
+    ShowWithSource();
     Edit("ed_Filename")->setFocus();
     QStringList order;
     for (int i = 0; i < 10; ++i) {
@@ -319,6 +369,84 @@ TEST_F(MainWindow, SaveAsStartsWithTheSourceNameAndWritesThePreview) {
     EXPECT_EQ(View("m_Preview"), UnsortedSectionsPreview);
 }
 
+// The window has no control of its own for the line breaks: the command line sets them.
+TEST_F(MainWindow, SaveAsWritesTheLineBreaksSetForIt) {
+    Show();
+    FWindow->SetSrcFile(FDir.Write(QStringLiteral("lf.ini"), "[b]\ny=2\nx=1\n[a]\nz=3\n"));
+    FWindow->SetSortSections(0);
+    const struct {
+        TLineBreakMode Mode;
+        QByteArray Bytes;
+    } cases[] = {{lbmCrLf, "[b]\r\nx=1\r\ny=2\r\n\r\n[a]\r\nz=3\r\n\r\n"},
+                 {lbmLf, "[b]\nx=1\ny=2\n\n[a]\nz=3\n\n"},
+                 {lbmSource, "[b]\nx=1\ny=2\n\n[a]\nz=3\n\n"}};
+    for (const auto& c : cases) {
+        // A new name each time: the dialog would ask before replacing a file.
+        const QString destination = FDir.File(QStringLiteral("saved%1.ini").arg(c.Mode));
+        FWindow->SetLineBreaks(c.Mode);
+        ChooseFile(destination);
+        Click("b_SaveAs");
+        EXPECT_EQ(PendingModalAnswers(), 0);
+        EXPECT_EQ(ReadBytes(destination), c.Bytes) << c.Mode;
+    }
+}
+
+TEST_F(MainWindow, ASourceReadElsewhereShowsUnderItsName) {
+    Show();
+    FWindow->SetSource(QStringLiteral("/dev/stdin"), TTextLines(QStringLiteral("[b]\nx=1")));
+    EXPECT_EQ(Edit("ed_Filename")->text(), QStringLiteral("/dev/stdin"));
+    EXPECT_EQ(View("m_Original"), QStringLiteral("[b]\nx=1"));
+    FWindow->SetSortSections(0);
+    EXPECT_EQ(View("m_Preview"), QStringLiteral("[b]\nx=1\n"));
+}
+
+// What an editor on Linux writes, UTF-8 without a mark, shows as its
+// characters in both views, as do the other encodings; Save As writes the
+// preview as the source was read.
+TEST_F(MainWindow, ShowsTheCharactersOfEveryEncodingAndSavesAsTheSourceWasRead) {
+    struct TCase {
+        const char* name;
+        QByteArray bytes;
+        QByteArray saved;
+    };
+    const TCase cases[] = {
+        {"UTF-8 without mark",
+         "[Gr\xC3\xB6\xC3\x9F"
+         "e]\nz=\xC3\xA4\na=\xC3\xB6\n",
+         "[Gr\xC3\xB6\xC3\x9F"
+         "e]\r\na=\xC3\xB6\r\nz=\xC3\xA4\r\n\r\n"},
+        {"UTF-8 with mark",
+         "\xEF\xBB\xBF[Gr\xC3\xB6\xC3\x9F"
+         "e]\r\nz=\xC3\xA4\r\na=\xC3\xB6\r\n",
+         "[Gr\xC3\xB6\xC3\x9F"
+         "e]\r\na=\xC3\xB6\r\nz=\xC3\xA4\r\n\r\n"},
+        {"UTF-16 LE",
+         QByteArray("\xFF\xFE[\0G\0r\0\xF6\0\xDF\0e\0]\0\n\0z\0=\0\xE4\0\n\0a\0=\0\xF6\0", 32),
+         "[Gr\xC3\xB6\xC3\x9F"
+         "e]\r\na=\xC3\xB6\r\nz=\xC3\xA4\r\n\r\n"},
+        {"Windows-1252",
+         "[Gr\xF6\xDF"
+         "e]\r\nz=\xE4\r\na=\xF6\r\n",
+         "[Gr\xF6\xDF"
+         "e]\r\na=\xF6\r\nz=\xE4\r\n\r\n"},
+    };
+    Show();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = FDir.Write(QStringLiteral("umlauts.ini"), c.bytes);
+        ChooseFile(source);
+        Click("b_Filename");
+        EXPECT_EQ(View("m_Original"), QStringLiteral("[Größe]\nz=ä\na=ö"));
+        EXPECT_EQ(View("m_Preview"), QStringLiteral("[Größe]\na=ö\nz=ä\n"));
+        const QString destination = FDir.File(QStringLiteral("saved.ini"));
+        ChooseFile(destination);
+        Click("b_SaveAs");
+        EXPECT_EQ(PendingModalAnswers(), 0);
+        EXPECT_EQ(ReadBytes(destination), c.saved);
+        QFile::remove(destination);
+    }
+}
+
 TEST_F(MainWindow, ACancelledDialogChangesNothing) {
     ShowWithSource();
     CancelFileDialog();
@@ -356,7 +484,9 @@ TEST_F(MainWindow, TheTemplateButtonSetsTheTemplateAndRecomputes) {
     EXPECT_EQ(View("m_Preview"), TemplateItemsPreview);
 }
 
-TEST_F(MainWindow, AHeaderWithATrailingBlankShowsTheFailureBoxAndKeepsThePreview) {
+// The box names the file and the line as the batch message does; the
+// preview of the file before does not stay under the new file's name.
+TEST_F(MainWindow, AHeaderWithATrailingBlankShowsItsFileAndLineAndEmptiesThePreview) {
     ShowWithSource();
     const QString bad = FDir.Write(QStringLiteral("bad.ini"), "[a]\r\nk=1\r\n[Main] \r\n");
     ChooseFile(bad);
@@ -364,11 +494,75 @@ TEST_F(MainWindow, AHeaderWithATrailingBlankShowsTheFailureBoxAndKeepsThePreview
     ReadMessageBox(text, caption);
     Click("b_Filename");
     EXPECT_EQ(PendingModalAnswers(), 0);
-    EXPECT_EQ(text, QStringLiteral(
-                        "String \"[Main] \" does not end in \"]\" (u_jxIniSections, line 56)"));
+    EXPECT_EQ(text, QStringLiteral("String \"[Main] \" does not end in \"]\" (u_jxIniSections, "
+                                   "line 56), in file \"%1\" at line 3.")
+                        .arg(QFileInfo(bad).absoluteFilePath()));
     EXPECT_FALSE(caption.isEmpty());
-    EXPECT_EQ(View("m_Preview"), AlphaPreview);
+    EXPECT_EQ(View("m_Original"), QStringLiteral("[a]\nk=1\n[Main] "));
+    EXPECT_EQ(View("m_Preview"), QString());
+    EXPECT_FALSE(SaveAsEnabled());
     EXPECT_TRUE(FWindow->isVisible());
+}
+
+// Load, a load that fails, a mode change that fails: each time the preview
+// and Save As follow what the window shows, and the next good run brings them back.
+TEST_F(MainWindow, APreviewThatNoLongerBelongsToTheSourceIsNotOffered) {
+    Show();
+    EXPECT_FALSE(SaveAsEnabled());
+    ChooseFile(FSource);
+    Click("b_Filename");
+    EXPECT_EQ(View("m_Preview"), AlphaPreview);
+    EXPECT_TRUE(SaveAsEnabled());
+
+    QString text, caption;
+    const QString bad = FDir.Write(QStringLiteral("bad.ini"), "[x]\r\n[y\r\n");
+    ChooseFile(bad);
+    ReadMessageBox(text, caption);
+    Click("b_Filename");
+    EXPECT_EQ(View("m_Preview"), QString());
+    EXPECT_FALSE(SaveAsEnabled());
+    // Nothing to save: Ctrl+S and the button show no dialog.
+    SetRefuseUnansweredModals(true);
+    QTest::keyClick(FWindow.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(UnansweredModalCount(), 0);
+    // Another mode fails alike on the same lines.
+    ReadMessageBox(text, caption);
+    Click("rb_ItemsUnsorted");
+    EXPECT_EQ(View("m_Preview"), QString());
+    EXPECT_FALSE(SaveAsEnabled());
+    SetRefuseUnansweredModals(false);
+
+    ChooseFile(FSource);
+    Click("b_Filename");
+    EXPECT_EQ(View("m_Preview"), QStringLiteral("[a]\nz=3\n\n[b]\ny=2\nx=1\n"));
+    EXPECT_TRUE(SaveAsEnabled());
+
+    // A mode change that fails: the button says what was asked for, the
+    // preview is empty and cannot be saved.
+    Edit("ed_Template")->setText(FDir.File(QStringLiteral("missing.ini")));
+    ReadMessageBox(text, caption);
+    Click("rb_SectionsUnsorted");
+    EXPECT_EQ(PendingModalAnswers(), 0);
+    EXPECT_TRUE(Radio("rb_SectionsUnsorted")->isChecked());
+    EXPECT_EQ(View("m_Preview"), QString());
+    EXPECT_FALSE(SaveAsEnabled());
+    Edit("ed_Template")->clear();
+    Click("rb_SectionsAlpha");
+    EXPECT_EQ(View("m_Preview"), QStringLiteral("[a]\nz=3\n\n[b]\ny=2\nx=1\n"));
+    EXPECT_TRUE(SaveAsEnabled());
+}
+
+TEST_F(MainWindow, NothingLoadedNothingToSave) {
+    Show();
+    EXPECT_FALSE(SaveAsEnabled());
+    // A run over no lines makes no lines to save either.
+    Click("rb_SectionsUnsorted");
+    Click("rb_ItemsUnsorted");
+    EXPECT_FALSE(SaveAsEnabled());
+    SetRefuseUnansweredModals(true);
+    Click("b_SaveAs");
+    QTest::keyClick(FWindow.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(UnansweredModalCount(), 0);
 }
 
 TEST_F(MainWindow, AMissingTemplateShowsItsMessageWithAFullStop) {
@@ -380,7 +574,26 @@ TEST_F(MainWindow, AMissingTemplateShowsItsMessageWithAFullStop) {
     EXPECT_EQ(PendingModalAnswers(), 0);
     EXPECT_TRUE(text.startsWith(QStringLiteral("Cannot open file \""))) << text.toStdString();
     EXPECT_TRUE(text.endsWith(u'.')) << text.toStdString();
-    EXPECT_EQ(View("m_Preview"), AlphaPreview);
+    EXPECT_EQ(View("m_Preview"), QString());
+}
+
+// The lines after the last item stay with their section in the preview, as
+// clicks change the order; a source without headers shows its lines.
+TEST_F(MainWindow, ThePreviewKeepsTheLinesAfterTheLastEntry) {
+    ShowWithSource();
+    FDir.Write(QStringLiteral("closing.ini"), "[b]\r\ny=2\r\n[a]\r\nz=3\r\nw=4\r\n; end of a\r\n");
+    FDir.Write(QStringLiteral("no-headers.ini"), "; only\r\n\r\nk=v\r\n");
+    ChooseFile(FDir.File(QStringLiteral("closing.ini")));
+    Click("b_Filename");
+    EXPECT_EQ(View("m_Preview"), QStringLiteral("[a]\nw=4\nz=3\n; end of a\n\n[b]\ny=2\n"));
+    Click("rb_SectionsUnsorted");
+    Click("rb_ItemsUnsorted");
+    EXPECT_EQ(View("m_Preview"), QStringLiteral("[b]\ny=2\n\n[a]\nz=3\nw=4\n; end of a\n"));
+    ChooseFile(FDir.File(QStringLiteral("no-headers.ini")));
+    Click("b_Filename");
+    EXPECT_EQ(View("m_Preview"), QStringLiteral("; only\nk=v"));
+    Click("rb_SectionsAlpha");
+    EXPECT_EQ(View("m_Preview"), QStringLiteral("; only\nk=v"));
 }
 
 TEST_F(MainWindow, SettingModesFromCodeChecksTheButtonsAndRunsOnlyOnAChange) {
@@ -449,7 +662,7 @@ TEST_F(MainWindow, AFileDroppedOnTheWindowIsLoadedAsTheSource) {
 
 TEST_F(MainWindow, AFileDroppedOnAViewReachesTheWindow) {
     Show();
-    EXPECT_TRUE(DropFile(Control<QPlainTextEdit>("m_Original")->viewport(), FSource));
+    EXPECT_TRUE(DropFile(LineView("m_Original")->viewport(), FSource));
     EXPECT_EQ(Edit("ed_Filename")->text(), FSource);
     EXPECT_EQ(View("m_Preview"), AlphaPreview);
 }
@@ -472,7 +685,9 @@ TEST_F(MainWindow, ADroppedFileThatCannotBeReadShowsTheFailureBox) {
     EXPECT_TRUE(DropFile(FWindow.get(), FDir.File(QStringLiteral("missing.ini"))));
     EXPECT_EQ(PendingModalAnswers(), 0);
     EXPECT_TRUE(text.startsWith(QStringLiteral("Cannot open file \""))) << text.toStdString();
-    EXPECT_EQ(View("m_Preview"), AlphaPreview);
+    EXPECT_EQ(View("m_Original"), QString());
+    EXPECT_EQ(View("m_Preview"), QString());
+    EXPECT_FALSE(SaveAsEnabled());
 }
 
 TEST_F(MainWindow, DataWithoutALocalFileIsNotTakenByTheWindow) {
@@ -485,13 +700,145 @@ TEST_F(MainWindow, DataWithoutALocalFileIsNotTakenByTheWindow) {
     EXPECT_EQ(DroppedFileName(&data), QString());
 }
 
-// A long text comes into a view in parts while the event loop turns; a
-// change while parts are still coming starts the new text over.
-TEST_F(MainWindow, LongTextsComeIntoTheViewsInParts) {
+struct TShortcutCase {
+    const char* Name;
+    QKeyCombination Key;
+    const char* DialogTitle; // empty: the window closes
+};
+
+class MainWindowShortcuts : public MainWindow,
+                            public ::testing::WithParamInterface<TShortcutCase> {};
+
+TEST_P(MainWindowShortcuts, DoWhatTheirButtonsDo) {
+    ShowWithSource();
+    LineView("m_Original")->setFocus();
+    QString title;
+    SeeDialog(title);
+    Key(GetParam().Key);
+    if (*GetParam().DialogTitle) {
+        EXPECT_EQ(PendingModalAnswers(), 0);
+        EXPECT_EQ(title, QString::fromUtf8(GetParam().DialogTitle));
+        EXPECT_TRUE(FWindow->isVisible());
+    } else {
+        EXPECT_EQ(PendingModalAnswers(), 1);
+        EXPECT_FALSE(FWindow->isVisible());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, MainWindowShortcuts,
+    ::testing::Values(TShortcutCase{"CtrlO", Qt::ControlModifier | Qt::Key_O,
+                                    "Select file to format"},
+                      TShortcutCase{"CtrlS", Qt::ControlModifier | Qt::Key_S, "Save File As"},
+                      TShortcutCase{"CtrlW", Qt::ControlModifier | Qt::Key_W, ""},
+                      TShortcutCase{"CtrlQ", Qt::ControlModifier | Qt::Key_Q, ""},
+                      TShortcutCase{"Escape", QKeyCombination(Qt::Key_Escape), ""}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(MainWindow, F5ReadsTheSourceNamedInItsFieldAgain) {
+    ShowWithSource();
+    WriteBytes(FSource, "[c]\r\nk=1\r\n[b]\r\n");
+    Key(Qt::Key_F5);
+    EXPECT_EQ(View("m_Original"), QStringLiteral("[c]\nk=1\n[b]"));
+    EXPECT_EQ(View("m_Preview"), QStringLiteral("[b]\n\n[c]\nk=1\n"));
+
+    const QString other = FDir.Write(QStringLiteral("other.ini"), "[o]\r\n");
+    Edit("ed_Filename")->setText(other);
+    Key(Qt::Key_F5);
+    EXPECT_EQ(View("m_Original"), QStringLiteral("[o]"));
+
+    // Gone from disk: nothing of it is left to save.
+    QFile::remove(other);
+    QString text, caption;
+    ReadMessageBox(text, caption);
+    Key(Qt::Key_F5);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Cannot open file \""))) << text.toStdString();
+    EXPECT_EQ(View("m_Original"), QString());
+    EXPECT_FALSE(SaveAsEnabled());
+}
+
+// Written in place, replaced by a file renamed over it, removed and made
+// again: each time the window reads the new lines.
+TEST_F(MainWindow, ASourceChangedOnDiskIsReadAgain) {
+    ShowWithSource();
+    SetRefuseUnansweredModals(true);
+    WriteBytes(FSource, "[in place]\r\n");
+    EXPECT_TRUE(WaitFor([this] { return View("m_Original") == QStringLiteral("[in place]"); }))
+        << View("m_Original").toStdString();
+    EXPECT_EQ(View("m_Preview"), QStringLiteral("[in place]\n"));
+
+    const QString replacement = FDir.Write(QStringLiteral("new.tmp"), "[replaced]\r\n");
+    ASSERT_EQ(std::rename(QFile::encodeName(replacement).constData(),
+                          QFile::encodeName(FSource).constData()),
+              0);
+    EXPECT_TRUE(WaitFor([this] { return View("m_Original") == QStringLiteral("[replaced]"); }))
+        << View("m_Original").toStdString();
+    // The file that replaced the old one is watched in turn.
+    WriteBytes(FSource, "[after]\r\n");
+    EXPECT_TRUE(WaitFor([this] { return View("m_Original") == QStringLiteral("[after]"); }))
+        << View("m_Original").toStdString();
+
+    ASSERT_TRUE(QFile::remove(FSource));
+    QTest::qWait(3 * 100);
+    EXPECT_EQ(View("m_Original"), QStringLiteral("[after]"));
+    WriteBytes(FSource, "[back]\r\n");
+    EXPECT_TRUE(WaitFor([this] { return View("m_Original") == QStringLiteral("[back]"); }))
+        << View("m_Original").toStdString();
+    EXPECT_EQ(UnansweredModalCount(), 0);
+    EXPECT_EQ(Edit("ed_Filename")->text(), FSource);
+}
+
+TEST_F(MainWindow, TabIntoASortGroupLandsOnItsCheckedButton) {
+    Show();
+    const auto tabFrom = [this](const char* name) {
+        Widget(name)->setFocus();
+        Key(Qt::Key_Tab);
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    };
+    EXPECT_EQ(tabFrom("b_Filename"), QStringLiteral("rb_SectionsAlpha"));
+    EXPECT_EQ(tabFrom("rb_SectionsAlpha"), QStringLiteral("rb_ItemsAlpha"));
+    FWindow->SetSortSections(0);
+    FWindow->SetSortItems(2);
+    EXPECT_EQ(tabFrom("b_Filename"), QStringLiteral("rb_SectionsUnsorted"));
+    EXPECT_EQ(tabFrom("rb_SectionsUnsorted"), QStringLiteral("rb_ItemsByTemplate"));
+    // Space on the button Tab landed on changes nothing.
+    Key(Qt::Key_Space);
+    EXPECT_TRUE(Radio("rb_ItemsByTemplate")->isChecked());
+    Click("rb_SectionsByTemplate");
+    EXPECT_EQ(tabFrom("b_Filename"), QStringLiteral("rb_SectionsByTemplate"));
+    // The arrow keys choose within the group, and Tab comes back to the choice.
+    Key(Qt::Key_Up);
+    EXPECT_TRUE(Radio("rb_SectionsAlpha")->isChecked());
+    EXPECT_EQ(tabFrom("b_Filename"), QStringLiteral("rb_SectionsAlpha"));
+}
+
+TEST_F(MainWindow, TheTemplateDialogStartsInTheSourcesFolder) {
+    const QString folder = FDir.File(QStringLiteral("sources"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString source = FDir.Write(QStringLiteral("sources/s.ini"), Source);
+    Show();
+    FWindow->SetSrcFile(source);
+    QString title, startFolder, startName;
+    SeeDialog(title, &startFolder, &startName);
+    Click("b_Template");
+    EXPECT_EQ(title, QStringLiteral("Select template file"));
+    EXPECT_EQ(startFolder, QFileInfo(folder).canonicalFilePath());
+    EXPECT_EQ(startName, QString());
+    // A template named already starts where it is.
+    Edit("ed_Template")->setText(FTemplate);
+    SeeDialog(title, &startFolder, &startName);
+    Click("b_Template");
+    EXPECT_EQ(startFolder, QFileInfo(FDir.Path()).canonicalFilePath());
+    EXPECT_EQ(startName, QStringLiteral("template.ini"));
+}
+
+// A long text is in the views at once, as far as their scroll bars reach,
+// and a change of mode shows the new preview at once.
+TEST_F(MainWindow, LongTextsAreInTheViewsAtOnce) {
     QByteArray bytes;
     QStringList unsorted;
-    for (int s = 0; s < 3000; ++s) {
-        const QByteArray name = QByteArray::number(3000 - s);
+    for (int s = 0; s < 30000; ++s) {
+        const QByteArray name = QByteArray::number(30000 - s);
         bytes += "[" + name + "]\r\nk=" + name + "\r\n; note\r\na=1\r\n";
         unsorted << "[" + name + "]"
                  << "; note"
@@ -501,20 +848,15 @@ TEST_F(MainWindow, LongTextsComeIntoTheViewsInParts) {
     const QString source = FDir.Write(QStringLiteral("long.ini"), bytes);
     Show();
     FWindow->SetSrcFile(source);
-    Click("rb_ItemsAlpha");
     Click("rb_SectionsUnsorted");
-    const QString whole = unsorted.join('\n');
-    EXPECT_TRUE(View("m_Preview").size() < whole.size());
-    // The sort mode changes again before the first preview is all there.
+    EXPECT_EQ(View("m_Preview"), unsorted.join('\n'));
+    const TLineView* preview = LineView("m_Preview");
+    EXPECT_EQ(preview->verticalScrollBar()->maximum(),
+              unsorted.size() - preview->VisibleLineCount());
+    EXPECT_EQ(LineView("m_Original")->LineCount(), 4 * 30000);
     Click("rb_SectionsAlpha");
-    Click("rb_SectionsUnsorted");
-    QElapsedTimer waited;
-    waited.start();
-    while (View("m_Preview").size() != whole.size() && waited.elapsed() < 10000)
-        QApplication::processEvents();
-    EXPECT_EQ(View("m_Preview"), whole);
-    EXPECT_EQ(View("m_Original"), QString::fromLatin1(bytes).replace("\r\n", "\n").chopped(1));
-    EXPECT_FALSE(Control<QPlainTextEdit>("m_Preview")->document()->isUndoAvailable());
+    EXPECT_EQ(preview->Line(0), QStringLiteral("[1]"));
+    EXPECT_EQ(preview->LineCount(), unsorted.size());
 }
 
 } // namespace

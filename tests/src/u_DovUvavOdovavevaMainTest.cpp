@@ -3,6 +3,7 @@
 #include "libs/jxkit/src/u_jxLogging.h"
 #include "platform/os/CommandLine.h"
 #include "platform/os/Console.h"
+#include "platform/toolkit/LineView.h"
 #include "platform/toolkit/ModalDialogs.h"
 #include "src/w_DovUvavOdovaveva.h"
 #include "tests/libs/jxkit/src/main/OutputCapture.h"
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -92,6 +92,7 @@ protected:
         SetConsoleProgram(std::nullopt);
         SetRefuseUnansweredModals(false);
         SetGlobalLogger(nullptr);
+        SetDisplayAvailable(std::nullopt);
         if (FHadDisplay)
             qputenv("DISPLAY", FDisplay);
         else
@@ -176,15 +177,23 @@ TEST_F(FormatterMain, ByTemplateWithoutTemplateReportsThatNothingWasWritten) {
 }
 
 TEST_F(FormatterMain, WithoutADisplayTheWindowIsRefused) {
+    SetDisplayAvailable(false);
     qunsetenv("DISPLAY");
     const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
     qunsetenv("WAYLAND_DISPLAY");
     EXPECT_EQ(Run({FSource}), 1);
+    EXPECT_EQ(FErr, QStringLiteral("Exception: No display to show the window on (neither DISPLAY "
+                                   "nor WAYLAND_DISPLAY is set). Give a destination file to format "
+                                   "in batch. (ENoDisplay)\n"));
+    // A display named but not to be opened is named in the message.
+    qputenv("DISPLAY", ":stale");
+    EXPECT_EQ(Run({FSource}), 1);
     if (!wayland.isEmpty())
         qputenv("WAYLAND_DISPLAY", wayland);
-    EXPECT_TRUE(FErr.startsWith(QStringLiteral("Exception: No display to show the window on")))
-        << FErr.toStdString();
-    EXPECT_TRUE(FErr.endsWith(QStringLiteral("(ENoDisplay)\n"))) << FErr.toStdString();
+    EXPECT_EQ(FErr, QStringLiteral("Exception: No display to show the window on: none can be "
+                                   "opened (DISPLAY=\":stale\", WAYLAND_DISPLAY=\"\", "
+                                   "QT_QPA_PLATFORM=\"offscreen\"). Give a destination file to "
+                                   "format in batch. (ENoDisplay)\n"));
 }
 
 // What the window showed when the message loop ran it.
@@ -197,6 +206,14 @@ struct TShownWindow {
     bool ItemsAlpha = false;
 };
 
+// The lines of a view joined by "\n".
+QString ViewText(const TLineView* view) {
+    QStringList lines;
+    for (qsizetype i = 0; i < view->LineCount(); ++i)
+        lines.append(view->Line(i));
+    return lines.join(u'\n');
+}
+
 // Reads the main window once the message loop shows it, then closes it.
 void CloseTheWindowWhenShown(TShownWindow& shown) {
     QTimer::singleShot(0, [&shown] {
@@ -206,10 +223,8 @@ void CloseTheWindowWhenShown(TShownWindow& shown) {
                 continue;
             shown.Visible = true;
             shown.FileName = main->findChild<QLineEdit*>(QStringLiteral("ed_Filename"))->text();
-            shown.Original =
-                main->findChild<QPlainTextEdit*>(QStringLiteral("m_Original"))->toPlainText();
-            shown.Preview =
-                main->findChild<QPlainTextEdit*>(QStringLiteral("m_Preview"))->toPlainText();
+            shown.Original = ViewText(main->findChild<TLineView*>(QStringLiteral("m_Original")));
+            shown.Preview = ViewText(main->findChild<TLineView*>(QStringLiteral("m_Preview")));
             shown.SectionsUnsorted =
                 main->findChild<QRadioButton*>(QStringLiteral("rb_SectionsUnsorted"))->isChecked();
             shown.ItemsAlpha =
@@ -220,7 +235,7 @@ void CloseTheWindowWhenShown(TShownWindow& shown) {
 }
 
 TEST_F(FormatterMain, WithoutDestinationTheWindowRunsUntilClosed) {
-    qputenv("DISPLAY", ":jx-test");
+    SetDisplayAvailable(true);
     TShownWindow shown;
     CloseTheWindowWhenShown(shown);
     EXPECT_EQ(Run({FSource}), 0);
@@ -233,7 +248,7 @@ TEST_F(FormatterMain, WithoutDestinationTheWindowRunsUntilClosed) {
 }
 
 TEST_F(FormatterMain, TheWindowOpensPresetFromTheCommandLine) {
-    qputenv("DISPLAY", ":jx-test");
+    SetDisplayAvailable(true);
     TShownWindow shown;
     CloseTheWindowWhenShown(shown);
     EXPECT_EQ(

@@ -1,5 +1,6 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
 
+#include "platform/rtl/Collation.h"
 #include "platform/rtl/TextFile.h"
 
 #include <QVarLengthArray>
@@ -7,14 +8,6 @@
 #include <algorithm>
 
 namespace {
-
-bool IsAscii(QStringView text) {
-    const char16_t* in = text.utf16();
-    char16_t any = 0;
-    for (qsizetype i = 0, n = text.size(); i < n; ++i)
-        any |= in[i];
-    return any < 0x80;
-}
 
 // A string that is a view into text kept alive elsewhere.
 QString ViewString(QStringView text) {
@@ -45,9 +38,10 @@ qsizetype LastVisible(QStringView line) {
 // The INI input rules: tells its receiver about every section and item, in
 // file order, with the comment block that stood above it, as
 // Section(line, keep, comment) and Item(line, keep, comment); keep() gives
-// the string an entry made from the line would hold. With keepViews the
-// lines stay where they are while the receiver needs them, and a comment of
-// one line can be a view into its line too.
+// the string an entry made from the line would hold. End() hands it the
+// block of the lines left after the last entry as End(closing). With
+// keepViews the lines stay where they are while the receiver needs them, and
+// a comment of one line can be a view into its line too.
 template <typename TReceiver>
 class TIniReader {
 public:
@@ -69,6 +63,9 @@ public:
             FReceiver.Item(line, keep, TakePending());
         }
     }
+
+    // The input has ended.
+    void End() { FReceiver.End(TakePending()); }
 
 private:
     // The pending lines joined, each followed by CR LF, with every leading and
@@ -117,11 +114,13 @@ private:
 };
 
 // Makes the entries the reader tells about, in a pool or (none) on the heap.
+// The closing block goes to the last section or, without one, to headerless.
 class TEntryMaker {
 public:
-    TEntryMaker(TIniEntryList& sections, TIniEntryPool* pool)
+    TEntryMaker(TIniEntryList& sections, TIniEntryPool* pool, QString& headerless)
         : FSections(sections)
-        , FPool(pool) {}
+        , FPool(pool)
+        , FHeaderless(headerless) {}
 
     template <typename TKeep>
     void Section(QStringView /*line*/, TKeep keep, const QString& comment) {
@@ -137,7 +136,15 @@ public:
         SetComment(*item, comment);
         FItems.push_back(std::move(item));
     }
+    void End(const QString& closing) {
+        Finish();
+        if (FCurrent)
+            FCurrent->SetClosing(closing);
+        else
+            FHeaderless = closing;
+    }
 
+private:
     // Hands the items read since the current section began to it, in a list
     // of just their size.
     void Finish() {
@@ -150,7 +157,6 @@ public:
         FItems.clear();
     }
 
-private:
     template <typename T>
     std::unique_ptr<T> Make(const QString& line) {
         return FPool ? FPool->Make<T>(line) : std::make_unique<T>(line);
@@ -165,6 +171,7 @@ private:
 
     TIniEntryList& FSections;
     TIniEntryPool* FPool;
+    QString& FHeaderless;
     TIniSection* FCurrent = nullptr;
     std::vector<std::unique_ptr<TIniItem>> FItems; // of FCurrent, not yet handed over
 };
@@ -195,7 +202,9 @@ public:
             FSink.AppendLine(comment);
         FSink.AppendLine(line);
     }
-    void Finish() {
+    void End(const QString& closing) {
+        if (!closing.isEmpty())
+            FSink.AppendLine(closing);
         if (FInSection)
             FSink.AppendLine(QStringView());
     }
@@ -225,10 +234,10 @@ public:
     std::vector<QStringView> Items;
 };
 
-// Calls entryOut for every entry in output order and sectionEnd after the
-// items of each section. Sorted, the entries are visited far from the order
-// in which they were made and last read: each is asked for a few steps ahead,
-// and then its line, so the wait for memory overlaps the work.
+// Calls entryOut for every entry in output order and sectionEnd(section)
+// after the items of each section. Sorted, the entries are visited far from
+// the order in which they were made and last read: each is asked for a few
+// steps ahead, and then its line, so the wait for memory overlaps the work.
 template <typename TEntryOut, typename TSectionEnd>
 void WalkOutput(const TIniEntryList& sections, TEntryOut entryOut, TSectionEnd sectionEnd) {
     constexpr int Ahead = 8;
@@ -248,7 +257,7 @@ void WalkOutput(const TIniEntryList& sections, TEntryOut entryOut, TSectionEnd s
                 PrefetchForReading(items.Items(i + Ahead / 2)->LineView().utf16());
             entryOut(*items.Items(i));
         }
-        sectionEnd();
+        sectionEnd(*section);
     }
 }
 
@@ -272,27 +281,28 @@ TSortTemplate::TSortTemplate(std::span<const QStringView> names) {
 }
 
 void TSortTemplate::Fill(std::span<const QStringView> names) {
+    if (names.empty())
+        return;
+    FPlainByFolding = Collation::PlainAsciiEqualsByFolding();
     std::size_t size = 0;
     for (QStringView name : names)
         size += std::size_t(name.size());
     FText.resize(size); // never again: the lookups view it
     FEnds.reserve(names.size());
-    FFirstByFolded.reserve(qsizetype(names.size()));
+    FFirstByPlain.reserve(qsizetype(names.size()));
     std::size_t end = 0;
     for (QStringView name : names) {
         LowerCaseAsciiInto(name, FText.data() + end);
-        QStringView key(FText.data() + end, name.size());
+        const QStringView lower(FText.data() + end, name.size());
         end += std::size_t(name.size());
         FEnds.push_back(end);
-        // Case folding agrees with QString::compare ignoring case, so equal keys
-        // are exactly the names a search from the top would take as equal; it
-        // leaves ASCII without "A" to "Z" as it is.
-        if (!IsAscii(key)) {
-            FFolded.append(key.toString().toCaseFolded());
-            key = FFolded.constLast();
-        }
-        if (!FFirstByFolded.contains(key))
-            FFirstByFolded.insert(key, int(FEnds.size() - 1));
+        // The maps hold position + 1, so a new entry (0) takes the first one.
+        const int number = int(FEnds.size());
+        int& first = FPlainByFolding && Collation::IsPlainAscii(lower)
+                         ? FFirstByPlain[lower]
+                         : FFirstByKey[Collation::CaselessKey(lower)];
+        if (first == 0)
+            first = number;
     }
 }
 
@@ -307,12 +317,44 @@ QStringList TSortTemplate::Names() const {
     return names;
 }
 
+namespace {
+
+// The earlier of two positions, -1 standing for none.
+int Earlier(int a, int b) {
+    if (a < 0)
+        return b;
+    if (b < 0)
+        return a;
+    return std::min(a, b);
+}
+
+} // namespace
+
 int TSortTemplate::PositionOf(QStringView lowerName) const {
-    if (FFirstByFolded.isEmpty())
+    if (FEnds.empty())
         return -1;
-    if (IsAscii(lowerName))
-        return FFirstByFolded.value(lowerName, -1);
-    return FFirstByFolded.value(lowerName.toString().toCaseFolded(), -1);
+    if (FPlainByFolding && Collation::IsPlainAscii(lowerName)) {
+        const int position = FFirstByPlain.value(lowerName) - 1;
+        if (FFirstByKey.isEmpty())
+            return position;
+        return Earlier(position, FFirstByKey.value(Collation::CaselessKey(lowerName)) - 1);
+    }
+    const QByteArray key = Collation::CaselessKey(lowerName);
+    return Earlier(FFirstByKey.value(key) - 1, PlainNamesByKey().value(key) - 1);
+}
+
+const TSortTemplate::TPositionsByKey& TSortTemplate::PlainNamesByKey() const {
+    if (!FPlainByKey) {
+        TPositionsByKey byKey;
+        byKey.reserve(FFirstByPlain.size());
+        for (auto it = FFirstByPlain.cbegin(); it != FFirstByPlain.cend(); ++it) {
+            int& first = byKey[Collation::CaselessKey(it.key())];
+            if (first == 0 || it.value() < first)
+                first = it.value();
+        }
+        FPlainByKey = std::move(byKey);
+    }
+    return *FPlainByKey;
 }
 
 // ---- TComparer
@@ -350,11 +392,12 @@ void TDovUvavOdovaveva::Assign(const QStringList& lines) {
     FSections.Clear();
     FPool.reset();
     FText = TTextLines();
-    TEntryMaker maker(FSections, nullptr);
+    FHeaderless.clear();
+    TEntryMaker maker(FSections, nullptr, FHeaderless);
     TIniReader reader(maker, false);
     for (const QString& line : lines)
         reader.Take(line, [&line] { return line; });
-    maker.Finish();
+    reader.End();
 }
 
 void TDovUvavOdovaveva::AssignText(const TTextLines& lines) {
@@ -362,13 +405,16 @@ void TDovUvavOdovaveva::AssignText(const TTextLines& lines) {
     FSections.Clear();
     // Views need text that owns its characters.
     const QString& text = lines.Text();
-    FText = text.capacity() == 0 ? TTextLines(QString(text.constData(), text.size())) : lines;
+    FText = text.capacity() == 0
+                ? TTextLines(QString(text.constData(), text.size()), lines.ReadAs())
+                : lines;
+    FHeaderless.clear();
     FPool = std::make_unique<TIniEntryPool>();
-    TEntryMaker maker(FSections, FPool.get());
+    TEntryMaker maker(FSections, FPool.get(), FHeaderless);
     TIniReader reader(maker, true);
     for (QStringView line : FText)
         reader.Take(line, [line] { return ViewString(line); });
-    maker.Finish();
+    reader.End();
 }
 
 // Only headers can fail, and they are few: the text is searched for "[",
@@ -391,7 +437,16 @@ void TDovUvavOdovaveva::WriteUnsorted(const TTextLines& lines, TLineSink& sink) 
     TIniReader reader(writer, true);
     for (QStringView line : lines)
         reader.Take(line, nullptr);
-    writer.Finish();
+    reader.End();
+}
+
+bool TDovUvavOdovaveva::GivesNoLines(const TTextLines& lines) {
+    // Without a header every line is pending: only blanks leave the block empty.
+    for (QStringView line : lines) {
+        if (line.startsWith(u'[') || FirstVisible(line) >= 0)
+            return false;
+    }
+    return true;
 }
 
 void TDovUvavOdovaveva::AssignSectionsTo(QStringList& names) const {
@@ -463,7 +518,13 @@ void TDovUvavOdovaveva::AssignTo(QStringList& lines) const {
                 lines.append(entry.Comment());
             lines.append(entry.Line());
         },
-        [&lines] { lines.append(QString()); });
+        [&lines](const TIniSection& section) {
+            if (!section.ClosingView().isEmpty())
+                lines.append(section.Closing());
+            lines.append(QString());
+        });
+    if (!FHeaderless.isEmpty())
+        lines.append(HeaderlessBlock());
 }
 
 void TDovUvavOdovaveva::WriteTo(TLineSink& sink) const {
@@ -474,11 +535,23 @@ void TDovUvavOdovaveva::WriteTo(TLineSink& sink) const {
                 sink.AppendLine(entry.CommentView());
             sink.AppendLine(entry.LineView());
         },
-        [&sink] { sink.AppendLine(QStringView()); });
+        [&sink](const TIniSection& section) {
+            if (!section.ClosingView().isEmpty())
+                sink.AppendLine(section.ClosingView());
+            sink.AppendLine(QStringView());
+        });
+    if (!FHeaderless.isEmpty())
+        sink.AppendLine(FHeaderless);
+}
+
+QString TDovUvavOdovaveva::HeaderlessBlock() const {
+    if (FHeaderless.capacity() == 0 && !FHeaderless.isEmpty())
+        return QString(FHeaderless.constData(), FHeaderless.size());
+    return FHeaderless;
 }
 
 void TDovUvavOdovaveva::SaveTo(const QString& fileName) const {
-    SaveLinesToFileFrom([this](TLineSink& sink) { WriteTo(sink); }, fileName);
+    SaveLinesToFileFrom([this](TLineSink& sink) { WriteTo(sink); }, fileName, FText.ReadAs());
 }
 
 const TSectionGroups& TDovUvavOdovaveva::Groups() const {
@@ -490,31 +563,49 @@ const TSectionGroups& TDovUvavOdovaveva::Groups() const {
 // ---- TIniOutputLines
 
 bool TIniOutputLines::Next(QStringView& line) {
-    while (FSection < FSections.Count()) {
-        const auto* section = static_cast<const TIniSection*>(FSections.Items(FSection));
-        if (FItem >= section->Items().Count()) {
-            line = QStringView();
-            FItem = -1;
-            ++FSection;
+    for (;;) {
+        if (FInBlock) {
+            if (FBlock.Next(line))
+                return true;
+            FInBlock = false;
+        }
+        const TIniEntryList& sections = FFormatter.Sections();
+        if (FSection >= sections.Count()) {
+            if (FEnded)
+                return false;
+            FEnded = true;
+            StartBlock(FFormatter.HeaderlessView());
+            continue;
+        }
+        const auto* section = static_cast<const TIniSection*>(sections.Items(FSection));
+        // Every entry gives two steps, its comment and its line; then come
+        // the closing block and the empty line.
+        const int entrySteps = 2 * (section->Items().Count() + 1);
+        const int step = FStep++;
+        if (step < entrySteps) {
+            const int entry = step / 2;
+            const TIniEntryAbstract* at = entry == 0 ? section : section->Items().Items(entry - 1);
+            if (step % 2 == 0) {
+                StartBlock(at->CommentView());
+                continue;
+            }
+            line = at->LineView();
             return true;
         }
-        const TIniEntryAbstract* entry = FItem < 0 ? section : section->Items().Items(FItem);
-        if (FLineNext) {
-            line = entry->LineView();
-            FLineNext = false;
-            ++FItem;
-            return true;
+        if (step == entrySteps) {
+            StartBlock(section->ClosingView());
+            continue;
         }
-        if (!FInComment) {
-            FComment = TLineSplitter(entry->CommentView());
-            FInComment = true;
-        }
-        if (FComment.Next(line))
-            return true;
-        FInComment = false;
-        FLineNext = true;
+        FStep = 0;
+        ++FSection;
+        line = QStringView();
+        return true;
     }
-    return false;
+}
+
+void TIniOutputLines::StartBlock(QStringView block) {
+    FBlock = TLineSplitter(block);
+    FInBlock = true;
 }
 
 // ---- TIniTemplateNames

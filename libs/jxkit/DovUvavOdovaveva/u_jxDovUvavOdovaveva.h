@@ -16,11 +16,16 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 // The names a sort follows: lower-cased, in template order, duplicates kept.
+// A name's position is that of the first name equal to it by the collation
+// of the user's locale, ignoring case (platform/rtl/Collation.h): two plain
+// ASCII names are equal when their lower-cased forms are, where the locale
+// allows it; every other pair is compared by collation keys.
 // Its lookups view its own memory, so it stays where it was made.
 class TSortTemplate final {
 public:
@@ -38,13 +43,22 @@ public:
     int PositionOf(const QString& lowerName) const { return PositionOf(QStringView(lowerName)); }
 
 private:
+    using TPositionsByKey = QHash<QByteArray, int>;
+
     void Fill(std::span<const QStringView> names);
+    const TPositionsByKey& PlainNamesByKey() const;
 
     std::u16string FText;           // the lower-cased names one after the other
     std::vector<std::size_t> FEnds; // where each of them ends in FText
-    QStringList FFolded;            // case-folded names that differ from their lower-cased form
-    // The first position of every case-folded name: views into FText and FFolded.
-    QHash<QStringView, int> FFirstByFolded;
+    // Whether plain ASCII names take the fast path (the locale allows it).
+    bool FPlainByFolding = true;
+    // The first position + 1 of every plain ASCII name, by the name: views into FText.
+    QHash<QStringView, int> FFirstByPlain;
+    // The first position + 1 of every other name, by its collation key.
+    TPositionsByKey FFirstByKey;
+    // FFirstByPlain by collation keys, made when a name that is not plain
+    // ASCII is looked up: it may equal a plain one ("straße", "strasse").
+    mutable std::optional<TPositionsByKey> FPlainByKey;
 };
 
 // Orders INI entries by name: names found in the template first, in the order
@@ -102,7 +116,9 @@ inline void TComparer::ExchangeItems(int idx1, int idx2) {
 // Turns the lines of an INI file into sections and items, sorts them and
 // writes them back. Every entry line is kept exactly as read; empty lines are
 // dropped; other lines that are not entries become the comment of the entry
-// below them; one empty line follows every section.
+// below them, those after the last entry the closing block of the last
+// section; one empty line follows every section. A text without any section
+// header is kept as one block: that block is all of its output.
 class TDovUvavOdovaveva final {
 public:
     TDovUvavOdovaveva();
@@ -126,6 +142,8 @@ public:
     // from the text as they are written; a header that AssignText refuses
     // raises as it does there (after the lines before it were written).
     static void WriteUnsorted(const TTextLines& lines, TLineSink& sink);
+    // Whether WriteUnsorted writes nothing for lines (and a parse of them gives no lines).
+    static bool GivesNoLines(const TTextLines& lines);
 
     void AssignSectionsTo(QStringList& names) const;
     // The item names of every section whose name matches section, one section
@@ -152,9 +170,14 @@ public:
     void AssignTo(QStringList& lines) const;
     // The lines AssignTo gives, as views, without a list of strings.
     void WriteTo(TLineSink& sink) const;
+    // Writes in Windows-1252 when the lines were read in it (LoadFrom,
+    // AssignText), else in UTF-8.
     void SaveTo(const QString& fileName) const;
 
     const TIniEntryList& Sections() const { return FSections; }
+    // The block of a text without any section header; empty when there are sections.
+    QString HeaderlessBlock() const;
+    QStringView HeaderlessView() const { return FHeaderless; }
 
 private:
     // The sections by name, made anew when the list changed.
@@ -166,27 +189,31 @@ private:
     TTextLines FText;
     std::unique_ptr<TIniEntryPool> FPool;
     TIniEntryList FSections;
+    QString FHeaderless; // may view FText
     mutable std::unique_ptr<TSectionGroups> FGroups;
 };
 
 // The output lines of a formatter one after the other, as views into it: the
-// lines of AssignTo, with a comment block of several lines given line by line
-// (split at CR, LF and CR LF). Valid while the formatter lives unchanged.
+// lines of AssignTo, with a block of several lines (comment, closing block)
+// given line by line (split at CR, LF and CR LF). Valid while the formatter
+// lives unchanged.
 class TIniOutputLines {
 public:
     explicit TIniOutputLines(const TDovUvavOdovaveva& formatter)
-        : FSections(formatter.Sections()) {}
+        : FFormatter(formatter) {}
 
     // The next line; false when there is none left.
     bool Next(QStringView& line);
 
 private:
-    const TIniEntryList& FSections;
+    void StartBlock(QStringView block);
+
+    const TDovUvavOdovaveva& FFormatter;
     int FSection = 0;
-    int FItem = -1; // -1: the section's own entry
-    bool FLineNext = false;
-    bool FInComment = false;
-    TLineSplitter FComment{QStringView()};
+    int FStep = 0; // within the section
+    bool FEnded = false;
+    bool FInBlock = false;
+    TLineSplitter FBlock{QStringView()};
 };
 
 // What sorting by a template needs of it, taken out of its formatter, which

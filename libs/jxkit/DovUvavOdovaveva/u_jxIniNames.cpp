@@ -20,24 +20,6 @@ QStringView Lowered(QStringView name, TLowered& buffer) {
 
 } // namespace
 
-QString LowerCaseAscii(const QString& text) {
-    const auto upper =
-        std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c >= u'A' && c <= u'Z'; });
-    if (upper == text.cend())
-        return text;
-    QString result(text.size(), Qt::Uninitialized);
-    LowerCaseAsciiInto(text, reinterpret_cast<char16_t*>(result.data()));
-    return result;
-}
-
-void LowerCaseAsciiInto(QStringView text, char16_t* out) {
-    const char16_t* in = text.utf16();
-    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
-        const char16_t c = in[i];
-        out[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
-    }
-}
-
 // ---- TNameIndex
 
 int TNameIndex::Add(QStringView name) {

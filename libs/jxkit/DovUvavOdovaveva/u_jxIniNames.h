@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniSections.h"
+#include "platform/rtl/AsciiCase.h"
 
 #include <QHash>
 #include <QString>
@@ -10,11 +11,7 @@
 #include <span>
 #include <vector>
 
-// Lower-cases the letters "A" to "Z" only; every other character stays as it is.
-// Section names match when this makes them equal.
-QString LowerCaseAscii(const QString& text);
-// The same into out, which has room for text.size() characters.
-void LowerCaseAsciiInto(QStringView text, char16_t* out);
+// Section names match when LowerCaseAscii makes them equal.
 
 // Names that match as section names do, numbered in the order in which they
 // were first added. Keeps lower-cased copies of its own.

@@ -54,3 +54,10 @@ QString TIniSection::NameOnly() const {
 QStringView TIniSection::NameView(QString& /*storage*/) const {
     return LineView().sliced(1, LineView().size() - 2);
 }
+
+QString TIniSection::Closing() const {
+    // A view into text kept elsewhere has no capacity: the copy is the section's own.
+    if (FClosing.capacity() == 0 && !FClosing.isEmpty())
+        return QString(FClosing.constData(), FClosing.size());
+    return FClosing;
+}

@@ -28,6 +28,14 @@ public:
     TIniEntryList& Items() { return FItems; }
     const TIniEntryList& Items() const { return FItems; }
 
+    // The comment block written after the last item: the lines that end a
+    // file after its last entry. It stays with the section, whatever is sorted.
+    // Like the comment it may view text that whoever owns the section keeps.
+    QString Closing() const;
+    QStringView ClosingView() const { return FClosing; }
+    void SetClosing(const QString& value) { FClosing = value; }
+
 private:
     TIniEntryList FItems;
+    QString FClosing;
 };

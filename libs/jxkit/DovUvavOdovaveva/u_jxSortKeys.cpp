@@ -3,6 +3,7 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniNames.h"
 #include "libs/jxkit/src/u_jxQuicksort.h"
+#include "platform/rtl/AsciiCase.h"
 
 #include <QVarLengthArray>
 
@@ -16,10 +17,6 @@ constexpr int PrefixSize = 16;
 constexpr unsigned char OtherUnit = 0x80;
 // How many entries on a list's walk asks for.
 constexpr int Ahead = 8;
-
-char16_t LowerCased(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
-}
 
 struct TPrefix {
     std::uint64_t Head = 0;
@@ -191,8 +188,8 @@ int TSortKeys::CompareNames(const TRecord& a, const TRecord& b) const {
         i = int(std::mismatch(name1 + i, name1 + n, name2 + i).first - name1);
         if (i == n)
             return a.Length - b.Length;
-        const char16_t c1 = LowerCased(name1[i]);
-        const char16_t c2 = LowerCased(name2[i]);
+        const char16_t c1 = LowerCaseAsciiChar(name1[i]);
+        const char16_t c2 = LowerCaseAsciiChar(name2[i]);
         if (c1 != c2)
             return int(c1) - int(c2);
     }

@@ -72,6 +72,13 @@ QPlainTextEdit* NewMemo(QWidget* parent, const char* name, const QRect& bounds, 
     return memo;
 }
 
+// A line longer than its edit shows its beginning: the program and the first
+// arguments, not wherever the text happens to end.
+void ShowFromTheStart(QLineEdit* edit, const QString& text) {
+    edit->setText(text);
+    edit->setCursorPosition(0);
+}
+
 QString AsLines(const QString& text) {
     return SplitLines(text).join(QLatin1Char('\n'));
 }
@@ -167,11 +174,11 @@ void Tf_jxUsage::SetContent(const QString& caption, const QString& error, const 
     setWindowTitle(caption);
     if (!error.isEmpty()) {
         l_ErrorMessage->setText(AsLines(error));
-        ed_CalledAs->setText(calledAs);
+        ShowFromTheStart(ed_CalledAs, calledAs);
     } else {
         p_Error->hide();
     }
-    ed_Usage->setText(usage);
+    ShowFromTheStart(ed_Usage, usage);
     m_Parameters->setPlainText(AsLines(parameters));
     m_Options->setPlainText(AsLines(options));
     if (!examples.isEmpty())

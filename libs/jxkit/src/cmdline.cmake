@@ -11,5 +11,4 @@ add_library(jxkit_cmdline STATIC
     ${CMAKE_CURRENT_LIST_DIR}/u_jxCmdLineParserStates.cpp
     ${CMAKE_CURRENT_LIST_DIR}/u_jxCmdLineParserStates.h
     ${CMAKE_CURRENT_LIST_DIR}/u_jxGetOpt.cpp ${CMAKE_CURRENT_LIST_DIR}/u_jxGetOpt.h)
-# The generic lists TjxList and TjxObjectList live in the INI core.
-target_link_libraries(jxkit_cmdline PUBLIC jxkit_core jxkit_sort jxkit_translator platform_os platform_rtl Qt6::Core)
+target_link_libraries(jxkit_cmdline PUBLIC jxkit_lists jxkit_sort jxkit_translator platform_os platform_rtl Qt6::Core)

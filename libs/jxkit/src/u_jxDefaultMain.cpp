@@ -2,11 +2,14 @@
 
 #include "libs/jxkit/forms/w_jxDialog.h"
 #include "libs/jxkit/forms/w_jxUsage.h"
+#include "libs/jxkit/src/SupportStartup.h"
 #include "libs/jxkit/src/u_jxLogging.h"
 #include "libs/jxkit/src/u_jxTranslator.h"
+#include "platform/gettext/FormTranslation.h"
 #include "platform/os/CommandLine.h"
 #include "platform/os/Console.h"
 #include "platform/os/ExecutablePath.h"
+#include "platform/rtl/AsciiCase.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/toolkit/Application.h"
@@ -22,16 +25,10 @@ TMainObjectClass AppMainClass = MainObjectClass<TDefaultMain>;
 namespace {
 
 const QString StartupLogSwitch = QStringLiteral("--startuplog=");
+// Options whose runs report on the standard streams only.
+const QStringList BatchOptionNames = {QStringLiteral("check"), QStringLiteral("diff"),
+                                      QStringLiteral("inplace"), QStringLiteral("version")};
 const QString CrLf = QStringLiteral("\r\n");
-
-// Only "A" to "Z" are folded: no other character may turn into the switch.
-QString LowerCaseAsciiLetters(QString text) {
-    for (QChar& c : text) {
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + ('a' - 'A'));
-    }
-    return text;
-}
 
 QString ConsoleLines(QString text) {
     text.replace(CrLf, QStringLiteral("\n"));
@@ -46,6 +43,18 @@ QString Block(const QString& caption, const QString& text) {
     return TranslateLibText(caption) + QStringLiteral(":\n") + ConsoleLines(text);
 }
 
+// The failure is logged, then written to standard error in a console and
+// shown in the exception dialog otherwise.
+void ReportFailure(const std::exception& e) {
+    const QString text = QStringLiteral("Exception: ") + ExceptionMessage(e) +
+                         QStringLiteral(" (") + ExceptionClassName(e) + u')';
+    LogError(text);
+    if (IsConsoleProgram())
+        WriteStdErr(text + u'\n');
+    else
+        Tf_jxDialog::ShowException(&e, nullptr);
+}
+
 // After a debugger run in a console the window would vanish with the output.
 void WaitForEnterUnderDebugger(int result) {
     if (!DebuggerAttached() || !IsConsoleProgram() || !StdInIsTerminal())
@@ -57,23 +66,38 @@ void WaitForEnterUnderDebugger(int result) {
 
 } // namespace
 
-QString StartupLogName(const QString& commandLine, bool& found) {
-    const qsizetype p = LowerCaseAsciiLetters(commandLine).indexOf(StartupLogSwitch);
-    found = p >= 0;
-    if (!found)
-        return QString();
-    QString name;
-    bool quoted = false;
-    for (qsizetype i = p + StartupLogSwitch.size(); i < commandLine.size(); ++i) {
-        const QChar c = commandLine.at(i);
-        if (c == QLatin1Char('"'))
-            quoted = !quoted;
-        else if (c == QLatin1Char(' ') && !quoted)
-            break;
-        else
-            name.append(c);
+QString StartupLogName(const QStringList& optionArguments, bool& found) {
+    for (const QString& argument : optionArguments) {
+        if (LowerCaseAscii(argument.left(StartupLogSwitch.size())) == StartupLogSwitch) {
+            found = true;
+            return argument.mid(StartupLogSwitch.size());
+        }
     }
-    return name;
+    found = false;
+    return QString();
+}
+
+bool RunShowsNoWindow(const TProcessArguments& arguments, int destinationParameter) {
+    if (arguments.Unfit() || arguments.Parameters().size() > destinationParameter)
+        return true;
+    for (const QString& argument : arguments.Options()) {
+        if (!argument.startsWith(QLatin1String("--")))
+            continue;
+        const QString name = LowerCaseAscii(argument.mid(2).section(u'=', 0, 0));
+        if (BatchOptionNames.contains(name))
+            return true;
+    }
+    return false;
+}
+
+QString UnfitArgumentMessage(const TUnfitArgument& argument) {
+    const QString format =
+        argument.Reason == TUnfitArgument::urDoubleQuote
+            ? TranslateLibText(QStringLiteral("Cannot use argument %d (%s): it contains a double "
+                                              "quote, which the command line cannot carry."))
+            : TranslateLibText(QStringLiteral("Cannot use argument %d (%s): it is not valid "
+                                              "UTF-8 text."));
+    return Format(format, {argument.Index, argument.Printable});
 }
 
 QString ConsoleUsageText(const QString& error, const QString& calledAs, const QString& usage,
@@ -95,7 +119,7 @@ QString ConsoleUsageText(const QString& error, const QString& calledAs, const QS
 TDefaultMain::TDefaultMain() {
     FExitCode = 1;
     bool found = false;
-    const QString logName = StartupLogName(ProcessCommandLine(), found);
+    const QString logName = StartupLogName(ProcessArguments().Options(), found);
     if (found)
         SetGlobalLogger(std::make_shared<TFileLogger>(logName));
     FGetOpt = std::make_unique<TGetOpt>(QString());
@@ -103,7 +127,11 @@ TDefaultMain::TDefaultMain() {
 
 TDefaultMain::~TDefaultMain() {
     FGetOpt.reset();
-    LogInfo(QStringLiteral("Program finished."));
+    // The object may go while a failure unwinds: nothing may leave here.
+    try {
+        LogInfo(QStringLiteral("Program finished."));
+    } catch (...) {
+    }
 }
 
 QString TDefaultMain::GetProgName() const {
@@ -177,19 +205,17 @@ int TDefaultMain::Execute() {
         LogError(e.Message() + u'(' + e.ClassName() + u')');
         FExitCode = 1;
     } catch (const std::exception& e) {
-        const QString text = QStringLiteral("Exception: ") + ExceptionMessage(e) +
-                             QStringLiteral(" (") + ExceptionClassName(e) + u')';
-        LogError(text);
-        if (IsConsoleProgram())
-            WriteStdErr(text + u'\n');
-        else
-            Tf_jxDialog::ShowException(&e, nullptr);
+        ReportFailure(e);
         FExitCode = 1;
     }
     return FExitCode;
 }
 
 int Main() {
+    if (const std::optional<TUnfitArgument>& unfit = ProcessArguments().Unfit()) {
+        WriteStdErr(UnfitArgumentMessage(*unfit) + u'\n');
+        return 1;
+    }
     int result = 1;
     try {
         // The main object is gone before a failure is logged, so "Program
@@ -202,4 +228,15 @@ int Main() {
     }
     WaitForEnterUnderDebugger(result);
     return result;
+}
+
+int StartAndRunMain() {
+    Gettext::InstallWidgetProblemReporter([] { return !IsConsoleProgram(); });
+    try {
+        InitializeSupportUnits();
+    } catch (const std::exception& e) {
+        ReportFailure(e);
+        return 1;
+    }
+    return Main();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libs/jxkit/src/u_jxGetOpt.h"
+#include "platform/os/CommandLine.h"
 
 #include <QString>
 
@@ -14,8 +15,8 @@
 // AppMainClass and calls Main.
 class TDefaultMain {
 public:
-    // "--startuplog=<file>" anywhere in the command line (any letter case)
-    // switches on the start-up log before anything else runs.
+    // An option "--startuplog=<file>" (any letter case) switches on the
+    // start-up log before anything else runs.
     TDefaultMain();
     TDefaultMain(const TDefaultMain&) = delete;
     TDefaultMain& operator=(const TDefaultMain&) = delete;
@@ -56,14 +57,31 @@ std::unique_ptr<TDefaultMain> MainObjectClass() {
 extern TMainObjectClass AppMainClass;
 
 // Creates the main object from AppMainClass, executes and destroys it, and
-// returns the exit code: 1 unless Execute returned one.
+// returns the exit code: 1 unless Execute returned one. Arguments the command
+// line cannot carry end the run first, with a message naming the argument and
+// exit code 1, before anything is written.
 int Main();
 
-// The start-up log name in a command line: what follows "--startuplog="
-// (found ignoring case) up to the first blank outside quotes, with the quote
-// characters removed and its letter case kept. Whether it was found at all
-// goes to found.
-QString StartupLogName(const QString& commandLine, bool& found);
+// The program's run once its application object exists: installs the
+// reporter of catalog problems (a message box in a windowed program), starts
+// the support units and calls Main. A start-up that fails (a catalog whose
+// one-letter answer is no single letter) is reported like a failure of the
+// program's work and ends with exit code 1.
+int StartAndRunMain();
+
+// A run that never shows a window or dialog, whatever the display: its
+// arguments cannot be carried, it names a destination (a parameter at
+// destinationParameter, counted from 0, or later), or it passes one of the
+// options check, diff, inplace, version (any letter case).
+bool RunShowsNoWindow(const TProcessArguments& arguments, int destinationParameter);
+
+// The start-up log name among the option arguments: the rest of the first
+// one that starts with "--startuplog=" (ignoring the case of A to Z), exactly
+// as given. Whether there is one goes to found.
+QString StartupLogName(const QStringList& optionArguments, bool& found);
+
+// The message for an argument the command line cannot carry.
+QString UnfitArgumentMessage(const TUnfitArgument& argument);
 
 // The texts the usage dialog shows, as one text for a console, lines ending in LF.
 QString ConsoleUsageText(const QString& error, const QString& calledAs, const QString& usage,

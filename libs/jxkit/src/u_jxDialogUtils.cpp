@@ -1,9 +1,13 @@
 #include "libs/jxkit/src/u_jxDialogUtils.h"
 
 #include "libs/jxkit/src/u_jxTranslator.h"
+#include "platform/rtl/Format.h"
 #include "platform/toolkit/ModalDialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 
 namespace {
 
@@ -27,9 +31,38 @@ std::pair<QString, QString> SplitFileName(const QString& fileName) {
 
 enum class TDialogKind { Open, Save };
 
+// The common file dialog whose save mode, like its open mode, takes only a
+// name in a folder that exists: Qt's own would take any and leave the
+// failure to the save. The dialog stays open and says why.
+class TjxFileDialog final : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (acceptMode() == AcceptSave && !files.isEmpty()) {
+            const QFileInfo chosen(files.constFirst());
+            if (!chosen.isDir() && !chosen.dir().exists())
+                return RefuseMissingFolder(chosen.absolutePath());
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    void RefuseMissingFolder(const QString& folder) {
+        QMessageBox box(
+            QMessageBox::Warning, windowTitle(),
+            Format(TranslateLibText(QStringLiteral("The folder \"%s\" does not exist.")),
+                   {QDir::toNativeSeparators(folder)}),
+            QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        ShowModal(&box);
+    }
+};
+
 bool ExecuteFileDialog(TDialogKind kind, QWidget* owner, const QString& title,
                        const QString& filter, QString& filename) {
-    QFileDialog dialog(owner, title);
+    TjxFileDialog dialog(owner, title);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilters(QtNameFilters(filter));
     if (kind == TDialogKind::Open) {
@@ -159,9 +192,10 @@ QString TjxFileFilterBuilder::Value() const {
     }
     for (const TFileFilter* filter : FFilters)
         AppendEntry(result, filter->Description(), filter->Mask());
+    // "*": on Linux many files have no dot in their name.
     if (FIncludeAllFiles)
-        AppendEntry(result, Translate(QStringLiteral("all files")) + QStringLiteral(" (*.*)"),
-                    QStringLiteral("*.*"));
+        AppendEntry(result, Translate(QStringLiteral("all files")) + QStringLiteral(" (*)"),
+                    QStringLiteral("*"));
     return result;
 }
 

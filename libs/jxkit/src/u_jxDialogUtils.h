@@ -1,6 +1,6 @@
 #pragma once
 
-#include "libs/jxkit/DovUvavOdovaveva/u_jxIniEntryList.h"
+#include "libs/jxkit/src/u_jxListTemplate.h"
 #include "platform/rtl/Format.h"
 
 #include <QString>

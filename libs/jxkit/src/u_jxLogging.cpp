@@ -1,12 +1,15 @@
 #include "libs/jxkit/src/u_jxLogging.h"
 
 #include "libs/jxkit/src/u_jxFileUtils.h"
+#include "libs/jxkit/src/u_jxTranslator.h"
+#include "platform/os/Console.h"
 #include "platform/os/LocalTime.h"
-#include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 
 #include <QDir>
+
+#include <thread>
 
 namespace {
 
@@ -166,14 +169,28 @@ bool TFileLogger::TryOpen(const QString& filename) {
 }
 
 void TFileLogger::WriteEntry(const QString& text, TLogLevel level) {
-    if (!FFileOpen)
+    if (!FFileOpen || FWriteFailed)
         return;
-    const QByteArray bytes = UnicodeToAnsi(LineOf(text, level));
-    if (FFile.write(bytes) != bytes.size() || !FFile.flush()) {
-        const QString reason = FFile.errorString();
-        FFile.unsetError();
-        throw EInOutError(
-            Format(QStringLiteral("Cannot write to file \"%s\". %s"), {FFilename, reason}));
+    // UTF-8 without a mark, as every text file is written.
+    const QByteArray bytes = LineOf(text, level).toUtf8();
+    if (FFile.write(bytes) != bytes.size() || !FFile.flush())
+        ReportWriteFailure();
+}
+
+// Entries are written from destructors and while failures unwind: a failed
+// write must neither raise nor repeat its report for every line.
+void TFileLogger::ReportWriteFailure() {
+    FWriteFailed = true;
+    const QString reason = FFile.errorString();
+    FFile.unsetError();
+    try {
+        WriteStdErr(Format(TranslateLibText(QStringLiteral("Cannot write to the log file \"%s\": "
+                                                           "%s. The log ends here; the program "
+                                                           "goes on.")),
+                           {FFilename, reason}) +
+                    u'\n');
+    } catch (...) {
+        // Reporting is all that is left to do here; it must not end the program.
     }
 }
 
@@ -241,6 +258,21 @@ TCallStackHook& ExceptionCallStackHook() {
 TCallStackHook& CurrentCallStackHook() {
     static TCallStackHook hook;
     return hook;
+}
+
+void InstallQtMessageLogging() {
+    static const std::thread::id installingThread = std::this_thread::get_id();
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtFatalMsg)
+            WriteStdErr(QStringLiteral("Qt: ") + message + u'\n');
+        // Writing the entry may make Qt speak again.
+        static bool handling = false;
+        if (std::this_thread::get_id() != installingThread || handling)
+            return;
+        handling = true;
+        LogDebug(QStringLiteral("Qt: ") + message);
+        handling = false;
+    });
 }
 
 void InitializeLogging() {

@@ -110,7 +110,7 @@ private:
 class TNoLogging final : public TAbstractLogger {};
 
 // Appends time-stamped lines to a text file:
-// "hh:mm:ss:zzz" TAB level-number TAB text CR LF, in the ANSI code page.
+// "hh:mm:ss:zzz" TAB level-number TAB text CR LF, in UTF-8.
 class TFileLogger final : public TAbstractLogger {
 public:
     // Opens the file (creating its folders, appending to an existing file);
@@ -119,6 +119,9 @@ public:
     explicit TFileLogger(const QString& filename);
     ~TFileLogger() override;
 
+    // A line that cannot be written (a full disk) ends the log: the failure
+    // is reported once on standard error, later entries are dropped, and the
+    // work that logs goes on.
     void WriteEntry(const QString& text, TLogLevel level) override;
     // A logger of its own for the sibling file "<base>_<name><ext>".
     std::shared_ptr<ILogger> OpenSession(const QString& name) override;
@@ -126,12 +129,16 @@ public:
     // The path of the file actually opened; empty while none is open.
     const QString& Filename() const { return FFilename; }
     bool FileOpen() const { return FFileOpen; }
+    // A write failed; nothing is written any more.
+    bool WriteFailed() const { return FWriteFailed; }
 
 private:
     bool TryOpen(const QString& filename);
+    void ReportWriteFailure();
 
     QString FFilename;
     bool FFileOpen = false;
+    bool FWriteFailed = false;
     QFile FFile;
 };
 
@@ -166,6 +173,13 @@ void LogDebug(const QString& text);
 // Optional call-stack providers; nothing in the system installs one.
 TCallStackHook& ExceptionCallStackHook();
 TCallStackHook& CurrentCallStackHook();
+
+// Qt's own messages (warnings of its plugins, of QStandardPaths, ...) go to
+// the process-wide logger at debug level as "Qt: <message>", never to
+// standard error, so that they do not reach a user's terminal; a fatal one,
+// which ends the process, also goes to standard error. Messages from threads
+// other than the installing one are dropped: the logger lives on that thread.
+void InstallQtMessageLogging();
 
 // Start-up of the unit: a discarding logger becomes the process-wide logger
 // (once). Finalisation releases it, which closes a log file.

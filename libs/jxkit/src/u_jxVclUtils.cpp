@@ -14,8 +14,9 @@ namespace {
 
 QPoint CenterOf(const QWidget* control) {
     if (!control) {
-        const QSize screen = QGuiApplication::primaryScreen()->size();
-        return {screen.width() / 2, screen.height() / 2};
+        // The primary screen need not start at (0, 0) of the desktop.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        return {screen.x() + screen.width() / 2, screen.y() + screen.height() / 2};
     }
     if (!control->isWindow())
         return control->mapToGlobal(QPoint(control->width() / 2, control->height() / 2));
@@ -36,11 +37,10 @@ void TForm_CenterOn(QWidget* form, const QWidget* control) {
     TForm_CenterOn(form, CenterOf(control));
 }
 
+// The client size becomes the minimum outer size, so the window can shrink
+// by its caption and borders once it has them.
 void TForm_SetMinConstraints(QWidget* form) {
-    TSizeConstraints constraints = Constraints(form);
-    constraints.MinHeight = form->height();
-    constraints.MinWidth = form->width();
-    SetConstraints(form, constraints);
+    KeepMinimumOuterSize(form, form->size());
 }
 
 void TForm_AppendVersion(QWidget* form, const QString& caption) {

@@ -1,6 +1,8 @@
 #include "platform/gettext/Gettext.h"
 
 #include "platform/os/ExecutablePath.h"
+#include "platform/rtl/Collation.h"
+#include "platform/rtl/RtlTexts.h"
 #include "tests/platform/gettext/GettextTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -21,7 +23,9 @@ protected:
     void SetUp() override {
         Gettext::SetCarriedCatalogRoot(FCarried.Path());
         FSavedDefaultFolder = Gettext::DomainFolder(QStringLiteral("default"));
+        FSavedInstalledFolder = Gettext::InstalledCatalogFolder();
         Gettext::BindTextDomain(kDomain, FFiles.Path());
+        Gettext::SetInstalledCatalogFolder(FInstalled.Path());
         Gettext::SetProblemReporter([this](const QString& title, const QString& message) {
             FReported << title + QLatin1Char('|') + message;
         });
@@ -30,6 +34,7 @@ protected:
     void TearDown() override {
         Gettext::SetCarriedCatalogRoot(QStringLiteral(":/locale"));
         Gettext::BindTextDomain(QStringLiteral("default"), FSavedDefaultFolder);
+        Gettext::SetInstalledCatalogFolder(FSavedInstalledFolder);
         Gettext::SetProblemReporter({});
         Gettext::UseLanguage(QStringLiteral("C"));
     }
@@ -51,7 +56,9 @@ protected:
 
     TempDir FCarried;
     TempDir FFiles;
+    TempDir FInstalled;
     QString FSavedDefaultFolder;
+    QString FSavedInstalledFolder;
     QStringList FReported;
 };
 
@@ -82,6 +89,57 @@ TEST_F(Catalogs, TheFullCodeIsSearchedEverywhereBeforeFallingBack) {
     EXPECT_EQ(Gettext::DGetText(kDomain, QStringLiteral("Close")), QStringLiteral("file de_AT"));
 }
 
+// The language codes of the catalogs in each place ("" none) and the place
+// whose catalog translates.
+struct PlaceCase {
+    const char* language;
+    const char* carried;
+    const char* beside;
+    const char* installed;
+    const char* expected;
+};
+
+TEST_F(Catalogs, TheInstalledFolderIsSearchedAfterTheCarriedCatalogsAndTheDomainFolder) {
+    const PlaceCase cases[] = {
+        {"it", "", "", "it", "installed"},          {"it", "it", "", "it", "carried"},
+        {"it", "", "it", "it", "beside"},           {"it_IT", "", "", "it", "installed"},
+        {"it_IT", "it", "", "it_IT", "installed"},  {"it_IT", "", "it", "it_IT", "installed"},
+        {"it_IT", "it_IT", "", "it_IT", "carried"}, {"it", "", "", "", "Close"},
+    };
+    for (const PlaceCase& c : cases) {
+        TempDir carried, beside, installed;
+        const auto place = [](const TempDir& dir, const char* language, const char* name) {
+            if (*language)
+                Put(dir, QString::fromLatin1(language), kDomain, Mo(QString::fromLatin1(name)));
+        };
+        place(carried, c.carried, "carried");
+        place(beside, c.beside, "beside");
+        place(installed, c.installed, "installed");
+        Gettext::SetCarriedCatalogRoot(carried.Path());
+        Gettext::BindTextDomain(kDomain, beside.Path());
+        Gettext::SetInstalledCatalogFolder(installed.Path());
+        Gettext::UseLanguage(QString::fromLatin1(c.language));
+        EXPECT_EQ(Gettext::DGetText(kDomain, QStringLiteral("Close")),
+                  QString::fromLatin1(c.expected))
+            << c.language << ": carried '" << c.carried << "', beside '" << c.beside
+            << "', installed '" << c.installed << "'";
+    }
+    EXPECT_TRUE(FReported.isEmpty());
+}
+
+TEST_F(Catalogs, TheInstalledFolderServesEveryDomainAndNamesItsFileInProblems) {
+    Put(FInstalled, QStringLiteral("it"), QStringLiteral("unbound"), Mo(QStringLiteral("Chiudi")));
+    const QByteArray good = Mo(QStringLiteral("rotto"));
+    const QString damaged =
+        Put(FInstalled, QStringLiteral("it"), kDomain, good.left(good.size() - 3));
+    Gettext::UseLanguage(QStringLiteral("it_IT"));
+    EXPECT_EQ(Gettext::DGetText(QStringLiteral("unbound"), QStringLiteral("Close")),
+              QStringLiteral("Chiudi"));
+    EXPECT_EQ(Gettext::DGetText(kDomain, QStringLiteral("Close")), QStringLiteral("Close"));
+    ASSERT_EQ(FReported.size(), 1);
+    EXPECT_TRUE(FReported[0].contains(damaged)) << FReported[0].toStdString();
+}
+
 TEST_F(Catalogs, WithoutACatalogTextsStayAsWritten) {
     Put(FCarried, QStringLiteral("de"), kDomain, Mo(QStringLiteral("de")));
     Gettext::UseLanguage(QStringLiteral("es"));
@@ -101,8 +159,10 @@ TEST_F(Catalogs, UnboundDomainsUseTheFolderOfDefault) {
 }
 
 TEST_F(Catalogs, DefaultIsBoundBesideTheExecutableAndIsTheCurrentDomain) {
-    EXPECT_EQ(FSavedDefaultFolder,
-              QFileInfo(ExecutableFileName()).absolutePath() + QStringLiteral("/locale"));
+    const QString exeDir = QFileInfo(ExecutableFileName()).absolutePath();
+    EXPECT_EQ(FSavedDefaultFolder, exeDir + QStringLiteral("/locale"));
+    EXPECT_EQ(FSavedInstalledFolder, QFileInfo(exeDir).absolutePath() +
+                                         QStringLiteral("/share/jxDovUvavOdovaveva/locale"));
     EXPECT_EQ(Gettext::CurrentTextDomain(), QStringLiteral("default"));
     Gettext::BindTextDomain(QStringLiteral("default"), FFiles.Path());
     Put(FFiles, QStringLiteral("de"), QStringLiteral("default"), Mo(QStringLiteral("Schließen")));
@@ -161,6 +221,25 @@ TEST_F(Catalogs, ResourceStringsTakeTheFirstDifferingTranslationAlongTheList) {
         offThread = Gettext::TranslateResourceString(QStringLiteral("&No"));
     }).join();
     EXPECT_EQ(offThread, QStringLiteral("&No"));
+}
+
+// The chosen language also rules the runtime library's messages, Qt's own
+// texts (from Qt's catalogs, where the domain list has none) and the
+// comparison of names.
+TEST_F(Catalogs, TheLanguageRulesRuntimeMessagesQtsOwnTextsAndTheCollation) {
+    Gettext::BindTextDomain(QStringLiteral("default"), FFiles.Path());
+    Put(FFiles, QStringLiteral("de"), QStringLiteral("default"),
+        CompilePo(PoText({QStringLiteral("Operation aborted"), QStringLiteral("Abgebrochen")})));
+    Gettext::UseLanguage(QStringLiteral("de_DE"));
+    EXPECT_EQ(RtlText(QStringLiteral("Operation aborted")), QStringLiteral("Abgebrochen"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(Collation::CurrentLocale(), QStringLiteral("de_DE"));
+    Gettext::UseLanguage(QStringLiteral("fr_FR"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annuler"));
+    EXPECT_EQ(RtlText(QStringLiteral("Operation aborted")), QStringLiteral("Operation aborted"));
+    Gettext::UseLanguage(QStringLiteral("C"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    EXPECT_EQ(Collation::CurrentLocale(), QStringLiteral("C"));
 }
 
 } // namespace

@@ -6,14 +6,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <stdexcept>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -51,7 +55,18 @@ TEST(TextFile, RefusesContentThatDoesNotDecode) {
         const char* message;
     };
     const std::vector<BadCase> cases = {
-        {QByteArray("a\nb\0c", 5), "contains a NUL character (line 2)."},
+        {QByteArray("a\nb\0c", 5),
+         "contains NUL characters (line 2) and may be UTF-16 without a byte-order mark."},
+        {QByteArray("[\0a\0]\0\n\0", 8),
+         "contains NUL characters (line 1) and may be UTF-16 without a byte-order mark."},
+        {QByteArray("\xEF\xBB\xBF"
+                    "a\n\0",
+                    6),
+         "contains a NUL character (line 2)."},
+        {QByteArray("\xFF\xFE"
+                    "a\0\0\0",
+                    6),
+         "contains a NUL character (line 1)."},
         {QByteArray("\xEF\xBB\xBF"
                     "ok\n\xC3(",
                     7),
@@ -94,16 +109,153 @@ TEST(TextFile, OpenErrorsNameTheFullPathAndSystemText) {
     }
 }
 
-TEST(TextFile, WritesAnsiWithCrLfAndUtf8OnlyWhenNeeded) {
+// A file read and its lines saved again: how it was read and the bytes
+// written. Whatever is written reads back as the same lines.
+struct TRoundTrip {
+    const char* name;
+    QByteArray bytes;
+    QStringList lines;
+    TTextEncoding readAs;
+    QByteArray saved;
+};
+
+TEST(TextFile, ReadsAndSavesByTheRules) {
+    const QString feff(QChar(0xFEFF));
+    const std::vector<TRoundTrip> cases = {
+        {"ASCII without mark", "[a]\nk=1\n", {"[a]", "k=1"}, teUtf8, "[a]\r\nk=1\r\n"},
+        {"Latin in UTF-8 without mark",
+         "[Gr\xC3\xB6\xC3\x9F"
+         "e]\r\nk=\xC3\xA4\r\n",
+         {QStringLiteral("[Größe]"), QStringLiteral("k=ä")},
+         teUtf8,
+         "[Gr\xC3\xB6\xC3\x9F"
+         "e]\r\nk=\xC3\xA4\r\n"},
+        {"CJK in UTF-8 without mark",
+         "[\xE8\xAE\xBE\xE7\xBD\xAE]\nk=\xE5\x80\xA4",
+         {QStringLiteral("[设置]"), QStringLiteral("k=値")},
+         teUtf8,
+         "[\xE8\xAE\xBE\xE7\xBD\xAE]\r\nk=\xE5\x80\xA4\r\n"},
+        {"emoji in UTF-8 without mark",
+         "k=\xF0\x9F\x98\x80\n",
+         {QStringLiteral("k=😀")},
+         teUtf8,
+         "k=\xF0\x9F\x98\x80\r\n"},
+        {"UTF-8 with mark, Latin letters only",
+         "\xEF\xBB\xBF[\xC3\xA4]\nk=1",
+         {QStringLiteral("[ä]"), "k=1"},
+         teUtf8Mark,
+         "[\xC3\xA4]\r\nk=1\r\n"},
+        {"UTF-16 LE",
+         QByteArray("\xFF\xFE[\0\xE4\0]\0\n\0", 10),
+         {QStringLiteral("[ä]")},
+         teUtf16LE,
+         "[\xC3\xA4]\r\n"},
+        {"UTF-16 BE with a surrogate pair",
+         QByteArray("\xFE\xFF\0k\0=\xD8\x3D\xDE\x00\0\r", 12),
+         {QStringLiteral("k=😀")},
+         teUtf16BE,
+         "k=\xF0\x9F\x98\x80\r\n"},
+        {"Windows-1252 legacy bytes",
+         "[Gr\xF6\xDF"
+         "e]\r\nk=\x80\x81\x9F\r\n",
+         {QStringLiteral("[Größe]"), QStringLiteral("k=€") + QChar(0x81) + QChar(0x178)},
+         teAnsi,
+         "[Gr\xF6\xDF"
+         "e]\r\nk=\x80\x81\x9F\r\n"},
+        {"UTF-8 and an invalid byte: Windows-1252",
+         "a=\xC3\xA4\nb=\xE4\n",
+         {QStringLiteral("a=Ã¤"), QStringLiteral("b=ä")},
+         teAnsi,
+         "a=\xC3\xA4\r\nb=\xE4\r\n"},
+        {"overlong UTF-8: Windows-1252",
+         "k=\xC0\xAF",
+         {QStringLiteral("k=À¯")},
+         teAnsi,
+         "k=\xC0\xAF\r\n"},
+        {"UTF-8 cut short at the end: Windows-1252",
+         "k=\xE2\x82",
+         {QStringLiteral("k=â‚")},
+         teAnsi,
+         "k=\xE2\x82\r\n"},
+        {"a surrogate in UTF-8: Windows-1252",
+         "k=\xED\xA0\x80",
+         {QStringLiteral("k=í") + QChar(0xA0) + QStringLiteral("€")},
+         teAnsi,
+         "k=\xED\xA0\x80\r\n"},
+        {"UTF-8 text beginning with U+FEFF keeps a mark",
+         "\xEF\xBB\xBF\xEF\xBB\xBFx\n",
+         {feff + "x"},
+         teUtf8Mark,
+         "\xEF\xBB\xBF\xEF\xBB\xBFx\r\n"},
+        {"UTF-16 text beginning with U+FEFF gets a mark",
+         QByteArray("\xFF\xFE\xFF\xFEx\0", 6),
+         {feff + "x"},
+         teUtf16LE,
+         "\xEF\xBB\xBF\xEF\xBB\xBFx\r\n"},
+        {"U+FEFF later in the text needs no mark",
+         "x\n\xEF\xBB\xBF",
+         {"x", feff},
+         teUtf8,
+         "x\r\n\xEF\xBB\xBF\r\n"},
+        {"empty", "", {}, teUtf8, ""},
+    };
+    TempDir dir;
+    for (const TRoundTrip& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString in = dir.Write("in.ini", c.bytes);
+        const TTextLines read = LoadTextLinesFromFile(in);
+        EXPECT_EQ(read.ToStringList(), c.lines);
+        EXPECT_EQ(read.ReadAs(), c.readAs);
+        TTextEncoding decodedAs = teUtf16BE;
+        EXPECT_EQ(DecodeFileText(c.bytes, in, &decodedAs), read.Text());
+        EXPECT_EQ(decodedAs, c.readAs);
+        const QString out = dir.File("out.ini");
+        SaveLinesToFile(read.ToStringList(), out, read.ReadAs());
+        EXPECT_EQ(ReadBytes(out), c.saved);
+        EXPECT_EQ(EncodeLinesForFile(c.lines, c.readAs), c.saved);
+        EXPECT_EQ(LoadLinesFromFile(out), c.lines);
+    }
+}
+
+// Lines saved as they were read: Windows-1252 only where it gives the same
+// lines back, else UTF-8 with a mark.
+TEST(TextFile, SavesAnsiOnlyWhereItReadsBackTheSame) {
+    struct TSave {
+        const char* name;
+        QStringList lines;
+        TTextEncoding readAs;
+        QByteArray saved;
+    };
+    const std::vector<TSave> cases = {
+        {"ANSI", {"[a]", QStringLiteral("k=ä€"), ""}, teAnsi, "[a]\r\nk=\xE4\x80\r\n\r\n"},
+        {"UTF-8",
+         {"[a]", QStringLiteral("k=ä€"), ""},
+         teUtf8,
+         "[a]\r\nk=\xC3\xA4\xE2\x82\xAC\r\n\r\n"},
+        {"beyond Windows-1252",
+         {QStringLiteral("k=Ωmega")},
+         teAnsi,
+         "\xEF\xBB\xBFk=\xCE\xA9mega\r\n"},
+        {"ANSI bytes that are UTF-8",
+         {QStringLiteral("a=Ã¤"), "b=1"},
+         teAnsi,
+         "\xEF\xBB\xBF"
+         "a=\xC3\x83\xC2\xA4\r\nb=1\r\n"},
+        {"ANSI bytes of which some are UTF-8",
+         {QStringLiteral("a=Ã¤"), QStringLiteral("b=ä")},
+         teAnsi,
+         "a=\xC3\xA4\r\nb=\xE4\r\n"},
+        {"plain ASCII", {"k=1"}, teAnsi, "k=1\r\n"},
+        {"no lines", {}, teAnsi, ""},
+    };
     TempDir dir;
     const QString path = dir.File("out.ini");
-    SaveLinesToFile({"[a]", QString::fromUtf8("k=ä€"), ""}, path);
-    EXPECT_EQ(ReadBytes(path), QByteArray("[a]\r\nk=\xE4\x80\r\n\r\n"));
-    SaveLinesToFile({QString::fromUtf8("k=Ωmega")}, path);
-    EXPECT_EQ(ReadBytes(path), QByteArray("\xEF\xBB\xBFk=\xCE\xA9mega\r\n"));
-    EXPECT_EQ(LoadLinesFromFile(path), QStringList{QString::fromUtf8("k=Ωmega")});
-    SaveLinesToFile({}, path);
-    EXPECT_EQ(ReadBytes(path), QByteArray());
+    for (const TSave& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveLinesToFile(c.lines, path, c.readAs);
+        EXPECT_EQ(ReadBytes(path), c.saved);
+        EXPECT_EQ(LoadLinesFromFile(path), c.lines);
+    }
 }
 
 TEST(TextFile, KeepsAZeroWidthNoBreakSpaceBehindTheMark) {
@@ -121,25 +273,33 @@ TEST(TextFile, AnsiTextThatBeginsLikeAMarkIsWrittenAsUtf8) {
     const QString path = dir.File("out.ini");
     for (const char* start : {"\xFF\xFE", "\xFE\xFF", "\xEF\xBB\xBF"}) {
         const QStringList lines = {AnsiToUnicode(start) + "[a]", "k=1"};
-        const QByteArray bytes = EncodeLinesForFile(lines);
+        const QByteArray bytes = EncodeLinesForFile(lines, teAnsi);
         EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << bytes.toHex().constData();
         EXPECT_EQ(SplitLines(DecodeFileText(bytes, "out.ini")), lines);
-        SaveLinesToFile(lines, path);
+        SaveLinesToFile(lines, path, teAnsi);
         EXPECT_EQ(LoadLinesFromFile(path), lines);
     }
     // The same bytes later in the text are plain ANSI.
-    EXPECT_EQ(EncodeLinesForFile({AnsiToUnicode("a\xFF\xFE")}), QByteArray("a\xFF\xFE\r\n"));
+    EXPECT_EQ(EncodeLinesForFile({AnsiToUnicode("a\xFF\xFE")}, teAnsi),
+              QByteArray("a\xFF\xFE\r\n"));
 }
 
-// The bytes of the lines as one text: CR LF after each, ANSI when it holds
-// them and does not begin like a mark, else UTF-8 with a mark.
-QByteArray WholeTextEncoding(const QStringList& lines) {
+// The bytes of the lines as one text, CR LF after each. Read as ANSI: ANSI
+// when it holds them, does not begin like a mark and is not valid UTF-8 with
+// more than ASCII in it, else UTF-8 with a mark. Otherwise UTF-8, with a mark
+// only before U+FEFF.
+QByteArray WholeTextEncoding(const QStringList& lines, TTextEncoding readAs) {
     QString text;
     for (const QString& line : lines)
         text += line + "\r\n";
+    if (readAs != teAnsi)
+        return (text.startsWith(QChar(0xFEFF)) ? "\xEF\xBB\xBF" : "") + text.toUtf8();
     bool lossless = false;
     const QByteArray ansi = UnicodeToAnsi(text, &lossless);
-    if (lossless && !ansi.startsWith("\xFF\xFE") && !ansi.startsWith("\xFE\xFF") &&
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString asUtf8 = utf8.decode(ansi);
+    const bool readsAsUtf8 = !utf8.hasError() && asUtf8.size() != ansi.size();
+    if (lossless && !readsAsUtf8 && !ansi.startsWith("\xFF\xFE") && !ansi.startsWith("\xFE\xFF") &&
         !ansi.startsWith("\xEF\xBB\xBF"))
         return ansi;
     return "\xEF\xBB\xBF" + text.toUtf8();
@@ -162,14 +322,22 @@ TEST(TextFile, EncodesPieceByPieceAsTheWholeTextWouldBe) {
         {pairAcrossPieces},
         {AnsiToUnicode("\xEF\xBB"), AnsiToUnicode("\xBF")},
         {AnsiToUnicode("\xEF\xBB\xBF") + longLine},
+        // UTF-8 sequences in ANSI bytes, across the pieces of a long line.
+        {QString(chunk - 1, QLatin1Char('y')) + AnsiToUnicode("\xC3\xA4")},
+        {QString(chunk - 1, QLatin1Char('y')) + AnsiToUnicode("\xC3\xA4\xFF")},
+        {QString(chunk - 2, QLatin1Char('y')) + AnsiToUnicode("\xF0\x9F\x98\x80")},
+        {QString(QChar(0xFEFF)) + longLine, "b"},
     };
     TempDir dir;
     const QString path = dir.File("out.ini");
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        const QByteArray expected = WholeTextEncoding(cases[i]);
-        EXPECT_TRUE(EncodeLinesForFile(cases[i]) == expected) << "case " << i;
-        SaveLinesToFile(cases[i], path);
-        EXPECT_TRUE(ReadBytes(path) == expected) << "case " << i;
+    for (const TTextEncoding readAs : {teAnsi, teUtf8}) {
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const QByteArray expected = WholeTextEncoding(cases[i], readAs);
+            EXPECT_TRUE(EncodeLinesForFile(cases[i], readAs) == expected)
+                << "case " << i << " read as " << readAs;
+            SaveLinesToFile(cases[i], path, readAs);
+            EXPECT_TRUE(ReadBytes(path) == expected) << "case " << i << " read as " << readAs;
+        }
     }
 }
 
@@ -187,16 +355,16 @@ TEST(TextFile, SavesHandedOutLinesAndStartsAgainInUtf8WhenNeeded) {
         for (const QString& line : lines)
             sink.AppendLine(line);
     };
-    SaveLinesToFileFrom(writeLines, path);
+    SaveLinesToFileFrom(writeLines, path, teAnsi);
     EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(ReadBytes(path) == WholeTextEncoding(lines));
-    EXPECT_TRUE(EncodeLinesForFileFrom(writeLines) == WholeTextEncoding(lines));
+    EXPECT_TRUE(ReadBytes(path) == WholeTextEncoding(lines, teAnsi));
+    EXPECT_TRUE(EncodeLinesForFileFrom(writeLines, teAnsi) == WholeTextEncoding(lines, teAnsi));
 
     lines.append(QString::fromUtf8("last=Ωmega"));
     calls = 0;
-    SaveLinesToFileFrom(writeLines, path);
+    SaveLinesToFileFrom(writeLines, path, teAnsi);
     EXPECT_EQ(calls, 2);
-    EXPECT_TRUE(ReadBytes(path) == WholeTextEncoding(lines));
+    EXPECT_TRUE(ReadBytes(path) == WholeTextEncoding(lines, teAnsi));
     EXPECT_EQ(LoadLinesFromFile(path), lines);
     EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.ini"});
 }
@@ -262,6 +430,94 @@ TEST(TextLines, LoadReadsAFileLongerThanItsSizeSaid) {
     }
 }
 
+// A stream is read up to its first NUL character, which ends the reading with
+// the NUL error at once: a source without end is not read on. In UTF-16 only
+// a whole code unit of zero is a NUL.
+TEST(TextLines, AStreamEndsAtItsFirstNul) {
+    struct TCase {
+        const char* name;
+        QByteArray start;
+        int line;
+    };
+    const auto utf16 = [](const char16_t* text) {
+        return QByteArray(reinterpret_cast<const char*>(text),
+                          qsizetype(2 * std::char_traits<char16_t>::length(text)));
+    };
+    const std::vector<TCase> cases = {
+        {"no mark", QByteArray("[a]\nk=1\n\0", 9), 3},
+        {"UTF-8 mark", QByteArray("\xEF\xBB\xBF[a]\n\0x", 9), 2},
+        {"UTF-16 mark", "\xFF\xFE" + utf16(u"[a]\nk=\u0100\n") + QByteArray(2, '\0'), 3},
+    };
+    const auto previousHandler = std::signal(SIGPIPE, SIG_IGN);
+    TempDir dir;
+    const QString path = dir.File("pipe.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    for (const TCase& c : cases) {
+        std::thread writer([&] {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            const QByteArray filler(1 << 16, 'x');
+            bool open = ::write(fd, c.start.constData(), std::size_t(c.start.size())) > 0;
+            // Until the reader is gone.
+            while (open)
+                open = ::write(fd, filler.constData(), std::size_t(filler.size())) > 0;
+            ::close(fd);
+        });
+        try {
+            LoadTextLinesFromFile(path);
+            ADD_FAILURE() << c.name << ": nothing raised";
+        } catch (const EEncodingError& e) {
+            const QString message =
+                c.start.startsWith("\xEF\xBB\xBF") || c.start.startsWith("\xFF\xFE")
+                    ? QStringLiteral("File \"%1\" contains a NUL character (line %2).")
+                    : QStringLiteral("File \"%1\" contains NUL characters (line %2) and may be "
+                                     "UTF-16 without a byte-order mark.");
+            EXPECT_EQ(e.Message(), message.arg(path).arg(c.line)) << c.name;
+        }
+        writer.join();
+    }
+    std::signal(SIGPIPE, previousHandler);
+    EXPECT_THROW(LoadTextLinesFromFile("/dev/zero"), EEncodingError);
+}
+
+TEST(TextLines, AFileOverTheSizeLimitIsRefusedBeforeItIsRead) {
+    TempDir dir;
+    const QString path = dir.File("huge.ini");
+    QFile huge(path);
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(MaxTextFileSize + 1)); // sparse: takes no room
+    huge.close();
+    try {
+        LoadTextLinesFromFile(path);
+        FAIL() << "nothing raised";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(),
+                  "File \"" + path + "\" is too large to be read (the limit is 1024 MiB).");
+    }
+}
+
+// A file is decoded in the memory it was read into: every kind of UTF-8
+// sequence at every offset, runs of ASCII between them, and a last byte that
+// turns the whole file into Windows-1252.
+TEST(TextLines, LoadDecodesLongFilesInPlace) {
+    const char* const sequences[] = {"\xC3\xA4", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "x"};
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 3 * 1024 * 1024; ++i) {
+        bytes += QByteArray(i % 19, 'a');
+        bytes += sequences[i % 4];
+        bytes += sequences[(i / 4) % 4];
+        if (i % 7 == 0)
+            bytes += "\r\n";
+    }
+    TempDir dir;
+    const TTextLines utf8 = LoadTextLinesFromFile(dir.Write("utf8.ini", bytes));
+    EXPECT_EQ(utf8.ReadAs(), teUtf8);
+    EXPECT_TRUE(utf8.Text() == QString::fromUtf8(bytes));
+    const TTextLines ansi = LoadTextLinesFromFile(dir.Write("ansi.ini", bytes + "\xFF"));
+    EXPECT_EQ(ansi.ReadAs(), teAnsi);
+    EXPECT_TRUE(ansi.Text() == AnsiToUnicode(bytes + "\xFF"));
+}
+
 TEST(TextLines, LoadKeepsTheDecodedText) {
     TempDir dir;
     const QString path = dir.Write("in.ini", "\xEF\xBB\xBF[a]\r\nk=\xC3\xA4\n");
@@ -278,7 +534,9 @@ TEST(TextFile, AnsiFileWithEveryByteButNulRoundTripsByteForByte) {
     bytes.append("\r\n");
     TempDir dir;
     const QString in = dir.Write("in.ini", bytes);
-    SaveLinesToFile(LoadLinesFromFile(in), dir.File("out.ini"));
+    const TTextLines lines = LoadTextLinesFromFile(in);
+    EXPECT_EQ(lines.ReadAs(), teAnsi);
+    SaveLinesToFile(lines.ToStringList(), dir.File("out.ini"), lines.ReadAs());
     EXPECT_EQ(ReadBytes(dir.File("out.ini")), bytes);
 }
 
@@ -326,9 +584,9 @@ TEST(TextFile, WriteFailingMidwayKeepsTheOldFile) {
     bool raised = false;
     try {
         SaveLinesToFile({"a line longer than four bytes"}, path);
-    } catch (const EFCreateError& e) {
+    } catch (const EWriteError& e) {
         raised = true;
-        EXPECT_EQ(e.Message(), "Cannot create file \"" + path + "\". File too large");
+        EXPECT_EQ(e.Message(), "Cannot write file \"" + path + "\". File too large");
     }
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previousHandler);
@@ -344,6 +602,49 @@ TEST(TextFile, SavingThroughALinkReplacesItsTarget) {
     SaveLinesToFile({"new"}, dir.File("link.ini"));
     EXPECT_TRUE(QFileInfo(dir.File("link.ini")).isSymLink());
     EXPECT_EQ(ReadBytes(target), QByteArray("new\r\n"));
+}
+
+// Lines handed over as pieces, a comment block's lines joined by CR LF in one.
+struct BreakCase {
+    const char* name;
+    QStringList pieces;
+    TLineBreak lineBreak;
+    QByteArray bytes;
+};
+
+TEST(TextFile, WritesTheChosenBreakAfterEveryLineOfEveryPiece) {
+    const std::vector<BreakCase> cases = {
+        {"crlf",
+         {"[s]", "; one\r\n; two", "a=1", ""},
+         TLineBreak::CrLf,
+         "[s]\r\n; one\r\n; two\r\na=1\r\n\r\n"},
+        {"lf", {"[s]", "; one\r\n; two", "a=1", ""}, TLineBreak::Lf, "[s]\n; one\n; two\na=1\n\n"},
+        {"lf with blanks only", {"; one\r\n  \r\n; two"}, TLineBreak::Lf, "; one\n  \n; two\n"},
+        {"lf in UTF-8", {QString::fromUtf8("Ω\r\nx"), ""}, TLineBreak::Lf, "\xCE\xA9\nx\n\n"},
+        {"nothing", {}, TLineBreak::Lf, ""},
+    };
+    TempDir dir;
+    const QString path = dir.File("out.ini");
+    for (const BreakCase& c : cases) {
+        const auto writeLines = [&c](TLineSink& sink) {
+            for (const QString& piece : c.pieces)
+                sink.AppendLine(piece);
+        };
+        EXPECT_EQ(EncodeLinesForFileFrom(writeLines, teUtf8, c.lineBreak), c.bytes) << c.name;
+        SaveLinesToFileFrom(writeLines, path, teUtf8, c.lineBreak);
+        EXPECT_EQ(ReadBytes(path), c.bytes) << c.name;
+    }
+}
+
+TEST(TextFile, LoadBytesGivesTheFileAsItIsOrItsOpenError) {
+    TempDir dir;
+    const QByteArray bytes("\xFF\xFE"
+                           "a\0\r\0\n\0",
+                           8);
+    EXPECT_EQ(LoadBytesFromFile(dir.Write("utf16.ini", bytes)), bytes);
+    EXPECT_EQ(LoadBytesFromFile(dir.Write("empty.ini", "")), QByteArray());
+    EXPECT_THROW(LoadBytesFromFile(dir.File("missing.ini")), EFOpenError);
+    EXPECT_THROW(LoadBytesFromFile(dir.Path()), EFOpenError);
 }
 
 } // namespace

@@ -1,4 +1,7 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
+#include "platform/rtl/Collation.h"
+
+#include "tests/platform/rtl/CaselessReference.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +26,8 @@ QStringList Lines(const TIniEntryList& list) {
 }
 
 // The comparison written down step by step: names worked out afresh at every
-// call, the template searched from the top.
+// call, the template searched from the top, each line compared with the name
+// by the root rules ignoring case.
 class TPlainComparer final : public IQSDataHandler {
 public:
     TPlainComparer(TIniEntryList* list, const QStringList& templ)
@@ -60,7 +64,7 @@ private:
     }
     int Position(const QString& name) const {
         for (qsizetype i = 0; i < FTemplate.size(); ++i) {
-            if (QString::compare(FTemplate[i], name, Qt::CaseInsensitive) == 0)
+            if (FCaseless.Equal(FTemplate[i], name))
                 return int(i);
         }
         return -1;
@@ -68,6 +72,7 @@ private:
 
     TIniEntryList* FList;
     QStringList FTemplate;
+    TCaselessReference FCaseless;
 };
 
 // Passes every call on and writes it down with its result.
@@ -177,22 +182,27 @@ TEST(Comparer, ExchangeMovesTheEntriesAndTheirNames) {
     EXPECT_EQ(comparer.ExchangeCount(), 1);
 }
 
-// The template lookup takes as equal exactly the names that QString::compare
-// ignoring case takes as equal.
-TEST(SortTemplate, LookupAgreesWithCaseInsensitiveCompare) {
+// The template lookup takes as equal exactly the names that the comparison
+// of each pair takes as equal: every character against its other cases, its
+// folding and its neighbour.
+TEST(SortTemplate, LookupAgreesWithTheCaselessComparisonOfEachPair) {
+    const TCaselessReference caseless;
     int checked = 0;
     for (char32_t c = 0; c < 0x30000; ++c) {
-        if (QChar::isSurrogate(c) || (c > 0x2FFFF))
+        if (QChar::isSurrogate(c))
             continue;
         const QString line = LowerCaseAscii(QString::fromUcs4(&c, 1));
         const TSortTemplate templ({line});
-        const char32_t variants[] = {QChar::toLower(c), QChar::toUpper(c), QChar::toTitleCase(c),
-                                     QChar::toCaseFolded(c), c + 1};
-        for (const char32_t v : variants) {
+        char32_t variants[] = {QChar::toLower(c), QChar::toUpper(c), QChar::toTitleCase(c),
+                               QChar::toCaseFolded(c), c + 1};
+        std::sort(std::begin(variants), std::end(variants));
+        const char32_t* const distinct = std::unique(std::begin(variants), std::end(variants));
+        for (const char32_t* it = variants; it != distinct; ++it) {
+            const char32_t v = *it;
             if (QChar::isSurrogate(v) || v > 0x10FFFF)
                 continue;
             const QString name = LowerCaseAscii(QString::fromUcs4(&v, 1));
-            const int expected = QString::compare(line, name, Qt::CaseInsensitive) == 0 ? 0 : -1;
+            const int expected = caseless.Equal(line, name) ? 0 : -1;
             ASSERT_EQ(templ.PositionOf(name), expected)
                 << std::hex << unsigned(c) << " " << unsigned(v);
             ++checked;
@@ -202,6 +212,39 @@ TEST(SortTemplate, LookupAgreesWithCaseInsensitiveCompare) {
     const TSortTemplate lone({QString(QChar(0xD800)), QString(QChar(0xDC00))});
     EXPECT_EQ(lone.PositionOf(QString(QChar(0xDC00))), 1);
     EXPECT_EQ(lone.PositionOf(QString(QChar(0xFFFD))), -1);
+}
+
+// Plain ASCII names take a fast path; a name beyond ASCII may still equal
+// one of them, wherever in the template either stands.
+TEST(SortTemplate, PlainAndOtherNamesFindEachOther) {
+    const TSortTemplate templ(
+        QStringList{"zeta", QStringLiteral("straße"), "strasse", QStringLiteral("été"), "Alpha"});
+    EXPECT_EQ(templ.PositionOf(u"strasse"), 1);
+    EXPECT_EQ(templ.PositionOf(QStringLiteral("straße")), 1);
+    EXPECT_EQ(templ.PositionOf(QStringLiteral("straẞe")), 1); // capital sharp s
+    EXPECT_EQ(templ.PositionOf(QStringLiteral("été")), 3);
+    EXPECT_EQ(templ.PositionOf(QStringLiteral("Été")), 3);
+    EXPECT_EQ(templ.PositionOf(u"ete"), -1);
+    EXPECT_EQ(templ.PositionOf(u"alpha"), 4);
+    EXPECT_EQ(templ.PositionOf(QStringLiteral("älpha")), -1);
+
+    const TSortTemplate plainFirst(QStringList{"strasse", QStringLiteral("STRASSE"), "x"});
+    EXPECT_EQ(plainFirst.PositionOf(QStringLiteral("straße")), 0);
+    EXPECT_EQ(plainFirst.PositionOf(u"x"), 2);
+}
+
+// Where the locale's rules make different plain ASCII names equal, the fast
+// path is not taken.
+TEST(SortTemplate, FollowsTheRulesOfTheUsersLocale) {
+    Collation::UseLocale(QStringLiteral("hu_HU"));
+    const TSortTemplate hungarian(QStringList{"x", "cscs"});
+    Collation::UseLocale(QStringLiteral("C"));
+    const TSortTemplate root(QStringList{"x", "cscs"});
+    EXPECT_EQ(root.PositionOf(u"ccs"), -1);
+    Collation::UseLocale(QStringLiteral("hu_HU"));
+    EXPECT_EQ(hungarian.PositionOf(u"ccs"), 1);
+    EXPECT_EQ(hungarian.PositionOf(u"x"), 0);
+    Collation::UseLocale(QStringLiteral("C"));
 }
 
 TEST(SortTemplate, FirstOccurrenceWins) {

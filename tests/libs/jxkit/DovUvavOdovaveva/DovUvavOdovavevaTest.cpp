@@ -60,8 +60,20 @@ TEST(Formatter, FormatsLinesByTheIniRules) {
          {"key=value", "[s]", "a=1"},
          false,
          {"key=value", "[s]", "a=1", ""}},
-        {"comments after the last entry are not written",
-         {"[s]", "a=1", "; trailing", "orphan"},
+        {"lines after the last entry close the last section",
+         {"[s]", "a=1", "; trailing", "", "orphan", "  "},
+         false,
+         {"[s]", "a=1", "; trailing\r\norphan", ""}},
+        {"sorted, the closing block stays with the last section of the file",
+         {"[b]", "z=3", "[a]", "y=2", "x=1", "; end", "\tof a  "},
+         true,
+         {"[a]", "x=1", "y=2", "; end\r\n\tof a", "", "[b]", "z=3", ""}},
+        {"the last section closed without items",
+         {"[b]", "[a]", "; only a comment"},
+         true,
+         {"[a]", "; only a comment", "", "[b]", ""}},
+        {"blanks after the last entry close nothing",
+         {"[s]", "a=1", " ", "\t"},
          false,
          {"[s]", "a=1", ""}},
         {"a leading blank hides every prefix",
@@ -76,7 +88,11 @@ TEST(Formatter, FormatsLinesByTheIniRules) {
          {"[s]", " ", "\t ", "a=1"},
          false,
          {"[s]", "a=1", ""}},
-        {"no header, no output", {"a=1", "; x", "plain"}, true, {}},
+        {"no header: the lines are one block, all of the output",
+         {"", " a=1", "; x", "", "plain ", " "},
+         true,
+         {"a=1\r\n; x\r\nplain"}},
+        {"no header and only blanks: no output", {" ", "", "\t"}, true, {}},
         {"empty section names", {"[]", "[e]"}, true, {"[]", "", "[e]", ""}},
         {"item names keep their blanks",
          {"[s]", "ka=1", "k = v", "k=w"},
@@ -271,14 +287,24 @@ TEST(Formatter, RepeatedSortOfEqualNamesKeepsMovingThem) {
     EXPECT_TRUE(changed);
 }
 
+// UTF-8 (with a mark or without) is saved as UTF-8 without a mark, a file
+// read as Windows-1252 in Windows-1252 again.
 TEST(Formatter, LoadsAndSavesByTheTextFileRules) {
-    TDovUvavOdovaveva formatter;
-    formatter.LoadFrom(FixturePath("core/utf8-bom-lf.ini"));
-    formatter.SortItems(QStringLiteral("käse"));
+    const QByteArray sortedUtf8 = "[K\xC3\xA4se]\r\n; mild\r\nalter=jung\r\nsorte = Gouda\r\n\r\n";
+    const QByteArray sortedAnsi = "[K\xE4se]\r\n; mild\r\nalter=jung\r\nsorte = Gouda\r\n\r\n";
     TempDir dir;
-    formatter.SaveTo(dir.File("out.ini"));
-    EXPECT_EQ(ReadBytes(dir.File("out.ini")),
-              QByteArray("[K\xE4se]\r\n; mild\r\nalter=jung\r\nsorte = Gouda\r\n\r\n"));
+    const std::pair<QString, QByteArray> cases[] = {
+        {FixturePath("core/utf8-bom-lf.ini"), sortedUtf8},
+        {dir.Write("utf8.ini", "[K\xC3\xA4se]\nsorte = Gouda\n; mild\nalter=jung\n"), sortedUtf8},
+        {dir.Write("ansi.ini", "[K\xE4se]\nsorte = Gouda\n; mild\nalter=jung\n"), sortedAnsi},
+    };
+    for (const auto& [source, expected] : cases) {
+        TDovUvavOdovaveva formatter;
+        formatter.LoadFrom(source);
+        formatter.SortItems(QStringLiteral("käse"));
+        formatter.SaveTo(dir.File("out.ini"));
+        EXPECT_EQ(ReadBytes(dir.File("out.ini")), expected) << source.toStdString();
+    }
 }
 
 TEST(Formatter, LoadsTheExampleFile) {
@@ -377,7 +403,9 @@ QStringList Held(const TDovUvavOdovaveva& formatter) {
         held << section->Line() << section->Comment();
         for (const TIniEntryAbstract* item : section->Items())
             held << "  " + item->Line() << "  " + item->Comment();
+        held << "  closing " + section->Closing();
     }
+    held << "without sections " + formatter.HeaderlessBlock();
     return held;
 }
 
@@ -399,6 +427,25 @@ TEST(Formatter, ParsesATextAsItsLines) {
             fromText.SortItems(name);
         }
         ASSERT_EQ(Output(fromText), Output(fromLines)) << text.toStdString();
+    }
+}
+
+// Nothing is lost, so what was formatted in file order reads back as itself.
+// (An indented bracket line that begins a comment block loses its blanks with
+// the trimming and reads back as a header: those are left out.)
+TEST(Formatter, FormattingInFileOrderTwiceChangesNothing) {
+    std::mt19937 random(17);
+    for (int round = 0; round < 500; ++round) {
+        const QString text = RandomIniText(random).replace(" [x]", " x");
+        TDovUvavOdovaveva formatter;
+        try {
+            formatter.AssignText(TTextLines(text));
+        } catch (const EAssertionFailed&) {
+            continue;
+        }
+        const QStringList once = Output(formatter);
+        formatter.AssignText(TTextLines(once.join("\r\n")));
+        ASSERT_EQ(Output(formatter), once) << text.toStdString();
     }
 }
 

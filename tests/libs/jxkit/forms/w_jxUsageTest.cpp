@@ -121,9 +121,31 @@ TEST_F(UsageDialog, EscapeDoesNotCloseItButCloseDoes) {
 TEST_F(UsageDialog, CannotShrinkBelowItsDesignedSize) {
     for (const QString& error : {QStringLiteral("Bad"), QString()}) {
         const TSeen seen = Show(error, QString());
-        EXPECT_GE(seen.MinimumOuter.width(), 641);
-        EXPECT_GE(seen.MinimumOuter.height(), 389);
+        // Its outer size: the frame is part of it.
+        EXPECT_EQ(seen.MinimumOuter, QSize(641, 389));
     }
+}
+
+// A command line too long for its edit shows where it starts.
+TEST_F(UsageDialog, ALongCommandLineShowsItsBeginning) {
+    const QString calledAs =
+        QStringLiteral("/usr/bin/prog ") + QString(300, u'x') + QStringLiteral(" --end");
+    QString startShown;
+    AnswerNextModal([&](QDialog& dialog) {
+        for (const char* name : {"ed_CalledAs", "ed_Usage"}) {
+            auto* edit = Control<QLineEdit>(dialog, name);
+            edit->repaint();
+            // The cursor stands before the first character, near the edit's left edge.
+            const QRect cursor = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            if (edit->cursorPosition() == 0 && cursor.left() < edit->width() / 4)
+                startShown += QLatin1String(name) + u' ';
+        }
+        dialog.close();
+    });
+    Tf_jxUsage::Execute(nullptr, QStringLiteral("Usage"), QStringLiteral("Bad"), calledAs, calledAs,
+                        QString(), QString(), QString());
+    EXPECT_EQ(PendingModalAnswers(), 0);
+    EXPECT_EQ(startShown, QStringLiteral("ed_CalledAs ed_Usage "));
 }
 
 TEST_F(UsageDialog, HelpTextsStayInFixedPitchColumnsWithoutWrapping) {

@@ -174,4 +174,62 @@ TEST(CmdLineParser, SplitsTheProcessCommandLine) {
     EXPECT_EQ(parameters, "-h \"a b\"");
 }
 
+// The arguments of a process and what the tokenizer gets from the command
+// line built of them, once the quotes that carried them are dropped: each
+// option as name=value and each positional token with its exact text.
+struct ArgumentsCase {
+    QStringList arguments;
+    QStringList options;
+    QStringList params;
+};
+
+QStringList WithoutQuotes(QStringList texts) {
+    for (QString& text : texts)
+        text.remove(u'"');
+    return texts;
+}
+
+TEST(CmdLineParser, EveryArgumentArrivesAsOneTokenWithItsExactText) {
+    const std::vector<ArgumentsCase> cases = {
+        {{"prog", "src.ini", "dst.ini"}, {}, {"prog", "src.ini", "dst.ini"}},
+        {{"/opt/my tool/prog", "a b.ini"}, {}, {"/opt/my tool/prog", "a b.ini"}},
+        {{"prog", "", "out.ini"}, {}, {"prog", "", "out.ini"}},
+        {{"prog", "a.ini", ""}, {}, {"prog", "a.ini", ""}},
+        {{"prog", "", "", ""}, {}, {"prog", "", "", ""}},
+        {{"prog", "--template=My File.ini", "a.ini"}, {"template=My File.ini"}, {"prog", "a.ini"}},
+        {{"prog", "--template=", "a.ini"}, {"template="}, {"prog", "a.ini"}},
+        {{"prog", "--", "-x.ini"}, {}, {"prog", "-x.ini"}},
+        {{"prog", "--", "--help", "-"}, {}, {"prog", "--help", "-"}},
+        {{"prog", "--SortItems=no", "--", "--", "a b"}, {"SortItems=no"}, {"prog", "--", "a b"}},
+        {{"prog", "-", "-"}, {}, {"prog", "-", "-"}},
+        {{"prog", "--help", "-"}, {"help="}, {"prog", "-"}},
+        {{"prog", "a.ini", "--"}, {}, {"prog", "a.ini", "--"}},
+        {{"prog", "a.ini", "-x b.ini"}, {}, {"prog", "a.ini", "-x b.ini"}},
+        {{"prog", "-x", "my-file.ini"}, {"x=my-file.ini"}, {"prog"}},
+        {{"prog", "-x", "a b", "c"}, {"x=a b"}, {"prog", "c"}},
+        {{"prog", "-x", ""}, {"x="}, {"prog"}},
+        {{"prog", "-h", "-x"}, {"h=", "x="}, {"prog"}},
+        {{"prog", "-h", "--", "-x.ini"}, {"h="}, {"prog", "-x.ini"}},
+        {{"prog", "-h", "-"}, {"h="}, {"prog", "-"}},
+        {{"prog", "-x+", "a.ini"}, {"x=+"}, {"prog", "a.ini"}},
+        {{"prog", "--bad name=x"}, {}, {"prog", "--bad name=x"}},
+        {{"prog", "notes--startuplog=victim.ini", "out.ini"},
+         {},
+         {"prog", "notes--startuplog=victim.ini", "out.ini"}},
+        {{"prog", "tab\there", "Gr\u00fc\u00dfe.ini"},
+         {},
+         {"prog", "tab\there", "Gr\u00fc\u00dfe.ini"}},
+    };
+    for (const ArgumentsCase& c : cases) {
+        SCOPED_TRACE(c.arguments.join('|').toStdString());
+        const QString commandLine = BuildCommandLine(c.arguments);
+        QStringList options;
+        QStringList params;
+        ASSERT_NO_THROW(TCmdLineParser::Execute(commandLine, options, params))
+            << commandLine.toStdString();
+        EXPECT_EQ(WithoutQuotes(options), c.options) << commandLine.toStdString();
+        EXPECT_EQ(WithoutQuotes(params), c.params) << commandLine.toStdString();
+    }
+}
+
 } // namespace

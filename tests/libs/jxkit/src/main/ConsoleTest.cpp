@@ -1,8 +1,15 @@
 #include "platform/os/Console.h"
 
+#include "tests/platform/os/ListeningSocket.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +28,8 @@ protected:
         Restore("DISPLAY", FHadDisplay, FDisplay);
         Restore("WAYLAND_DISPLAY", FHadWayland, FWayland);
         SetConsoleProgram(std::nullopt);
+        SetDisplayAvailable(std::nullopt);
+        SetWindowlessRun(false);
     }
 
 private:
@@ -37,18 +46,43 @@ private:
     bool FHadWayland = false;
 };
 
-TEST_F(DisplayVariables, EitherVariableMeansADisplay) {
+// Names alone are no display: ssh without X forwarding, sudo and tmux leave
+// DISPLAY and WAYLAND_DISPLAY behind with nobody to answer them.
+TEST_F(DisplayVariables, OnlyADisplayThatAnswersCounts) {
     EXPECT_FALSE(DisplayAvailable());
     qputenv("DISPLAY", "");
     EXPECT_FALSE(DisplayAvailable());
-    qputenv("DISPLAY", ":0");
-    EXPECT_TRUE(DisplayAvailable());
-    qunsetenv("DISPLAY");
-    qputenv("WAYLAND_DISPLAY", "wayland-0");
+    qputenv("DISPLAY", ":stale");
+    qputenv("WAYLAND_DISPLAY", "/nonexistent/wayland-0");
+    EXPECT_FALSE(DisplayAvailable());
+    EXPECT_TRUE(IsConsoleProgram());
+}
+
+TEST_F(DisplayVariables, AListeningWaylandCompositorIsADisplay) {
+    TempDir runtime;
+    const TListeningSocket compositor(QFile::encodeName(runtime.Path()) + "/wayland-3");
+    ASSERT_TRUE(compositor.Listening());
+    qputenv("WAYLAND_DISPLAY", QFile::encodeName(runtime.Path()) + "/wayland-3");
     EXPECT_TRUE(DisplayAvailable());
 }
 
-TEST_F(DisplayVariables, WithoutADisplayTheProgramIsAConsoleProgram) {
+TEST_F(DisplayVariables, TheProgramFixesWhetherItHasADisplay) {
+    SetDisplayAvailable(true);
+    EXPECT_TRUE(DisplayAvailable());
+    SetDisplayAvailable(false);
+    qputenv("WAYLAND_DISPLAY", "wayland-0");
+    EXPECT_FALSE(DisplayAvailable());
+    EXPECT_TRUE(IsConsoleProgram());
+}
+
+// Under ctest no standard stream is a terminal, so only the display and the
+// kind of run decide.
+TEST_F(DisplayVariables, AWindowlessRunIsAConsoleProgramWhateverTheDisplay) {
+    if (isatty(STDIN_FILENO) || isatty(STDOUT_FILENO) || isatty(STDERR_FILENO))
+        GTEST_SKIP() << "a standard stream is a terminal";
+    SetDisplayAvailable(true);
+    EXPECT_FALSE(IsConsoleProgram());
+    SetWindowlessRun(true);
     EXPECT_TRUE(IsConsoleProgram());
 }
 
@@ -56,7 +90,7 @@ TEST_F(DisplayVariables, TheDecisionCanBeFixed) {
     SetConsoleProgram(false);
     EXPECT_FALSE(IsConsoleProgram());
     SetConsoleProgram(true);
-    qputenv("DISPLAY", ":0");
+    SetDisplayAvailable(true);
     EXPECT_TRUE(IsConsoleProgram());
 }
 

@@ -1,27 +1,33 @@
 #include "libs/jxkit/src/u_jxDefaultMain.h"
 
 #include "libs/jxkit/src/u_jxLogging.h"
+#include "platform/gettext/Gettext.h"
 #include "platform/os/CommandLine.h"
 #include "platform/os/Console.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/ModalDialogs.h"
 #include "tests/libs/jxkit/src/main/OutputCapture.h"
+#include "tests/platform/gettext/GettextTestSupport.h"
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include <unistd.h>
 
@@ -91,12 +97,21 @@ protected:
         SetRefuseUnansweredModals(false);
     }
 
-    // Runs Main with standard output and error caught.
+    // Runs Main on a raw command line, or on the arguments of a process.
     int RunMain(const QString& commandLine) {
         SetProcessCommandLine(commandLine);
+        return Captured(Main);
+    }
+    int RunMain(const QStringList& arguments) {
+        SetProcessArguments(arguments);
+        return Captured(Main);
+    }
+
+    // Runs with standard output and error caught.
+    int Captured(const std::function<int()>& run) {
         OutputCapture out(STDOUT_FILENO);
         OutputCapture err(STDERR_FILENO);
-        const int result = Main();
+        const int result = run();
         FOut = out.Text();
         FErr = err.Text();
         return result;
@@ -307,7 +322,7 @@ TEST_F(FrameMain, TheStartupLogGetsTheFrameLinesInTheLoggerFormat) {
     TempDir temp;
     const QString file = temp.File(QStringLiteral("Logs/Run Log.txt"));
     const QString commandLine = QStringLiteral("prog --StartupLog=\"") + file + u'"';
-    EXPECT_EQ(RunMain(commandLine), 0);
+    EXPECT_EQ(RunMain({QStringLiteral("prog"), QStringLiteral("--StartupLog=") + file}), 0);
     SetGlobalLogger(nullptr); // closes the file
     const QString log = QString::fromLatin1(ReadBytes(file));
     const QRegularExpression format(
@@ -319,39 +334,203 @@ TEST_F(FrameMain, TheStartupLogGetsTheFrameLinesInTheLoggerFormat) {
 
 struct TStartupLogCase {
     const char* Name;
-    QString CommandLine;
+    QStringList Arguments;
     bool Found;
     QString LogName;
 };
 
 class StartupLogNames : public ::testing::TestWithParam<TStartupLogCase> {};
 
-TEST_P(StartupLogNames, AreFoundIgnoringCaseAndKeepTheirCase) {
-    bool found = false;
-    EXPECT_EQ(StartupLogName(GetParam().CommandLine, found), GetParam().LogName);
+// Only an option of its own switches the log on, never a text that merely
+// holds the switch: a file name that did would have log lines appended.
+TEST_P(StartupLogNames, AreOptionsOfTheirOwnFoundIgnoringCaseThatKeepTheirText) {
+    bool found = !GetParam().Found;
+    const TProcessArguments arguments(QStringList{QStringLiteral("prog")} + GetParam().Arguments);
+    EXPECT_EQ(StartupLogName(arguments.Options(), found), GetParam().LogName);
     EXPECT_EQ(found, GetParam().Found);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StartupLogNames,
     ::testing::Values(
-        TStartupLogCase{"None", QStringLiteral("prog a.ini"), false, QString()},
-        TStartupLogCase{"MixedCase", QStringLiteral("prog --StartupLog=/Logs/Run.txt"), true,
+        TStartupLogCase{"None", {QStringLiteral("a.ini")}, false, QString()},
+        TStartupLogCase{"MixedCase",
+                        {QStringLiteral("--StartupLog=/Logs/Run.txt")},
+                        true,
                         QStringLiteral("/Logs/Run.txt")},
-        TStartupLogCase{"UpperCase", QStringLiteral("prog --STARTUPLOG=Run.txt a.ini"), true,
+        TStartupLogCase{"UpperCase",
+                        {QStringLiteral("--STARTUPLOG=Run.txt"), QStringLiteral("a.ini")},
+                        true,
                         QStringLiteral("Run.txt")},
-        TStartupLogCase{"Empty", QStringLiteral("prog --startuplog="), true, QString()},
-        TStartupLogCase{"EndsAtABlank", QStringLiteral("prog --startuplog=a.log b.ini"), true,
-                        QStringLiteral("a.log")},
-        TStartupLogCase{"QuotedWithBlanks",
-                        QStringLiteral("prog --StartupLog=\"/tmp/my log.txt\" b.ini"), true,
-                        QStringLiteral("/tmp/my log.txt")},
-        TStartupLogCase{"QuotedPart", QStringLiteral("prog --startuplog=/tmp/\"my log\".txt"), true,
-                        QStringLiteral("/tmp/my log.txt")},
-        TStartupLogCase{"Anywhere", QStringLiteral("prog x--startuplog=y z"), true,
-                        QStringLiteral("y")},
-        TStartupLogCase{"OnlyAsciiLettersFold", QString::fromUtf8("prog --\u017Ftartuplog=y"),
-                        false, QString()}),
+        TStartupLogCase{"Empty", {QStringLiteral("--startuplog=")}, true, QString()},
+        TStartupLogCase{
+            "WithBlanksAndDashes",
+            {QStringLiteral("--StartupLog=/tmp/my log-file.txt"), QStringLiteral("b.ini")},
+            true,
+            QStringLiteral("/tmp/my log-file.txt")},
+        TStartupLogCase{
+            "TheFirstOfTwo",
+            {QStringLiteral("--startuplog=a.log"), QStringLiteral("--StartupLog=b.log")},
+            true,
+            QStringLiteral("a.log")},
+        TStartupLogCase{"InsideAFileName",
+                        {QStringLiteral("notes--startuplog=victim.ini"), QStringLiteral("out.ini")},
+                        false,
+                        QString()},
+        TStartupLogCase{"AfterTheEndOfOptions",
+                        {QStringLiteral("--"), QStringLiteral("--startuplog=victim.ini")},
+                        false,
+                        QString()},
+        TStartupLogCase{"AsAParameter",
+                        {QStringLiteral("a.ini"), QStringLiteral("--startuplog=victim.ini")},
+                        false,
+                        QString()},
+        TStartupLogCase{
+            "OnlyAsciiLettersFold", {QString::fromUtf8("--\u017Ftartuplog=y")}, false, QString()}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A catalog that is not UTF-8, met while the program runs.
+class CatalogProblems : public FrameMain {
+protected:
+    void SetUp() override {
+        FrameMain::SetUp();
+        const QString folder = FDir.Path() + QStringLiteral("/de/LC_MESSAGES");
+        QDir().mkpath(folder);
+        WriteBytes(folder + QStringLiteral("/latin.mo"),
+                   CompilePo(PoText({QStringLiteral("a"), QStringLiteral("b")},
+                                    QStringLiteral("ISO-8859-1"))));
+        Gettext::BindTextDomain(QStringLiteral("latin"), FDir.Path());
+        Gettext::UseLanguage(QStringLiteral("de"));
+        MainSetup().Work = [] {
+            return Gettext::DGetText(QStringLiteral("latin"), QStringLiteral("a")) ==
+                           QStringLiteral("a")
+                       ? 0
+                       : 5;
+        };
+    }
+    void TearDown() override {
+        Gettext::SetProblemReporter({});
+        Gettext::UseLanguage(QStringLiteral("C"));
+        FrameMain::TearDown();
+    }
+
+    TempDir FDir;
+};
+
+TEST_F(CatalogProblems, AreShownInABoxInAWindowedProgram) {
+    SetConsoleProgram(false);
+    QString title;
+    QString text;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        text = box->text();
+        box->accept();
+    });
+    SetProcessArguments({QStringLiteral("prog")});
+    EXPECT_EQ(Captured(StartAndRunMain), 0);
+    EXPECT_EQ(title, QStringLiteral("Localization problem"));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("The translation for the language code de (in ")))
+        << text.toStdString();
+}
+
+TEST_F(CatalogProblems, GoToStandardErrorInAConsole) {
+    SetProcessArguments({QStringLiteral("prog")});
+    EXPECT_EQ(Captured(StartAndRunMain), 0);
+    EXPECT_TRUE(FErr.startsWith(
+        QStringLiteral("Localization problem: The translation for the language code de (in ")))
+        << FErr.toStdString();
+    EXPECT_TRUE(FErr.endsWith(QStringLiteral("Translations are turned off.\n")));
+}
+
+struct TUnfitCase {
+    const char* Name;
+    std::vector<const char*> Argv;
+    QString Message;
+};
+
+class UnfitArguments : public FrameMain, public ::testing::WithParamInterface<TUnfitCase> {};
+
+// Nothing runs, nothing is logged: the log's name may be one of the arguments.
+TEST_P(UnfitArguments, EndTheRunWithAMessageNamingThemBeforeAnythingHappens) {
+    TempDir temp;
+    const QString log = temp.File(QStringLiteral("run.log"));
+    const QByteArray logOption = (QStringLiteral("--StartupLog=") + log).toUtf8();
+    std::vector<const char*> argv = GetParam().Argv;
+    argv.insert(argv.begin() + 1, logOption.constData());
+    SetProcessCommandLine(int(argv.size()), argv.data());
+    EXPECT_EQ(Captured(Main), 1);
+    EXPECT_EQ(MainSetup().RunMainCalls, 0);
+    EXPECT_EQ(FErr, GetParam().Message + u'\n');
+    EXPECT_FALSE(FErr.contains(QChar(0)));
+    EXPECT_EQ(FOut, QString());
+    EXPECT_EQ(FLog, QList<TLogEntry>());
+    EXPECT_FALSE(QFileInfo::exists(log));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnfitArguments,
+    ::testing::Values(
+        TUnfitCase{"QuoteInASource",
+                   {"prog", "vic\"t\"im.ini", "out.ini"},
+                   QStringLiteral("Cannot use argument 2 (vic\"t\"im.ini): it contains a double "
+                                  "quote, which the command line cannot carry.")},
+        TUnfitCase{"QuoteInAnOption",
+                   {"prog", "--template=\"t.ini\"", "a.ini"},
+                   QStringLiteral("Cannot use argument 2 (--template=\"t.ini\"): it contains a "
+                                  "double quote, which the command line cannot carry.")},
+        TUnfitCase{"Latin1Byte",
+                   {"prog", "a.ini", "caf\xe9.ini"},
+                   QStringLiteral("Cannot use argument 3 (caf\\xE9.ini): it is not valid UTF-8 "
+                                  "text.")},
+        TUnfitCase{"ControlCharactersAndATruncatedSequence",
+                   {"prog", "a\tb\x01\xc3"},
+                   QStringLiteral("Cannot use argument 2 (a\\x09b\\x01\\xC3): it is not valid "
+                                  "UTF-8 text.")}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+struct TWindowlessCase {
+    const char* Name;
+    QStringList Arguments;
+    bool Windowless;
+};
+
+class WindowlessRuns : public ::testing::TestWithParam<TWindowlessCase> {};
+
+TEST_P(WindowlessRuns, AreThoseWithADestinationOrABatchOptionOrUnfitArguments) {
+    const TProcessArguments arguments(QStringList{QStringLiteral("prog")} + GetParam().Arguments);
+    EXPECT_EQ(RunShowsNoWindow(arguments, 1), GetParam().Windowless);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowlessRuns,
+    ::testing::Values(
+        TWindowlessCase{"Nothing", {}, false},
+        TWindowlessCase{"ASource", {QStringLiteral("a.ini")}, false},
+        TWindowlessCase{
+            "HelpAndASource", {QStringLiteral("--help"), QStringLiteral("a.ini")}, false},
+        TWindowlessCase{"ADestination", {QStringLiteral("a.ini"), QStringLiteral("b.ini")}, true},
+        TWindowlessCase{"AnEmptyDestination", {QStringLiteral("a.ini"), QString()}, true},
+        TWindowlessCase{
+            "HelpWithADestination",
+            {QStringLiteral("--help"), QStringLiteral("a.ini"), QStringLiteral("b.ini")},
+            true},
+        TWindowlessCase{"TooManyParameters",
+                        {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+                        true},
+        TWindowlessCase{"ShortOptionValueIsNoParameter",
+                        {QStringLiteral("-h"), QStringLiteral("a.ini")},
+                        false},
+        TWindowlessCase{"Check", {QStringLiteral("--check"), QStringLiteral("a.ini")}, true},
+        TWindowlessCase{"DiffInAnyCase", {QStringLiteral("--DIFF"), QStringLiteral("a.ini")}, true},
+        TWindowlessCase{"InplaceWithAValue", {QStringLiteral("--inplace=x")}, true},
+        TWindowlessCase{"Version", {QStringLiteral("--Version")}, true},
+        TWindowlessCase{"ABatchNameAfterTheEndOfOptionsIsAFile",
+                        {QStringLiteral("--"), QStringLiteral("--check")},
+                        false},
+        TWindowlessCase{"APrefixIsNoBatchOption", {QStringLiteral("--checks")}, false},
+        TWindowlessCase{"UnfitArguments", {QStringLiteral("a\"b")}, true}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ConsoleUsage, WithoutErrorOmitsTheErrorBlockAndEmptyParts) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,18 +15,31 @@ struct TElement {
     char Label;
 };
 
-// Sorts a vector of elements by key and records every call as text.
+// One call of the sort: 'C' for CompareItems, 'X' for ExchangeItems, and
+// its two indexes, kept apart so that 1, 12 and 11, 2 are two calls.
+struct TCall {
+    char Kind;
+    int Idx1;
+    int Idx2;
+    bool operator==(const TCall&) const = default;
+};
+
+void PrintTo(const TCall& call, std::ostream* os) {
+    *os << call.Kind << call.Idx1 << ',' << call.Idx2;
+}
+
+// Sorts a vector of elements by key and records every call.
 class TRecordingHandler final : public IQSDataHandler {
 public:
     explicit TRecordingHandler(std::vector<TElement> elements)
         : FElements(std::move(elements)) {}
 
     int CompareItems(int idx1, int idx2) override {
-        FCalls.push_back("C" + std::to_string(idx1) + std::to_string(idx2));
+        FCalls.push_back({'C', idx1, idx2});
         return FElements.at(std::size_t(idx1)).Key - FElements.at(std::size_t(idx2)).Key;
     }
     void ExchangeItems(int idx1, int idx2) override {
-        FCalls.push_back("X" + std::to_string(idx1) + std::to_string(idx2));
+        FCalls.push_back({'X', idx1, idx2});
         std::swap(FElements.at(std::size_t(idx1)), FElements.at(std::size_t(idx2)));
     }
 
@@ -35,11 +49,11 @@ public:
             labels += e.Label;
         return labels;
     }
-    const std::vector<std::string>& Calls() const { return FCalls; }
+    const std::vector<TCall>& Calls() const { return FCalls; }
 
 private:
     std::vector<TElement> FElements;
-    std::vector<std::string> FCalls;
+    std::vector<TCall> FCalls;
 };
 
 // The quicksort written down step by step, left parts by recursion.
@@ -89,8 +103,9 @@ TEST(QuickSort, FollowsTheExactCallSequenceWithDuplicates) {
     // Keys 3 1 2 3 1, labelled a to e. Worked out by hand from the steps:
     // first pass with pivot 2 at position 2, then the left part 0..1 and the
     // right part 3..4; the equal keys change places.
-    const std::vector<std::string> expected = {"C02", "C42", "X04", "C12", "C22", "C32", "C22",
-                                               "C00", "C10", "X01", "C33", "C43", "X34"};
+    const std::vector<TCall> expected = {
+        {'C', 0, 2}, {'C', 4, 2}, {'X', 0, 4}, {'C', 1, 2}, {'C', 2, 2}, {'C', 3, 2}, {'C', 2, 2},
+        {'C', 0, 0}, {'C', 1, 0}, {'X', 0, 1}, {'C', 3, 3}, {'C', 4, 3}, {'X', 3, 4}};
     auto handler = std::make_shared<TRecordingHandler>(Elements({3, 1, 2, 3, 1}));
     QuickSort(0, 4, handler);
     EXPECT_EQ(handler->Calls(), expected);
@@ -103,8 +118,9 @@ TEST(QuickSort, FollowsTheExactCallSequenceWithDuplicates) {
 
 TEST(QuickSort, PivotFollowsItsElementWhenExchanged) {
     // Keys 2 1 2 1: the pivot (position 1) is met by i and moves to j.
-    const std::vector<std::string> expected = {"C01", "C31", "X03", "C11", "C21",
-                                               "C11", "C22", "C32", "X23"};
+    const std::vector<TCall> expected = {{'C', 0, 1}, {'C', 3, 1}, {'X', 0, 3},
+                                         {'C', 1, 1}, {'C', 2, 1}, {'C', 1, 1},
+                                         {'C', 2, 2}, {'C', 3, 2}, {'X', 2, 3}};
     auto handler = std::make_shared<TRecordingHandler>(Elements({2, 1, 2, 1}));
     QuickSort(0, 3, handler);
     EXPECT_EQ(handler->Calls(), expected);

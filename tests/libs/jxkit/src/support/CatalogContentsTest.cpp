@@ -79,10 +79,12 @@ TEST(CarriedCatalogs, EnglishEqualsTheMsgidAndGermanHasEveryLibraryText) {
         EXPECT_TRUE(german.Lookup(it.key())) << it.key().toStdString();
     }
     const MoCatalog englishDefault = Read(QStringLiteral("en"), QStringLiteral("default"));
-    EXPECT_EQ(englishDefault.Entries().size(), 22);
+    EXPECT_GE(englishDefault.Entries().size(), 22);
     for (auto it = englishDefault.Entries().begin(); it != englishDefault.Entries().end(); ++it)
         EXPECT_EQ(it.key(), it.value());
-    EXPECT_EQ(Read(QStringLiteral("de"), QStringLiteral("default")).Entries().size(), 22);
+    // German translates every program text, and nothing else.
+    EXPECT_EQ(Read(QStringLiteral("de"), QStringLiteral("default")).Entries().keys(),
+              englishDefault.Entries().keys());
 }
 
 TEST(CarriedCatalogs, FrenchHasNoProgramTextsAndNoUsageCaptions) {

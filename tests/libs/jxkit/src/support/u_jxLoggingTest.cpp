@@ -2,6 +2,7 @@
 
 #include "platform/os/LocalTime.h"
 #include "platform/rtl/Exceptions.h"
+#include "tests/libs/jxkit/src/main/OutputCapture.h"
 #include "tests/platform/gettext/GettextTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -10,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -74,10 +78,11 @@ TEST_F(Logging, EveryLevelIsWrittenAsItsNumber) {
         EXPECT_EQ(logger->LevelName(TLogLevel(level)), QLatin1String(names[level]));
 }
 
-TEST_F(Logging, TextIsWrittenUnchangedInTheAnsiCodePage) {
+TEST_F(Logging, TextIsWrittenUnchangedInUtf8WithoutAMark) {
     const QString path = FDir.File(QStringLiteral("text.log"));
     std::make_shared<TFileLogger>(path)->Info(QStringLiteral("two\r\nlines € Ω"));
-    EXPECT_EQ(ReadBytes(path), QByteArray("13:07:09:045\t3\ttwo\r\nlines \x80 ?\r\n"));
+    EXPECT_EQ(ReadBytes(path),
+              QByteArray("13:07:09:045\t3\ttwo\r\nlines \xE2\x82\xAC \xCE\xA9\r\n"));
 }
 
 TEST_F(Logging, AnExistingFileIsAppendedTo) {
@@ -118,12 +123,37 @@ TEST_F(Logging, WhenNeitherPlaceWorksEntriesVanishSilently) {
     EXPECT_NO_THROW(unnamed->Info(QStringLiteral("x")));
 }
 
-TEST_F(Logging, AFailedWriteRaisesAnInputOutputError) {
+// Entries are written from destructors and while failures unwind, where
+// raising would end the process.
+TEST_F(Logging, AFailedWriteIsReportedOnceOnStandardErrorAndEndsTheLog) {
     if (!QFileInfo::exists(QStringLiteral("/dev/full")))
         GTEST_SKIP() << "no /dev/full";
     const auto logger = std::make_shared<TFileLogger>(QStringLiteral("/dev/full"));
     ASSERT_TRUE(logger->FileOpen());
-    EXPECT_THROW(logger->Error(QStringLiteral("x")), EInOutError);
+    OutputCapture err(STDERR_FILENO);
+    EXPECT_NO_THROW(logger->Error(QStringLiteral("x")));
+    EXPECT_NO_THROW(logger->Info(QStringLiteral("y")));
+    EXPECT_NO_THROW(logger->TrackMethod(QStringLiteral("Method")));
+    EXPECT_TRUE(logger->WriteFailed());
+    EXPECT_EQ(err.Text(), QStringLiteral("Cannot write to the log file \"/dev/full\": No space "
+                                         "left on device. The log ends here; the program goes "
+                                         "on.\n"));
+}
+
+TEST_F(Logging, QtMessagesGoToTheLoggerAtDebugLevelAndNotToStandardError) {
+    Entries entries;
+    SetGlobalLogger(Recorder(entries));
+    InstallQtMessageLogging();
+    OutputCapture err(STDERR_FILENO);
+    qWarning("a warning of Qt's");
+    qCritical("a critical one");
+    qDebug("and a debug message");
+    std::thread([] { qWarning("from another thread"); }).join();
+    qInstallMessageHandler(nullptr);
+    EXPECT_EQ(err.Text(), QString());
+    EXPECT_EQ(entries, (Entries{{QStringLiteral("Qt: a warning of Qt's"), llDebug},
+                                {QStringLiteral("Qt: a critical one"), llDebug},
+                                {QStringLiteral("Qt: and a debug message"), llDebug}}));
 }
 
 TEST_F(Logging, CallbacksReachOnlyTheAbstractWritingPrimitive) {

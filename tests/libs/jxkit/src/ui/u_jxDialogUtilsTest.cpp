@@ -4,12 +4,17 @@
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
 
 #include <gtest/gtest.h>
 
@@ -30,15 +35,15 @@ struct TFilterCase {
 const TFilterCase FilterCases[] = {
     {"NothingAtAll", false, "", [](const TBuilderRef&) {}, ""},
     {"IniWithAllFiles", true, "", [](const TBuilderRef& b) { b->AddIni(); },
-     "INI files (*.INI)|*.INI|all files (*.*)|*.*"},
+     "INI files (*.INI)|*.INI|all files (*)|*"},
     {"AllSupportedComesFirst", false, "Supported",
      [](const TBuilderRef& b) { b->AddBmp()->AddTxt(); },
      "Supported|*.BMP;*.TXT|Bitmap Files (*.BMP)|*.BMP|Text files (*.TXT)|*.TXT"},
     {"AllFilesComesLast", true, "Supported", [](const TBuilderRef& b) { b->AddBmp()->AddTxt(); },
      "Supported|*.BMP;*.TXT|Bitmap Files (*.BMP)|*.BMP|Text files (*.TXT)|*.TXT"
-     "|all files (*.*)|*.*"},
+     "|all files (*)|*"},
     {"AllSupportedOfNothing", false, "Supported", [](const TBuilderRef&) {}, "Supported|"},
-    {"AllFilesOnly", true, "", [](const TBuilderRef&) {}, "all files (*.*)|*.*"},
+    {"AllFilesOnly", true, "", [](const TBuilderRef&) {}, "all files (*)|*"},
     {"PictureAddsThreeEntries", false, "", [](const TBuilderRef& b) { b->AddPicture(); },
      "Picture files (*.bmp;*.jpg;*.jpeg)|*.bmp;*.jpg;*.jpeg|Bitmap Files (*.BMP)|*.BMP"
      "|JPEG Files (*.jpg;*.jpeg)|*.jpg;*.jpeg"},
@@ -122,7 +127,7 @@ TEST(Builder, ValueLeavesTheBuilderAsItIs) {
     EXPECT_EQ(builder->Value(), first);
     builder->AddLog();
     EXPECT_EQ(builder->Value(), QStringLiteral("Both|*.INI;*.LOG|INI files (*.INI)|*.INI"
-                                               "|Log files (*.LOG)|*.LOG|all files (*.*)|*.*"));
+                                               "|Log files (*.LOG)|*.LOG|all files (*)|*"));
 }
 
 TEST(Builder, DiesWithItsLastReference) {
@@ -199,10 +204,39 @@ protected:
 
     QString Canonical(const QString& path) const { return QFileInfo(path).canonicalFilePath(); }
 
+    // Types a name into a shown file dialog and presses its accept button.
+    static void TypeAndAccept(QFileDialog& fd, const QString& name) {
+        fd.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
+        fd.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+            ->buttons()
+            .constFirst()
+            ->click();
+    }
+
+    // The names the dialog lists in the folder it shows, once it has read them.
+    static QStringList ListedNames(QFileDialog& fd, int atLeast) {
+        const auto* list = fd.findChild<QListView*>(QStringLiteral("listView"));
+        QStringList names;
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            QApplication::processEvents();
+            names.clear();
+            const QAbstractItemModel* model = list->model();
+            for (int row = 0; row < model->rowCount(list->rootIndex()); ++row)
+                names.append(model->index(row, 0, list->rootIndex()).data().toString());
+        } while (names.size() < atLeast && waited.elapsed() < 3000);
+        names.sort();
+        return names;
+    }
+
     TempDir FTemp;
     TSeen FSeen;
     QWidget FOwner;
-    const QString FFilter = QStringLiteral("INI files (*.INI)|*.INI|all files (*.*)|*.*");
+    const QString FFilter = QStringLiteral("INI files (*.INI)|*.INI|all files (*)|*");
+    static QString IniFilter() {
+        return CreateFileFilterBuilder(true, QString())->AddIni()->Value();
+    }
 };
 
 TEST_F(FileDialogs, OpenStartsInTheFolderOfTheNameAndReturnsTheChosenFile) {
@@ -258,6 +292,54 @@ TEST_F(FileDialogs, SaveConfirmsOverwritingAndAcceptsANewName) {
     EXPECT_EQ(FSeen.Directory, Canonical(FTemp.Path()));
     EXPECT_EQ(FSeen.Name, QStringLiteral("src.ini"));
     EXPECT_EQ(FSeen.DefaultSuffix, QString());
+}
+
+// "all files" lists files without a dot in their name as well.
+TEST_F(FileDialogs, AllFilesListsEveryFile) {
+    FTemp.Write(QStringLiteral("a.INI"), "[a]\r\n");
+    FTemp.Write(QStringLiteral("b.ini"), "[b]\r\n");
+    FTemp.Write(QStringLiteral("README"), "text\r\n");
+    FTemp.Write(QStringLiteral("notes.txt"), "text\r\n");
+    QString name = FTemp.File(QStringLiteral("a.INI"));
+    QStringList iniFiles, allFiles;
+    AnswerNextModal([&](QDialog& dialog) {
+        auto& fd = dynamic_cast<QFileDialog&>(dialog);
+        iniFiles = ListedNames(fd, 2);
+        fd.selectNameFilter(fd.nameFilters().constLast());
+        allFiles = ListedNames(fd, 4);
+        fd.reject();
+    });
+    const QString filter = IniFilter();
+    ExecuteOpenDialog(&FOwner, QStringLiteral("Select file"), filter, name);
+    // The dialog matches the masks in either letter case.
+    EXPECT_EQ(iniFiles, (QStringList{QStringLiteral("a.INI"), QStringLiteral("b.ini")}));
+    EXPECT_EQ(allFiles, (QStringList{QStringLiteral("README"), QStringLiteral("a.INI"),
+                                     QStringLiteral("b.ini"), QStringLiteral("notes.txt")}));
+}
+
+// A name in a folder that does not exist is refused with a message, and the
+// dialog stays open for another name.
+TEST_F(FileDialogs, SaveRefusesAFolderThatDoesNotExist) {
+    QString name = FTemp.File(QStringLiteral("src.ini"));
+    QString message;
+    bool openAfterRefusal = false;
+    AnswerNextModal([&](QDialog& dialog) {
+        auto& fd = dynamic_cast<QFileDialog&>(dialog);
+        AnswerNextModal([&message](QDialog& box) {
+            message = dynamic_cast<QMessageBox&>(box).text();
+            box.accept();
+        });
+        TypeAndAccept(fd, FTemp.File(QStringLiteral("no/such/folder/new.ini")));
+        openAfterRefusal = fd.isVisible();
+        TypeAndAccept(fd, FTemp.File(QStringLiteral("new.ini")));
+    });
+    EXPECT_TRUE(ExecuteSaveDialog(&FOwner, QStringLiteral("Save File As"), FFilter, name));
+    EXPECT_EQ(PendingModalAnswers(), 0);
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_EQ(message, QStringLiteral("The folder \"%1\" does not exist.")
+                           .arg(FTemp.File(QStringLiteral("no/such/folder"))));
+    EXPECT_EQ(Canonical(QFileInfo(name).absolutePath()), Canonical(FTemp.Path()));
+    EXPECT_EQ(QFileInfo(name).fileName(), QStringLiteral("new.ini"));
 }
 
 TEST_F(FileDialogs, ANameInTheRootFolderStartsInTheRoot) {

@@ -81,13 +81,21 @@ TEST(SetMinConstraints, TheClientSizeBecomesTheMinimumOuterSize) {
     EXPECT_EQ(OuterSize(&form), QSize(641, 389));
 }
 
-TEST(SetMinConstraints, BeforeShowingTheFormCannotShrinkAtAll) {
+// Set before the form has a frame, the minimum still counts the frame once
+// the form is shown: it can shrink by its caption and borders, no further.
+TEST(SetMinConstraints, BeforeShowingTheFormCanShrinkByItsFrameOnceShown) {
     QWidget form;
     form.resize(641, 389);
     TForm_SetMinConstraints(&form);
+    EXPECT_EQ(form.minimumSize(), QSize(641, 389));
     form.show();
+    const QSize frame = FrameExtent(&form);
+    ASSERT_FALSE(frame.isEmpty());
     form.resize(100, 100);
-    EXPECT_EQ(form.size(), QSize(641, 389));
+    EXPECT_EQ(form.size(), QSize(641, 389) - frame);
+    EXPECT_EQ(OuterSize(&form), QSize(641, 389));
+    EXPECT_EQ(Constraints(&form).MinWidth, 641);
+    EXPECT_EQ(Constraints(&form).MinHeight, 389);
 }
 
 } // namespace

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <string_view>
+
+// Comparison of texts by the collation of the user's locale, ignoring case,
+// over ICU: full case folding ("ß" becomes "ss"), then a collator at the
+// strength that tells accents apart but not case, with canonical equivalence
+// ("é" precomposed equals "e" followed by U+0301).
+namespace Collation {
+
+// The locale whose rules apply, as a code such as "de_DE"; "C", "POSIX" or
+// empty: the root rules. Keys made before stay those of the old locale.
+void UseLocale(const QString& code);
+QString CurrentLocale();
+
+// Equal for two texts exactly when they compare equal ignoring case.
+QByteArray CaselessKey(QStringView text);
+
+// Whether two plain ASCII texts (U+0020 to U+007E only) compare equal
+// ignoring case exactly when they are equal after folding "A" to "Z": true
+// where the locale keeps the root rules, which give each of these
+// characters a weight of its own; a tailoring (contractions such as the
+// Hungarian "ccs") may make different texts equal.
+bool PlainAsciiEqualsByFolding();
+
+// Whether every character of text lies in U+0020 to U+007E. Inline: names
+// are short and many, and nearly all of them are plain.
+inline bool IsPlainAscii(QStringView text) {
+    for (const char16_t c : text.utf16()
+                                ? std::u16string_view(text.utf16(), std::size_t(text.size()))
+                                : std::u16string_view()) {
+        if (char16_t(c - 0x20) > 0x5E)
+            return false;
+    }
+    return true;
+}
+
+} // namespace Collation

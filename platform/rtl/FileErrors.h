@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// The errors of reading and writing files. Each names the file by the full
+// path given and, where there is one, adds the system's text for the error
+// code. The texts are the runtime library's, translated as RtlText does.
+
+// EFOpenError "Cannot open file \"<path>\". <system text>".
+[[noreturn]] void RaiseOpenError(const QString& fullPath, int error);
+// EFCreateError "Cannot create file \"<path>\". <system text>": the file could
+// not be made, or may not be written.
+[[noreturn]] void RaiseCreateError(const QString& fullPath, int error);
+// EWriteError "Cannot write file \"<path>\". <system text>": writing what was
+// made failed.
+[[noreturn]] void RaiseWriteError(const QString& fullPath, int error);
+// EReadError: the file is larger than a text file may be (maxMiB MiB).
+[[noreturn]] void RaiseFileTooLarge(const QString& fullPath, int maxMiB);
+// EReadError: there is not enough memory to read the file.
+[[noreturn]] void RaiseFileTooLargeForMemory(const QString& fullPath);

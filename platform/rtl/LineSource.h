@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/rtl/TextFile.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+#include <vector>
+
+// Lines read one by one by their index, by whoever shows them, without
+// holding a copy of them all. What a source holds does not change while it
+// lives: new lines are a new source.
+class TLineSource {
+public:
+    virtual ~TLineSource() = default;
+    virtual qsizetype LineCount() const = 0;
+    // The line at index, 0 <= index < LineCount().
+    virtual QString Line(qsizetype index) const = 0;
+};
+
+// A line source over views into texts that live elsewhere: Keep holds
+// whatever keeps them alive. A line that lives nowhere else is copied into
+// the source (AppendCopy).
+class TLineViews final : public TLineSource {
+public:
+    TLineViews() = default;
+    TLineViews(const TLineViews&) = delete;
+    TLineViews& operator=(const TLineViews&) = delete;
+
+    // Keeps owner alive as long as the source: the texts the views point into.
+    void Keep(std::shared_ptr<const void> owner) { FOwners.push_back(std::move(owner)); }
+    void Reserve(qsizetype lines) { FLines.reserve(std::size_t(lines)); }
+    void Append(QStringView line) { FLines.push_back(line); }
+    void AppendCopy(QStringView line);
+    // Gives back what the list of views reserved beyond its lines.
+    void Finish();
+
+    qsizetype LineCount() const override { return qsizetype(FLines.size()); }
+    QString Line(qsizetype index) const override { return FLines[std::size_t(index)].toString(); }
+
+private:
+    std::vector<std::shared_ptr<const void>> FOwners;
+    std::vector<QStringView> FLines;
+    // Copies, in blocks that never move once made.
+    std::vector<std::unique_ptr<char16_t[]>> FBlocks;
+    qsizetype FBlockFree = 0;
+    char16_t* FBlockEnd = nullptr;
+};
+
+// The lines of a text as a line source; the source shares the text.
+std::shared_ptr<const TLineSource> LineSourceOf(const TTextLines& lines);

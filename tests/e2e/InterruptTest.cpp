@@ -1,0 +1,173 @@
+// The batch program ended by SIGTERM, SIGINT or SIGHUP while it saves a large
+// file: the signal ends it as it would any program (a shell reports 128 plus
+// the signal's number), the destination holds its old bytes or all the new
+// ones, and no temporary file is left beside it.
+#include "tests/e2e/ProgramRun.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const QByteArray OldBytes = "[Old]\r\nkept=1\r\n";
+
+// About 150 MB of sections of 20 items each (a block of them, repeated), and
+// what the program writes for them in file order: CR LF breaks and an empty
+// line after every section.
+struct TLargeSource {
+    QByteArray Source;
+    QByteArray Output;
+};
+
+const TLargeSource& LargeSource() {
+    static const TLargeSource large = [] {
+        TLargeSource block;
+        for (int section = 0; section < 1000; ++section) {
+            const QByteArray header = "[section" + QByteArray::number(section) + ']';
+            block.Source += header + '\n';
+            block.Output += header + "\r\n";
+            for (int item = 19; item >= 0; --item) {
+                const QByteArray line = "key" + QByteArray::number(item) + "=value of item " +
+                                        QByteArray::number(item) + " in section " +
+                                        QByteArray::number(section);
+                block.Source += line + '\n';
+                block.Output += line + "\r\n";
+            }
+            block.Output += "\r\n";
+        }
+        const qsizetype times = 150 * 1000 * 1000 / block.Source.size() + 1;
+        return TLargeSource{block.Source.repeated(times), block.Output.repeated(times)};
+    }();
+    return large;
+}
+
+// The names in dir that start like the temporary file of out.ini.
+QStringList TemporaryFiles(const QString& dir) {
+    return QDir(dir).entryList({QStringLiteral(".out.ini.*")}, QDir::Files | QDir::Hidden);
+}
+
+// The program started with arguments in dir, the ending signals in their
+// standard handling whatever the test runner set.
+pid_t Start(const QStringList& arguments, const QString& dir, const QString& runtimeDir) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QLatin1String(name));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    std::vector<QByteArray> strings;
+    for (const QString& entry : env.toStringList())
+        strings.push_back(entry.toLocal8Bit());
+    std::vector<char*> envp;
+    for (QByteArray& entry : strings)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<QByteArray> argStrings{QFile::encodeName(Program)};
+    for (const QString& argument : arguments)
+        argStrings.push_back(QFile::encodeName(argument));
+    std::vector<char*> argv;
+    for (QByteArray& argument : argStrings)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t standard;
+    sigemptyset(&standard);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&standard, signal);
+    posix_spawnattr_setsigdefault(&attributes, &standard);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, QFile::encodeName(dir).constData());
+    pid_t pid = -1;
+    const int error = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return error == 0 ? pid : -1;
+}
+
+// Waits for the process to end; SIGKILL after a long while, so nothing hangs.
+int WaitFor(pid_t pid) {
+    int status = 0;
+    for (int waited = 0; waited < 300000; waited += 10) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    ADD_FAILURE() << "the program did not end";
+    return status;
+}
+
+class Interrupted : public ::testing::TestWithParam<int> {
+protected:
+    static void SetUpTestSuite() {
+        SourceDir = std::make_unique<TempDir>();
+        WriteBytes(SourceDir->File(QStringLiteral("large.ini")), LargeSource().Source);
+    }
+    static void TearDownTestSuite() { SourceDir.reset(); }
+
+    static inline std::unique_ptr<TempDir> SourceDir;
+};
+
+TEST_P(Interrupted, SaveLeavesTheOldOrTheNewFileAndNoTemporaryFile) {
+    const int signal = GetParam();
+    TempDir folder;
+    TempDir runtime;
+    const QString out = folder.Write(QStringLiteral("out.ini"), OldBytes);
+    const pid_t pid = Start({QStringLiteral("--SortSections=no"), QStringLiteral("--SortItems=no"),
+                             SourceDir->File(QStringLiteral("large.ini")), out},
+                            folder.Path(), runtime.Path());
+    ASSERT_GT(pid, 0);
+
+    // The save has begun when its temporary file is there.
+    bool saving = false;
+    int status = 0;
+    for (int waited = 0; !saving && waited < 300000; ++waited) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            break;
+        saving = !TemporaryFiles(folder.Path()).isEmpty();
+        if (!saving)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(saving) << "the program ended before its save could be interrupted";
+    ASSERT_EQ(::kill(pid, signal), 0);
+    status = WaitFor(pid);
+
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+        << "status " << status << ", signal " << signal;
+    const QByteArray written = ReadBytes(out);
+    EXPECT_TRUE(written == OldBytes || written == LargeSource().Output)
+        << written.size() << " bytes written";
+    EXPECT_EQ(QDir(folder.Path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("out.ini")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) {
+                             return std::string(info.param == SIGTERM  ? "SIGTERM"
+                                                : info.param == SIGINT ? "SIGINT"
+                                                                       : "SIGHUP");
+                         });
+
+} // namespace

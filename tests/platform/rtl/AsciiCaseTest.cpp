@@ -1,0 +1,37 @@
+#include "platform/rtl/AsciiCase.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct TCaseFold {
+    QString Text;
+    QString Lowered;
+};
+
+// Option names, section names and the log switch match by this folding: a
+// character outside "A" to "Z" that turned into one of them would make two
+// different names one.
+TEST(AsciiCase, FoldsOnlyAToZ) {
+    const std::vector<TCaseFold> cases = {
+        {QString(), QString()},
+        {QStringLiteral("already lower"), QStringLiteral("already lower")},
+        {QStringLiteral("AZaz@[`{09"), QStringLiteral("azaz@[`{09")},
+        {QStringLiteral("--StartupLog=/Logs/Run.TXT"),
+         QStringLiteral("--startuplog=/logs/run.txt")},
+        {QString::fromUtf8("\u00c4\u00d6\u00dc\u0130\u017f\u212a"),
+         QString::fromUtf8("\u00c4\u00d6\u00dc\u0130\u017f\u212a")},
+        {QString::fromUtf8("M\u00dcLLER"), QString::fromUtf8("m\u00dcller")},
+    };
+    for (const TCaseFold& c : cases) {
+        EXPECT_EQ(LowerCaseAscii(c.Text), c.Lowered) << c.Text.toStdString();
+        QString into(c.Text.size(), u'?');
+        LowerCaseAsciiInto(c.Text, reinterpret_cast<char16_t*>(into.data()));
+        EXPECT_EQ(into, c.Lowered) << c.Text.toStdString();
+    }
+    static_assert(LowerCaseAsciiChar(u'Q') == u'q' && LowerCaseAsciiChar(u'[') == u'[');
+}
+
+} // namespace
