@@ -137,6 +137,8 @@ def ratios(rows):
 
     check("alpha/alpha wall / `LC_ALL=C sort` wall (main)",
           quotient("main.alpha", "main.sort"), 0.5)
+    check("configparser sorter wall / alpha/alpha wall (main)",
+          quotient("main.python", "main.alpha"), 10, at_most=False)
     check("template/template wall / alpha/alpha wall (main)",
           quotient("main.template", "main.alpha"), 1.2)
     check("no/no wall / alpha/alpha wall (main)", quotient("main.no", "main.alpha"), 0.7)
