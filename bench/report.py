@@ -136,18 +136,18 @@ def ratios(rows):
         return tuple(result)
 
     check("alpha/alpha wall / `LC_ALL=C sort` wall (main)",
-          quotient("main.alpha", "main.sort"), 0.8)
+          quotient("main.alpha", "main.sort"), 0.5)
     check("configparser sorter wall / alpha/alpha wall (main)",
           quotient("main.python", "main.alpha"), 10, at_most=False)
     check("template/template wall / alpha/alpha wall (main)",
-          quotient("main.template", "main.alpha"), 1.3)
-    check("no/no wall / alpha/alpha wall (main)", quotient("main.no", "main.alpha"), 0.5)
+          quotient("main.template", "main.alpha"), 1.2)
+    check("no/no wall / alpha/alpha wall (main)", quotient("main.no", "main.alpha"), 0.7)
     for mode in ("alpha", "template", "no"):
         row = rows.get(f"main.{mode}")
         value = None
         if row is not None and row.ok and size_of(row.path):
             value = row.median("rss_kb") * 1024 / size_of(row.path)
-        check(f"peak memory / input size, {mode}/{mode} (main)", value, 5)
+        check(f"peak memory / input size, {mode}/{mode} (main)", value, 3)
     check("window: start until filled / alpha/alpha wall (main)",
           quotient("main.window.start", "main.alpha"), 3)
     check("window: a change of sort mode / alpha/alpha wall (main)",

@@ -189,6 +189,9 @@ int TDovUvavOdovavevaMain::RunWindow() {
                 Translate(QStringLiteral("Nothing written to \"%s\": sorting by template needs a "
                                          "template file (--template=<file>)")),
                 {QFileInfo(destFile).absoluteFilePath()}));
+        // Saved: nothing is shown any more, and taking the entries apart one
+        // by one would only delay the end.
+        window->LeavePreviewToProcessEnd();
         return 0;
     }
     window->SetDeferRuns(false);

@@ -269,6 +269,7 @@ int RunFilter(const QString& source, const QString& dest, const TReadSettings& r
             WriteStdOutBytes(run.PreviewBytes());
         else
             run.SavePreviewTo(dest);
+        run.LeavePreviewToProcessEnd();
         return 0;
     } catch (const std::exception& e) {
         ReportFailure(e);

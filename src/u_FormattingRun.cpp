@@ -17,6 +17,19 @@ namespace {
 
 const char* const UnitName = "w_DovUvavOdovaveva";
 
+// Whether the build looks for memory left unfreed at the end of the process.
+#if defined(__SANITIZE_ADDRESS__) || defined(JX_SANITIZE)
+constexpr bool LeakCheckedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+constexpr bool LeakCheckedBuild = true;
+#else
+constexpr bool LeakCheckedBuild = false;
+#endif
+#else
+constexpr bool LeakCheckedBuild = false;
+#endif
+
 TIniSortMode ModeOf(int idx) {
     switch (idx) {
     case 0:
@@ -405,6 +418,15 @@ void TFormattingRun::RunPending() {
         ComputePreview();
 }
 
+void TFormattingRun::LeavePreviewToProcessEnd() {
+    // A reference that is never dropped keeps the preview to the end.
+    if (!LeakCheckedBuild && FPreview)
+        static_cast<void>(new std::shared_ptr<const TPreview>(std::move(FPreview)));
+    FPreview.reset();
+    FPreviewList.reset();
+    FPreviewLineSource.reset();
+}
+
 bool TFormattingRun::Execute(const QString& value) {
     if (!ComputePreview())
         return false;
@@ -470,12 +492,11 @@ bool TFormattingRun::RunComputePreview() {
             SetPreview(nullptr);
             return false;
         }
-        TDovUvavOdovaveva formatter;
-        // The template's lines were read a moment ago: they tell the line.
+        // Read again, as a template formatter would load it; only its names
+        // are needed, so no entries are made. The lines read a moment ago
+        // tell the line of a failure.
         ParseLinesOf(FTemplateFileName, FTemplateLines,
-                     [&] { formatter.LoadFrom(FTemplateFileName); });
-        // Only its names are needed: the formatter goes before the source comes.
-        templ.emplace(formatter);
+                     [&] { templ.emplace(LoadTextLinesFromFile(FTemplateFileName)); });
     }
     if (FSectionMode == ismUnsorted && FItemMode == ismUnsorted) {
         // Nothing to sort: the output is read from the source lines when written.

@@ -162,6 +162,12 @@ public:
     bool RunIsPending() const { return FRunPending; }
     // Makes the run a change of mode left pending, if there is one.
     void RunPending();
+    // For a process about to end (a batch run after its save): the preview,
+    // the largest part of the state, is let go without being taken apart
+    // entry by entry, and the end of the process frees its memory in one
+    // step. Builds that look for leaks take it apart as ever. The run has
+    // no preview afterwards.
+    void LeavePreviewToProcessEnd();
 
     class TPreview;
 

@@ -309,6 +309,10 @@ void Tf_DovUvavOdovaveva::RunPending() {
     FRun.RunPending();
 }
 
+void Tf_DovUvavOdovaveva::LeavePreviewToProcessEnd() {
+    FRun.LeavePreviewToProcessEnd();
+}
+
 bool Tf_DovUvavOdovaveva::LoadSourceAndPreview(const QString& fileName) {
     TakeTemplateName();
     const auto watch = qScopeGuard([this] { WatchSource(); });

@@ -48,6 +48,8 @@ public:
     // For a batch run, which only needs the last run: see TFormattingRun.
     void SetDeferRuns(bool value);
     void RunPending();
+    // For a batch run that has saved and ends: see TFormattingRun.
+    void LeavePreviewToProcessEnd();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

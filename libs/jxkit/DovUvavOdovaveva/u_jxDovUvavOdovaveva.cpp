@@ -6,19 +6,8 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <bit>
-#include <numeric>
 
 namespace {
-
-// The first four code units, the first in the highest bits, 0 where the text ends:
-// when two prefixes differ, their first differing unit is that of the texts.
-quint64 PackedPrefix(QStringView text) {
-    quint64 prefix = 0;
-    for (qsizetype i = 0; i < 4; ++i)
-        prefix = (prefix << 16) | (i < text.size() ? text[i].unicode() : 0u);
-    return prefix;
-}
 
 // A string that is a view into text kept alive elsewhere.
 QString ViewString(QStringView text) {
@@ -225,6 +214,26 @@ private:
     bool FInSection = false;
 };
 
+// Keeps the names of the sections and items the reader tells about, as views
+// into their lines, in file order; the items of section s from ItemStarts[s] on.
+class TNameReader {
+public:
+    template <typename TKeep>
+    void Section(QStringView line, TKeep /*keep*/, const QString& /*comment*/) {
+        CheckHeader(line);
+        Sections.push_back(line.sliced(1, line.size() - 2));
+        ItemStarts.push_back(Items.size());
+    }
+    template <typename TKeep>
+    void Item(QStringView line, TKeep /*keep*/, const QString& /*comment*/) {
+        Items.push_back(line.first(std::find(line.begin(), line.end(), u'=') - line.begin()));
+    }
+
+    std::vector<QStringView> Sections;
+    std::vector<std::size_t> ItemStarts;
+    std::vector<QStringView> Items;
+};
+
 // Calls entryOut for every entry in output order and sectionEnd(section)
 // after the items of each section. Sorted, the entries are visited far from
 // the order in which they were made and last read: each is asked for a few
@@ -252,69 +261,10 @@ void WalkOutput(const TIniEntryList& sections, TEntryOut entryOut, TSectionEnd s
     }
 }
 
-// Rearranges list so that position i holds the entry now at perm^times(i).
-void ApplyPermutationPower(TIniEntryList& list, const std::vector<int>& perm, int times) {
-    const int n = static_cast<int>(perm.size());
-    std::vector<int> target(perm.size());
-    std::vector<bool> seen(perm.size());
-    std::vector<int> cycle;
-    for (int i = 0; i < n; ++i) {
-        if (seen[std::size_t(i)])
-            continue;
-        cycle.clear();
-        for (int j = i; !seen[std::size_t(j)]; j = perm[std::size_t(j)]) {
-            seen[std::size_t(j)] = true;
-            cycle.push_back(j);
-        }
-        const std::size_t length = cycle.size();
-        const std::size_t shift = std::size_t(times) % length;
-        for (std::size_t k = 0; k < length; ++k)
-            target[std::size_t(cycle[k])] = cycle[(k + shift) % length];
-    }
-    // at[pos]: where the entry now at pos stood; where[old]: where it stands now.
-    std::vector<int> at(perm.size());
-    std::iota(at.begin(), at.end(), 0);
-    std::vector<int> where = at;
-    for (int i = 0; i < n; ++i) {
-        const int wanted = target[std::size_t(i)];
-        const int j = where[std::size_t(wanted)];
-        if (j == i)
-            continue;
-        list.Exchange(i, j);
-        const int moved = at[std::size_t(i)];
-        at[std::size_t(i)] = wanted;
-        at[std::size_t(j)] = moved;
-        where[std::size_t(wanted)] = i;
-        where[std::size_t(moved)] = j;
-    }
-}
-
-// Sorts list times times. Once sorted, the list has its keys in order, so every
-// further sort compares the same keys and moves the entries by the same
-// permutation; that permutation is taken from the second sort and applied for
-// the rest. A sort that exchanged nothing is the last that changes anything.
-void SortListRepeatedly(TIniEntryList& list, const std::shared_ptr<const TSortTemplate>& templ,
-                        int times) {
-    if (times < 1)
-        return;
-    TComparer first(&list, templ);
-    QuickSortWith(0, list.Count() - 1, first);
-    if (times < 2 || first.ExchangeCount() == 0)
-        return;
-
-    QHash<const TIniEntryAbstract*, int> positionBefore;
-    positionBefore.reserve(list.Count());
-    for (int i = 0; i < list.Count(); ++i)
-        positionBefore.insert(list.Items(i), i);
-    TComparer second(&list, templ);
-    QuickSortWith(0, list.Count() - 1, second);
-    if (times < 3 || second.ExchangeCount() == 0)
-        return;
-
-    std::vector<int> perm(std::size_t(list.Count()));
-    for (int i = 0; i < list.Count(); ++i)
-        perm[std::size_t(i)] = positionBefore.value(list.Items(i));
-    ApplyPermutationPower(list, perm, times - 2);
+// The template a sort follows; none is the empty one: alphabetical order.
+const TSortTemplate& TemplateOrNone(const std::shared_ptr<const TSortTemplate>& templ) {
+    static const TSortTemplate none;
+    return templ ? *templ : none;
 }
 
 } // namespace
@@ -420,69 +370,11 @@ TComparer::TComparer(TIniEntryList* list, std::shared_ptr<const TSortTemplate> t
 
 void TComparer::PrepareKeys() {
     FCount = FList->Count();
-    FHeads.clear();
-    FNames.clear();
-    FOtherNames.clear();
-    FNameText.clear();
-    FHeads.reserve(std::size_t(FCount));
-    FNames.reserve(std::size_t(FCount));
-    QString storage;
-    QVarLengthArray<char16_t, 128> lower;
-    for (TIniEntryAbstract* entry : *FList) {
-        QStringView name = entry->NameView(storage);
-        if (!storage.isNull() && name.data() == storage.constData())
-            name = FOtherNames.emplace_back(std::exchange(storage, QString()));
-        // The template is asked about the whole name, the prefix needs four units.
-        const qsizetype lowered =
-            FTemplate->IsEmpty() ? std::min<qsizetype>(name.size(), 4) : name.size();
-        lower.resize(lowered);
-        LowerCaseAsciiInto(name.first(lowered), lower.data());
-        const QStringView lowerName(lower.data(), lowered);
-        FHeads.push_back({PackedPrefix(lowerName),
-                          FTemplate->IsEmpty() ? -1 : FTemplate->PositionOf(lowerName),
-                          int(name.size())});
-        FNames.push_back(name.utf16());
-    }
-    // In a long list the names lie far apart: copied together, the
-    // comparisons that need them whole read close memory.
-    if (FCount > 4096) {
-        std::size_t size = 0;
-        for (const THead& head : FHeads)
-            size += std::size_t(head.Length);
-        FNameText.resize(size);
-        char16_t* copy = FNameText.data();
-        for (std::size_t i = 0; i < FNames.size(); ++i) {
-            LowerCaseAsciiInto(QStringView(FNames[i], FHeads[i].Length), copy);
-            FNames[i] = copy;
-            copy += FHeads[i].Length;
-        }
-    }
+    FKeys.Prepare(*FList, *FTemplate);
 }
 
 void TComparer::RaiseIndexError(int idx1, int idx2) const {
     RaiseListIndexError(idx1 < 0 || idx1 >= FCount ? idx1 : idx2);
-}
-
-int TComparer::CompareNames(int idx1, int idx2) const {
-    const char16_t* name1 = FNames[std::size_t(idx1)];
-    const char16_t* name2 = FNames[std::size_t(idx2)];
-    const int length1 = FHeads[std::size_t(idx1)].Length;
-    const int length2 = FHeads[std::size_t(idx2)].Length;
-    const auto lower = [](char16_t c) {
-        return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
-    };
-    // Equal code units are equal lower-cased: only where they differ does the
-    // case count.
-    const int n = std::min(length1, length2);
-    for (int i = 0;; ++i) {
-        i = int(std::mismatch(name1 + i, name1 + n, name2 + i).first - name1);
-        if (i == n)
-            return length1 - length2;
-        const char16_t c1 = lower(name1[i]);
-        const char16_t c2 = lower(name2[i]);
-        if (c1 != c2)
-            return int(c1) - int(c2);
-    }
 }
 
 // ---- TDovUvavOdovaveva
@@ -525,10 +417,18 @@ void TDovUvavOdovaveva::AssignText(const TTextLines& lines) {
     reader.End();
 }
 
+// Only headers can fail, and they are few: the text is searched for "[",
+// with the processor's wide search, instead of being taken line by line.
 void TDovUvavOdovaveva::CheckText(const TTextLines& lines) {
-    for (QStringView line : lines) {
-        if (!line.isEmpty() && line.front() == u'[')
-            CheckHeader(line);
+    const QStringView text = lines.Text();
+    for (qsizetype at = text.indexOf(u'['); at >= 0; at = text.indexOf(u'[', at + 1)) {
+        if (at > 0 && text[at - 1] != u'\n' && text[at - 1] != u'\r')
+            continue;
+        qsizetype end = at + 1;
+        while (end < text.size() && text[end] != u'\n' && text[end] != u'\r')
+            ++end;
+        CheckHeader(text.sliced(at, end - at));
+        at = end;
     }
 }
 
@@ -569,8 +469,7 @@ void TDovUvavOdovaveva::SortSections(const QStringList& templ) {
 }
 
 void TDovUvavOdovaveva::SortSectionsBy(std::shared_ptr<const TSortTemplate> templ) {
-    TComparer comparer(&FSections, std::move(templ));
-    QuickSortWith(0, FSections.Count() - 1, comparer);
+    TEntrySorter().Sort(FSections, TemplateOrNone(templ));
     ListChanged();
 }
 
@@ -590,25 +489,23 @@ void TDovUvavOdovaveva::SortItemsRepeatedlyBy(const QString& section,
     const std::span<TIniSection* const> matches = Groups().Named(section);
     if (matches.empty() || times < 1)
         return;
-    if (!templ)
-        templ = std::make_shared<const TSortTemplate>();
+    TEntrySorter sorter;
     for (TIniSection* match : matches)
-        SortListRepeatedly(match->Items(), templ, times);
+        sorter.Sort(match->Items(), TemplateOrNone(templ), times);
 }
 
 void TDovUvavOdovaveva::SortAllItems(const TTemplateOf& templateOf) {
     const TSectionGroups& groups = Groups();
+    TEntrySorter sorter;
     for (int g = 0; g < groups.Count(); ++g) {
         const std::span<TIniSection* const> sections = groups.Group(g);
         // A list of one entry or none stays as it is, whatever the template.
         if (std::none_of(sections.begin(), sections.end(),
                          [](const TIniSection* s) { return s->Items().Count() > 1; }))
             continue;
-        auto templ = templateOf ? templateOf(sections.front()->NameOnly()) : nullptr;
-        if (!templ)
-            templ = std::make_shared<const TSortTemplate>();
+        const auto templ = templateOf ? templateOf(sections.front()->NameOnly()) : nullptr;
         for (TIniSection* section : sections)
-            SortListRepeatedly(section->Items(), templ, int(sections.size()));
+            sorter.Sort(section->Items(), TemplateOrNone(templ), int(sections.size()));
     }
 }
 
@@ -714,26 +611,68 @@ void TIniOutputLines::StartBlock(QStringView block) {
 // ---- TIniTemplateNames
 
 TIniTemplateNames::TIniTemplateNames(const TDovUvavOdovaveva& templ) {
-    // A section's name is a part of its line: the views stay valid.
-    std::vector<QStringView> names;
-    names.reserve(std::size_t(templ.Sections().Count()));
+    // Names are a part of their entries' lines: the views stay valid here.
+    std::vector<QStringView> sections;
+    std::vector<std::size_t> itemStarts;
+    std::vector<QStringView> items;
+    sections.reserve(std::size_t(templ.Sections().Count()));
+    itemStarts.reserve(std::size_t(templ.Sections().Count()));
     QString storage;
-    for (const TIniEntryAbstract* section : templ.Sections())
-        names.push_back(static_cast<const TIniSection*>(section)->NameView(storage));
-    FSections = std::make_shared<const TSortTemplate>(names);
+    for (const TIniEntryAbstract* entry : templ.Sections()) {
+        const auto* section = static_cast<const TIniSection*>(entry);
+        sections.push_back(section->NameView(storage));
+        itemStarts.push_back(items.size());
+        for (const TIniEntryAbstract* item : section->Items())
+            items.push_back(item->NameView(storage));
+    }
+    Take(sections, itemStarts, items);
+}
 
-    TSectionGroups groups(templ.Sections());
-    for (int g = 0; g < groups.Count(); ++g) {
-        for (const TIniSection* section : groups.Group(g)) {
-            for (const TIniEntryAbstract* item : section->Items()) {
-                const QStringView name = item->NameView(storage);
-                FItemNames.append(name.utf16(), std::size_t(name.size()));
+TIniTemplateNames::TIniTemplateNames(const TTextLines& lines) {
+    TNameReader names;
+    TIniReader reader(names, true);
+    for (QStringView line : lines)
+        reader.Take(line, nullptr);
+    Take(names.Sections, names.ItemStarts, names.Items);
+}
+
+void TIniTemplateNames::Take(std::span<const QStringView> sections,
+                             std::span<const std::size_t> itemStarts,
+                             std::span<const QStringView> items) {
+    FSections = std::make_shared<const TSortTemplate>(sections);
+    // The sections of every group in order, counted and then placed.
+    std::vector<int> groupOf;
+    groupOf.reserve(sections.size());
+    for (const QStringView name : sections)
+        groupOf.push_back(FGroupNames.Add(name));
+    std::vector<std::size_t> starts(std::size_t(FGroupNames.Count()) + 1, 0);
+    for (const int group : groupOf)
+        ++starts[std::size_t(group) + 1];
+    for (std::size_t g = 1; g < starts.size(); ++g)
+        starts[g] += starts[g - 1];
+    std::vector<std::size_t> byGroup(sections.size());
+    std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+    for (std::size_t s = 0; s < sections.size(); ++s)
+        byGroup[next[std::size_t(groupOf[s])]++] = s;
+
+    // Sized at once, so the copies are made into memory taken once.
+    std::size_t units = 0;
+    for (const QStringView name : items)
+        units += std::size_t(name.size());
+    FItemNames.reserve(units);
+    FItemEnds.reserve(items.size());
+    FGroupEnds.reserve(std::size_t(FGroupNames.Count()));
+    for (std::size_t g = 0; g + 1 < starts.size(); ++g) {
+        for (std::size_t k = starts[g]; k < starts[g + 1]; ++k) {
+            const std::size_t s = byGroup[k];
+            const std::size_t end = s + 1 < itemStarts.size() ? itemStarts[s + 1] : items.size();
+            for (std::size_t i = itemStarts[s]; i < end; ++i) {
+                FItemNames.append(items[i].utf16(), std::size_t(items[i].size()));
                 FItemEnds.push_back(FItemNames.size());
             }
         }
         FGroupEnds.push_back(FItemEnds.size());
     }
-    FGroupNames = groups.TakeNames();
 }
 
 std::shared_ptr<const TSortTemplate>

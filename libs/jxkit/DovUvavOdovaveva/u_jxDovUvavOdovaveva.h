@@ -3,6 +3,7 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniEntryList.h"
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniNames.h"
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniSections.h"
+#include "libs/jxkit/DovUvavOdovaveva/u_jxSortKeys.h"
 #include "libs/jxkit/src/u_jxQuicksort.h"
 #include "platform/rtl/TextFile.h"
 
@@ -81,29 +82,13 @@ public:
     int ExchangeCount() const { return FExchangeCount; }
 
 private:
-    // What most comparisons need, kept small and together: the template
-    // position, the name's length and its first four code units.
-    struct THead {
-        quint64 Prefix;
-        int Position;
-        int Length;
-    };
-
     void PrepareKeys();
     [[noreturn]] void RaiseIndexError(int idx1, int idx2) const;
-    // The ordinal comparison of the whole lower-cased names.
-    int CompareNames(int idx1, int idx2) const;
 
     TIniEntryList* FList;
     std::shared_ptr<const TSortTemplate> FTemplate;
     // By position; worked out at the first comparison, for FCount entries.
-    std::vector<THead> FHeads;
-    // The names as they stand in the entries' lines, lower-cased only when
-    // the prefixes leave a comparison open; names that are no part of a line
-    // are kept in FOtherNames; those of a long list are copied to FNameText.
-    std::vector<const char16_t*> FNames;
-    std::deque<QString> FOtherNames;
-    std::u16string FNameText; // the names of a long list, lower-cased, together
+    TSortKeys FKeys;
     int FCount = -1;
     int FExchangeCount = 0;
 };
@@ -118,32 +103,13 @@ inline int TComparer::CompareItems(int idx1, int idx2) {
     // The partition compares the pivot with itself, too.
     if (idx1 == idx2)
         return 0;
-    const THead& h1 = FHeads[std::size_t(idx1)];
-    const THead& h2 = FHeads[std::size_t(idx2)];
-    if (h1.Position != h2.Position) {
-        // Names missing from the template (-1) sort after those present.
-        if (h1.Position == -1)
-            return 1;
-        if (h2.Position == -1)
-            return -1;
-        return h1.Position - h2.Position;
-    }
-    if (h1.Prefix == h2.Prefix)
-        return CompareNames(idx1, idx2);
-    // The first differing code unit lies in the prefix, or one name ends there.
-    const int unit = std::countl_zero(h1.Prefix ^ h2.Prefix) / 16;
-    if (unit >= std::min(h1.Length, h2.Length))
-        return h1.Length - h2.Length;
-    const int shift = 48 - 16 * unit;
-    return int((h1.Prefix >> shift) & 0xFFFF) - int((h2.Prefix >> shift) & 0xFFFF);
+    return FKeys.Compare(idx1, idx2);
 }
 
 inline void TComparer::ExchangeItems(int idx1, int idx2) {
     FList->Exchange(idx1, idx2);
-    if (FCount == FList->Count()) {
-        std::swap(FHeads[std::size_t(idx1)], FHeads[std::size_t(idx2)]);
-        std::swap(FNames[std::size_t(idx1)], FNames[std::size_t(idx2)]);
-    }
+    if (FCount == FList->Count())
+        FKeys.Exchange(idx1, idx2);
     ++FExchangeCount;
 }
 
@@ -256,6 +222,9 @@ private:
 class TIniTemplateNames final {
 public:
     explicit TIniTemplateNames(const TDovUvavOdovaveva& templ);
+    // The same names read straight from the lines of a template, without
+    // making its entries; raises what AssignText(lines) raises.
+    explicit TIniTemplateNames(const TTextLines& lines);
 
     // The sort template of the names AssignSectionsTo gives.
     std::shared_ptr<const TSortTemplate> SectionsTemplate() const { return FSections; }
@@ -263,6 +232,11 @@ public:
     std::shared_ptr<const TSortTemplate> ItemsTemplate(const QString& section) const;
 
 private:
+    // Takes the names of the sections, in order, and of their items: those of
+    // section s from itemStarts[s] on to the start of the next section's.
+    void Take(std::span<const QStringView> sections, std::span<const std::size_t> itemStarts,
+              std::span<const QStringView> items);
+
     std::shared_ptr<const TSortTemplate> FSections;
     TNameIndex FGroupNames;              // the section names, by group
     std::vector<std::size_t> FGroupEnds; // where the items of every group end

@@ -20,8 +20,8 @@ TIniEntryAbstract::TIniEntryAbstract(const QString& line)
     : FLine(line) {}
 
 TIniEntryAbstract::~TIniEntryAbstract() {
-    if (FOwnsComment)
-        std::unique_ptr<QString> ends(FComment);
+    if (OwnsComment())
+        std::unique_ptr<QString> ends(CommentBlock());
 }
 
 void* TIniEntryAbstract::operator new(std::size_t size) {
@@ -33,7 +33,7 @@ void TIniEntryAbstract::operator delete(void* memory) noexcept {
 }
 
 void TIniEntryAbstract::operator delete(TIniEntryAbstract* entry, std::destroying_delete_t) {
-    const bool pooled = entry->FPooled;
+    const bool pooled = entry->Pooled();
     entry->~TIniEntryAbstract();
     if (!pooled)
         ::operator delete(entry);
@@ -44,17 +44,18 @@ QString TIniEntryAbstract::Line() const {
 }
 
 QString TIniEntryAbstract::Comment() const {
-    return FComment ? OwnedCopy(*FComment) : QString();
+    const QString* comment = CommentBlock();
+    return comment ? OwnedCopy(*comment) : QString();
 }
 
 void TIniEntryAbstract::SetComment(const QString& value) {
-    if (FOwnsComment) {
-        *FComment = value;
+    if (OwnsComment()) {
+        *CommentBlock() = value;
     } else if (!value.isEmpty()) {
-        FComment = std::make_unique<QString>(value).release(); // the destructor ends it
-        FOwnsComment = true;
+        // The destructor ends it.
+        SetCommentBlock(std::make_unique<QString>(value).release(), true);
     } else {
-        FComment = nullptr;
+        SetCommentBlock(nullptr, false);
     }
 }
 
@@ -74,7 +75,6 @@ namespace {
 // Blocks grow from small to large pages' size, so a small file takes little.
 constexpr std::size_t SmallBlock = std::size_t(16) << 10;
 constexpr std::size_t LargeBlock = std::size_t(2) << 20;
-constexpr std::size_t Alignment = alignof(std::max_align_t);
 
 } // namespace
 
@@ -88,25 +88,31 @@ TIniEntryPool::~TIniEntryPool() {
 }
 
 void TIniEntryPool::SetComment(TIniEntryAbstract& entry, const QString& comment) {
-    if (entry.FOwnsComment || comment.isEmpty()) {
+    if (entry.OwnsComment() || comment.isEmpty()) {
         entry.SetComment(comment);
         return;
     }
     if (comment.capacity() == 0) {
         // A view into the text owns nothing: it is placed in the blocks, and
         // goes with them without being ended.
-        entry.FComment = ::new (Allocate(sizeof(QString))) QString(comment);
+        entry.SetCommentBlock(::new (Allocate(sizeof(QString), alignof(QString))) QString(comment),
+                              false);
     } else {
-        entry.FComment = &FOwnedComments.emplace_back(comment);
+        entry.SetCommentBlock(&FOwnedComments.emplace_back(comment), false);
     }
 }
 
-void* TIniEntryPool::Allocate(std::size_t size) {
-    size = (size + Alignment - 1) & ~(Alignment - 1);
-    if (std::size_t(FEnd - FNext) < size)
+void* TIniEntryPool::Allocate(std::size_t size, std::size_t alignment) {
+    // Placed by their own alignment, not the largest: an entry of 40 bytes
+    // takes 40, not 48. Blocks start at a multiple of every alignment.
+    std::size_t skip =
+        (alignment - reinterpret_cast<std::uintptr_t>(FNext) % alignment) % alignment;
+    if (std::size_t(FEnd - FNext) < skip + size) {
         AddBlock(std::max(size, std::clamp(FAllocated, SmallBlock, LargeBlock)));
-    void* memory = FNext;
-    FNext += size;
+        skip = 0;
+    }
+    void* memory = FNext + skip;
+    FNext += skip + size;
     return memory;
 }
 

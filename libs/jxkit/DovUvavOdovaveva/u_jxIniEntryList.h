@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <new>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -42,7 +44,10 @@ public:
     void SetComment(const QString& value);
     // Valid while the entry lives and its comment is not set anew.
     QStringView LineView() const { return FLine; }
-    QStringView CommentView() const { return FComment ? QStringView(*FComment) : QStringView(); }
+    QStringView CommentView() const {
+        const QString* comment = CommentBlock();
+        return comment ? QStringView(*comment) : QStringView();
+    }
 
     // The name under which the entry sorts.
     virtual QString NameOnly() const = 0;
@@ -53,12 +58,27 @@ public:
 private:
     friend class TIniEntryPool;
 
+    // The low bits of FComment, free in the address of a QString.
+    static constexpr std::uintptr_t OwnsCommentBit = 1; // the entry ends its comment
+    static constexpr std::uintptr_t PooledBit = 2;      // the entry lies in a pool
+    static constexpr std::uintptr_t FlagBits = OwnsCommentBit | PooledBit;
+    static_assert(alignof(QString) > FlagBits);
+
+    QString* CommentBlock() const { return reinterpret_cast<QString*>(FComment & ~FlagBits); }
+    bool OwnsComment() const { return (FComment & OwnsCommentBit) != 0; }
+    bool Pooled() const { return (FComment & PooledBit) != 0; }
+    // Keeps whether the entry lies in a pool.
+    void SetCommentBlock(QString* comment, bool owned) {
+        FComment = reinterpret_cast<std::uintptr_t>(comment) | (owned ? OwnsCommentBit : 0) |
+                   (FComment & PooledBit);
+    }
+
     QString FLine;
     // Most entries have no comment: it takes room only where there is one,
-    // owned by the entry or, for one a pool made, by the pool.
-    QString* FComment = nullptr;
-    bool FOwnsComment = false;
-    bool FPooled = false;
+    // owned by the entry or, for one a pool made, by the pool. The address of
+    // the comment (0 for none) and the two flags share one word: entries are
+    // many, and two flags of their own would make each a word longer.
+    std::uintptr_t FComment = 0;
 };
 
 // Memory for the many entries a formatter parses: placed one after the other
@@ -79,8 +99,8 @@ public:
     template <typename T, typename... TArgs>
     std::unique_ptr<T> Make(TArgs&&... args) {
         // A constructor that raises leaves the memory to the pool.
-        T* entry = ::new (Allocate(sizeof(T))) T(std::forward<TArgs>(args)...);
-        entry->FPooled = true;
+        T* entry = ::new (Allocate(sizeof(T), alignof(T))) T(std::forward<TArgs>(args)...);
+        entry->FComment |= TIniEntryAbstract::PooledBit;
         return std::unique_ptr<T>(entry);
     }
 
@@ -90,7 +110,8 @@ private:
         bool Large;
     };
 
-    void* Allocate(std::size_t size);
+    // Room for size bytes at a multiple of alignment (a power of two).
+    void* Allocate(std::size_t size, std::size_t alignment);
     void AddBlock(std::size_t size);
 
     std::vector<TBlock> FBlocks;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -108,6 +109,40 @@ public:
         CheckIndex(idx1);
         CheckIndex(idx2);
         std::swap(FItems[static_cast<std::size_t>(idx1)], FItems[static_cast<std::size_t>(idx2)]);
+    }
+    // Puts the elements in a new order: position i gets the element now at
+    // from[i]. Raises EListError, changing nothing, unless from names every
+    // position once.
+    void Rearrange(std::span<const int> from) {
+        if (from.size() != FItems.size())
+            RaiseListIndexError(int(from.size()));
+        std::vector<bool> taken(FItems.size());
+        for (const int idx : from) {
+            CheckIndex(idx);
+            if (taken[static_cast<std::size_t>(idx)])
+                RaiseListIndexError(idx);
+            taken[static_cast<std::size_t>(idx)] = true;
+        }
+        // In place, cycle by cycle: the elements stay in the memory they
+        // are in. A position is done once it holds its element.
+        std::vector<bool>& done = taken;
+        done.assign(FItems.size(), false);
+        for (std::size_t start = 0; start < from.size(); ++start) {
+            if (done[start])
+                continue;
+            T* const first = FItems[start];
+            std::size_t at = start;
+            for (;;) {
+                done[at] = true;
+                const auto next = static_cast<std::size_t>(from[at]);
+                if (next == start) {
+                    FItems[at] = first;
+                    break;
+                }
+                FItems[at] = FItems[next];
+                at = next;
+            }
+        }
     }
     // Removes the element at idx and hands it back; FreeItem is not called.
     T* Extract(int idx) {

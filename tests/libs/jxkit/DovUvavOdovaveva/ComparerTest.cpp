@@ -96,6 +96,34 @@ private:
     std::shared_ptr<IQSDataHandler> FInner;
 };
 
+// Sorts names through a TComparer and through the plain comparison, call for
+// call, and with the sorter on keys as one to three plain sorts in a row do.
+void ExpectSortsLikeThePlainComparison(const QStringList& names, const QStringList& templ,
+                                       const std::string& what) {
+    auto cached = Items(names);
+    auto plain = Items(names);
+    auto cachedRecorder =
+        std::make_shared<TRecorder>(std::make_shared<TComparer>(cached.get(), templ));
+    auto plainRecorder =
+        std::make_shared<TRecorder>(std::make_shared<TPlainComparer>(plain.get(), templ));
+    cached->Sort(cachedRecorder);
+    plain->Sort(plainRecorder);
+    ASSERT_EQ(cachedRecorder->Calls, plainRecorder->Calls) << what;
+    ASSERT_EQ(Lines(*cached), Lines(*plain)) << what;
+    const bool exchanged = std::any_of(plainRecorder->Calls.begin(), plainRecorder->Calls.end(),
+                                       [](const std::string& call) { return call[0] == 'X'; });
+
+    const TSortTemplate sortTemplate(templ);
+    for (int times = 1; times <= 3; ++times) {
+        auto sorted = Items(names);
+        auto sortedPlainly = Items(names);
+        for (int t = 0; t < times; ++t)
+            sortedPlainly->Sort(std::make_shared<TPlainComparer>(sortedPlainly.get(), templ));
+        EXPECT_EQ(TEntrySorter().Sort(*sorted, sortTemplate, times), exchanged) << what;
+        ASSERT_EQ(Lines(*sorted), Lines(*sortedPlainly)) << what << ", " << times << " times";
+    }
+}
+
 TEST(Comparer, RefusesAMissingList) {
     try {
         TComparer comparer(nullptr);
@@ -335,6 +363,80 @@ TEST(Comparer, SortsALongListCallForCallLikeThePlainComparison) {
         plain->Sort(plainRecorder);
         ASSERT_EQ(cachedRecorder->Calls, plainRecorder->Calls);
         ASSERT_EQ(Lines(*cached), Lines(*plain));
+    }
+}
+
+// Names that the first 16 code units do not tell apart, or tell apart only
+// by letter case, by a unit from U+0080 up, by a NUL or by where they end.
+TEST(Comparer, NamesAroundTheKeyPrefixSortLikeThePlainComparison) {
+    const QString stem = "abcdefghijklmnop"; // 16 code units
+    const QString s15 = stem.first(15);
+    const QString upper = stem.toUpper();
+    const QString nul(QChar(0));
+    struct TCase {
+        const char* what;
+        QStringList names;
+        QStringList templ;
+    };
+    const std::vector<TCase> cases = {
+        {"equal prefixes, differing after them",
+         {stem + "b", stem + "a", stem + "B", stem + "ab", stem + "A", stem, stem + "a"},
+         {}},
+        {"case inside and after the prefix",
+         {"ABCdefghijklmnopq", stem + "Q", upper + "q", upper, stem + "q", "Abcdefghijklmnop",
+          upper + "q"},
+         {}},
+        {"ending at 15, 16 and 17 units",
+         {stem + "a", s15, stem, s15 + "P", stem + "a", s15 + "o", s15},
+         {}},
+        {"units from U+0080 up inside and after the prefix",
+         {s15 + QStringLiteral("é"), s15 + "e", s15 + "z", stem + QStringLiteral("é"),
+          stem + QStringLiteral("É"), stem + "e", QStringLiteral("abé"), QStringLiteral("abÉ"),
+          "ab" + QString(QChar(0x100)), "ab" + QStringLiteral("𐐀"), "abz", "ab",
+          QStringLiteral("é"), QStringLiteral("abé"), s15 + QStringLiteral("é")},
+         {}},
+        {"NULs and ends",
+         {"a" + nul, "a", "a" + nul + nul + "b", "a" + nul + "b", stem + nul, stem, s15 + nul, s15,
+          "a" + nul},
+         {}},
+        {"template positions before the names",
+         {stem + "b", stem + "a", stem + "B", "x", s15 + QStringLiteral("é"), stem, "y", "X"},
+         {upper + "B", "X", "missing", s15 + QStringLiteral("É")}},
+    };
+    for (const TCase& c : cases)
+        ExpectSortsLikeThePlainComparison(c.names, c.templ, c.what);
+}
+
+// Random lists of long names that share most of their first 16 units.
+TEST(Comparer, LongNamesSortLikeThePlainComparison) {
+    const QStringList pieces = {"a",
+                                "A",
+                                "b",
+                                "_",
+                                QStringLiteral("é"),
+                                QStringLiteral("É"),
+                                QString(QChar(0)),
+                                QStringLiteral("𐐀")};
+    std::mt19937 random(4711);
+    const auto pick = [&](int from, int to) {
+        return std::uniform_int_distribution<int>(from, to)(random);
+    };
+    const auto name = [&] {
+        QString n = QStringLiteral("Key_Name_Prefix_").first(pick(12, 16));
+        if (pick(0, 1))
+            n = n.toUpper();
+        for (int k = pick(0, 3); k > 0; --k)
+            n += pieces[pick(0, int(pieces.size()) - 1)];
+        return n;
+    };
+    for (int round = 0; round < 150; ++round) {
+        QStringList names;
+        for (int i = pick(0, 25); i > 0; --i)
+            names.append(name());
+        QStringList templ;
+        for (int i = pick(0, 3) * pick(0, 1); i > 0; --i)
+            templ.append(names.isEmpty() ? name() : names[pick(0, int(names.size()) - 1)]);
+        ExpectSortsLikeThePlainComparison(names, templ, "round " + std::to_string(round));
     }
 }
 

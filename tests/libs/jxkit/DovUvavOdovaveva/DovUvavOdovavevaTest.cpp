@@ -559,11 +559,34 @@ TEST(TemplateNames, AreWhatTheFormatterGives) {
         }
         const TIniTemplateNames names(*formatter);
         formatter.reset();
-        ASSERT_EQ(names.SectionsTemplate()->Names(), TSortTemplate(sections).Names())
-            << text.toStdString();
-        for (std::size_t i = 0; i < items.size(); ++i)
-            ASSERT_EQ(names.ItemsTemplate(asked[int(i)])->Names(), TSortTemplate(items[i]).Names())
-                << text.toStdString() << " " << asked[int(i)].toStdString();
+        const TIniTemplateNames namesOfText{TTextLines(text)};
+        for (const TIniTemplateNames* taken : {&names, &namesOfText}) {
+            ASSERT_EQ(taken->SectionsTemplate()->Names(), TSortTemplate(sections).Names())
+                << text.toStdString();
+            for (std::size_t i = 0; i < items.size(); ++i)
+                ASSERT_EQ(taken->ItemsTemplate(asked[int(i)])->Names(),
+                          TSortTemplate(items[i]).Names())
+                    << text.toStdString() << " " << asked[int(i)].toStdString();
+        }
+    }
+}
+
+// Read straight from a text, a header that a parse refuses raises the same.
+TEST(TemplateNames, OfATextRefuseWhatAParseRefuses) {
+    const QString text = "[a]\nk=1\n[b] ; note\nx=2\n";
+    TDovUvavOdovaveva formatter;
+    QString parseFailure;
+    try {
+        formatter.AssignText(TTextLines(text));
+    } catch (const EAssertionFailed& e) {
+        parseFailure = e.Message();
+    }
+    ASSERT_FALSE(parseFailure.isEmpty());
+    try {
+        const TIniTemplateNames names{TTextLines(text)};
+        ADD_FAILURE() << "nothing raised";
+    } catch (const EAssertionFailed& e) {
+        EXPECT_EQ(e.Message(), parseFailure);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -72,6 +73,35 @@ TEST_F(IniEntryList, ExchangeSwapsAndEnumerationFollows) {
     list.Exchange(0, 3);
     list.Exchange(1, 1);
     EXPECT_EQ(Names(list), "dbca");
+}
+
+TEST_F(IniEntryList, RearrangeTakesEveryElementFromWhereTheOrderSays) {
+    TIniEntryList list;
+    Fill(list, 4);
+    list.Rearrange(std::vector<int>{2, 0, 3, 1});
+    EXPECT_EQ(Names(list), "cadb");
+    // An order that does not name every position once changes nothing.
+    struct TCase {
+        const char* name;
+        std::vector<int> from;
+        int index;
+    };
+    const std::vector<TCase> cases = {
+        {"position twice", {0, 1, 1, 3}, 1},      {"position past the end", {0, 1, 2, 4}, 4},
+        {"negative position", {-1, 1, 2, 3}, -1}, {"too few", {0, 1, 2}, 3},
+        {"too many", {0, 1, 2, 3, 0}, 5},
+    };
+    for (const TCase& c : cases) {
+        try {
+            list.Rearrange(c.from);
+            ADD_FAILURE() << c.name << " raised nothing";
+        } catch (const EListError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("List index out of bounds (%1)").arg(c.index))
+                << c.name;
+        }
+        EXPECT_EQ(Names(list), "cadb") << c.name;
+    }
+    EXPECT_TRUE(Destroyed.empty());
 }
 
 TEST_F(IniEntryList, EnumeratorWalksFirstToLastAndReadsCountAnew) {
@@ -233,6 +263,65 @@ TEST_F(IniEntryList, EntriesPlacedInAPoolEndLikeAnyOther) {
     }
     const auto unused = pool.Make<TTracked>("d", Destroyed);
     EXPECT_EQ(unused->NameOnly(), "d");
+}
+
+// Comments set every way on entries in a pool and on the heap, mixed with
+// entries of other sizes: each keeps its own comment and line, lies where its
+// alignment lets it, and ends the way it was made (a pooled entry is never
+// freed, whatever its comment was).
+TEST_F(IniEntryList, CommentsOfEntriesInAPoolAndOnTheHeapStayApart) {
+    const QString text = QStringLiteral("; view\nk=v");
+    const QString view = QString::fromRawData(text.constData(), 6);
+    struct TCase {
+        bool Pooled;
+        QString First;  // set through the pool where pooled
+        QString Second; // then through the entry, "-" for not at all
+        QString Expected;
+    };
+    const std::vector<TCase> cases = {
+        {true, view, "-", "; view"},
+        {true, "; owned\r\n; two", "-", "; owned\r\n; two"},
+        {true, view, "; again", "; again"},
+        {true, "; owned", "", ""},
+        {true, "", "; later", "; later"},
+        {false, view, "-", "; view"},
+        {false, "; heap", "; heap again", "; heap again"},
+        {false, "; heap", "", ""},
+    };
+    TIniEntryPool pool;
+    {
+        TIniEntryList list;
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const TCase& c = cases[i];
+            const QString line = QStringLiteral("k%1=v").arg(i);
+            std::unique_ptr<TIniEntryAbstract> entry;
+            if (c.Pooled && i % 2 == 0)
+                entry = pool.Make<TIniItem>(line);
+            else if (c.Pooled)
+                entry = pool.Make<TTracked>(QStringLiteral("k%1").arg(i), Destroyed);
+            else
+                entry = std::make_unique<TTracked>(QStringLiteral("k%1").arg(i), Destroyed);
+            if (c.Pooled)
+                pool.SetComment(*entry, c.First);
+            else
+                entry->SetComment(c.First);
+            if (c.Second != QLatin1String("-"))
+                entry->SetComment(c.Second);
+            list.Add(std::move(entry));
+        }
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const TIniEntryAbstract* entry = list.Items(int(i));
+            EXPECT_EQ(entry->Comment(), cases[i].Expected) << i;
+            EXPECT_EQ(entry->CommentView(), cases[i].Expected) << i;
+            EXPECT_EQ(entry->Line(),
+                      QStringLiteral("k%1=").arg(i) + (i % 2 == 0 && cases[i].Pooled ? "v" : "1"))
+                << i;
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(entry) % alignof(TIniEntryAbstract), 0u)
+                << i;
+        }
+    }
+    // Every tracked entry ended once, pooled or not.
+    EXPECT_EQ(Destroyed.size(), 5u);
 }
 
 } // namespace

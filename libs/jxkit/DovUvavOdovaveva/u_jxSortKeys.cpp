@@ -1,0 +1,237 @@
+#include "libs/jxkit/DovUvavOdovaveva/u_jxSortKeys.h"
+
+#include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
+#include "libs/jxkit/DovUvavOdovaveva/u_jxIniNames.h"
+#include "libs/jxkit/src/u_jxQuicksort.h"
+#include "platform/rtl/AsciiCase.h"
+
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <bit>
+
+namespace {
+
+constexpr int PrefixSize = 16;
+// Stands for a code unit from U+0080 up: above every byte of the units below.
+constexpr unsigned char OtherUnit = 0x80;
+// How many entries on a list's walk asks for.
+constexpr int Ahead = 8;
+
+struct TPrefix {
+    std::uint64_t Head = 0;
+    std::uint64_t Tail = 0;
+    bool Whole = true;
+};
+
+// Up to eight units from units on as the bytes of a word, the first in the
+// highest bits: lower-cased while they are below U+0080; a unit from there up
+// is the byte OtherUnit and the last one taken, and then *other is set.
+// Without a branch on the letters, whose case is anybody's guess.
+std::uint64_t PackedUnits(const char16_t* units, qsizetype count, bool* other) {
+    std::uint64_t word = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const unsigned unit = units[i];
+        if (unit >= 0x80) {
+            word |= std::uint64_t(OtherUnit) << (56 - 8 * i);
+            *other = true;
+            break;
+        }
+        const unsigned upper = unsigned(unit - u'A' < 26u);
+        word |= std::uint64_t(unit + (upper << 5)) << (56 - 8 * i);
+    }
+    return word;
+}
+
+// The prefix of name: its first 16 units as PackedUnits makes them.
+TPrefix PrefixOf(QStringView name) {
+    TPrefix prefix;
+    bool other = false;
+    const qsizetype n = std::min<qsizetype>(name.size(), PrefixSize);
+    prefix.Head = PackedUnits(name.utf16(), std::min<qsizetype>(n, 8), &other);
+    if (n > 8 && !other)
+        prefix.Tail = PackedUnits(name.utf16() + 8, n - 8, &other);
+    prefix.Whole = name.size() <= PrefixSize && !other;
+    return prefix;
+}
+
+// The quicksort's data handler for the keys alone.
+class TKeyHandler final {
+public:
+    explicit TKeyHandler(TSortKeys& keys)
+        : FKeys(keys) {}
+
+    int CompareItems(int idx1, int idx2) const {
+        // The partition compares the pivot with itself, too.
+        return idx1 == idx2 ? 0 : FKeys.Order(idx1, idx2);
+    }
+    void ExchangeItems(int idx1, int idx2) {
+        FKeys.Exchange(idx1, idx2);
+        ++FExchanges;
+    }
+    int Exchanges() const { return FExchanges; }
+
+private:
+    TSortKeys& FKeys;
+    int FExchanges = 0;
+};
+
+// target[i] := perm applied times times to i, where perm[i] is a position.
+void PermutationPower(const std::vector<int>& perm, int times, std::vector<int>& target) {
+    const std::size_t n = perm.size();
+    target.assign(n, 0);
+    std::vector<bool> seen(n);
+    std::vector<int> cycle;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (seen[i])
+            continue;
+        cycle.clear();
+        for (int j = int(i); !seen[std::size_t(j)]; j = perm[std::size_t(j)]) {
+            seen[std::size_t(j)] = true;
+            cycle.push_back(j);
+        }
+        const std::size_t length = cycle.size();
+        const std::size_t shift = std::size_t(times) % length;
+        for (std::size_t k = 0; k < length; ++k)
+            target[std::size_t(cycle[k])] = cycle[(k + shift) % length];
+    }
+}
+
+} // namespace
+
+// ---- TSortKeys
+
+void TSortKeys::Prepare(const TIniEntryList& list, const TSortTemplate& templ) {
+    const std::size_t count = std::size_t(list.Count());
+    FRecords.clear();
+    FNames.clear();
+    FOtherNames.clear();
+    FRecords.reserve(count);
+    FNames.reserve(count);
+    QString storage;
+    QVarLengthArray<char16_t, 128> lower;
+    for (int i = 0; i < list.Count(); ++i) {
+        // The entries and their lines were last read long ago: the ones a few
+        // places on are asked for, so that waiting for them overlaps the work.
+        if (i + Ahead < list.Count())
+            PrefetchForReading(list.Items(i + Ahead));
+        if (i + Ahead / 2 < list.Count())
+            PrefetchForReading(list.Items(i + Ahead / 2)->LineView().utf16());
+        const TIniEntryAbstract* entry = list.Items(i);
+        QStringView name = entry->NameView(storage);
+        if (!storage.isNull() && name.data() == storage.constData())
+            name = FOtherNames.emplace_back(std::exchange(storage, QString()));
+        int position = -1;
+        if (!templ.IsEmpty()) {
+            lower.resize(name.size());
+            LowerCaseAsciiInto(name, lower.data());
+            position = templ.PositionOf(QStringView(lower.data(), name.size()));
+        }
+        const TPrefix prefix = PrefixOf(name);
+        FRecords.push_back({prefix.Head, prefix.Tail, position, std::int32_t(name.size()),
+                            std::int32_t(FNames.size()), prefix.Whole});
+        FNames.push_back(name.utf16());
+    }
+}
+
+int TSortKeys::Compare(int idx1, int idx2) const {
+    const TRecord& a = FRecords[std::size_t(idx1)];
+    const TRecord& b = FRecords[std::size_t(idx2)];
+    if (a.Position != b.Position) {
+        if (a.Position == -1)
+            return 1;
+        if (b.Position == -1)
+            return -1;
+        return a.Position - b.Position;
+    }
+    if (a.Head != b.Head)
+        return DifferenceAt(a, b, std::countl_zero(a.Head ^ b.Head) / 8);
+    if (a.Tail != b.Tail)
+        return DifferenceAt(a, b, 8 + std::countl_zero(a.Tail ^ b.Tail) / 8);
+    if (a.Whole || b.Whole)
+        return a.Length - b.Length;
+    return CompareNames(a, b);
+}
+
+void TSortKeys::Renumber() {
+    std::vector<const char16_t*> names(FNames.size());
+    for (std::size_t i = 0; i < FRecords.size(); ++i) {
+        names[i] = FNames[std::size_t(FRecords[i].Origin)];
+        FRecords[i].Origin = std::int32_t(i);
+    }
+    FNames.swap(names);
+}
+
+// The prefixes agree before byte at, so do the names: where one of them ends
+// there, it is the start of the other.
+int TSortKeys::DifferenceAt(const TRecord& a, const TRecord& b, int at) const {
+    if (at >= std::min(a.Length, b.Length))
+        return a.Length - b.Length;
+    return int(UnitAt(a, at)) - int(UnitAt(b, at));
+}
+
+// The lower-cased code unit at position at, which lies in the prefix.
+char16_t TSortKeys::UnitAt(const TRecord& record, int at) const {
+    const std::uint64_t word = at < 8 ? record.Head : record.Tail;
+    const auto byte = static_cast<unsigned char>(word >> (56 - 8 * (at % 8)));
+    // Lower-casing leaves the units from U+0080 up as they are.
+    return byte == OtherUnit ? FNames[std::size_t(record.Origin)][at] : char16_t(byte);
+}
+
+int TSortKeys::CompareNames(const TRecord& a, const TRecord& b) const {
+    const char16_t* name1 = FNames[std::size_t(a.Origin)];
+    const char16_t* name2 = FNames[std::size_t(b.Origin)];
+    // Equal code units are equal lower-cased: only where they differ does the
+    // case count.
+    const int n = std::min(a.Length, b.Length);
+    for (int i = 0;; ++i) {
+        i = int(std::mismatch(name1 + i, name1 + n, name2 + i).first - name1);
+        if (i == n)
+            return a.Length - b.Length;
+        const char16_t c1 = LowerCaseAsciiChar(name1[i]);
+        const char16_t c2 = LowerCaseAsciiChar(name2[i]);
+        if (c1 != c2)
+            return int(c1) - int(c2);
+    }
+}
+
+// ---- TEntrySorter
+
+bool TEntrySorter::Sort(TIniEntryList& list, const TSortTemplate& templ, int times) {
+    if (times < 1 || list.Count() < 2)
+        return false;
+    FKeys.Prepare(list, templ);
+    if (!SortKeys())
+        return false;
+    FOrder.resize(std::size_t(FKeys.Count()));
+    for (int i = 0; i < FKeys.Count(); ++i)
+        FOrder[std::size_t(i)] = FKeys.Origin(i);
+    if (times > 1)
+        RepeatSorts(times);
+    list.Rearrange(FOrder);
+    return true;
+}
+
+bool TEntrySorter::SortKeys() {
+    TKeyHandler handler(FKeys);
+    QuickSortWith(0, FKeys.Count() - 1, handler);
+    return handler.Exchanges() > 0;
+}
+
+// Once sorted, the keys are in order, so every further sort compares the same
+// keys and moves the entries by the same permutation: the one the second sort
+// makes, applied times - 1 times in all. A sort that exchanges nothing is the
+// last that changes anything.
+void TEntrySorter::RepeatSorts(int times) {
+    FKeys.Renumber();
+    if (!SortKeys())
+        return;
+    std::vector<int> perm(FOrder.size());
+    for (std::size_t i = 0; i < perm.size(); ++i)
+        perm[i] = FKeys.Origin(int(i));
+    std::vector<int> target;
+    PermutationPower(perm, times - 1, target);
+    const std::vector<int> first = FOrder;
+    for (std::size_t i = 0; i < FOrder.size(); ++i)
+        FOrder[i] = first[std::size_t(target[i])];
+}
