@@ -27,7 +27,6 @@ struct TPrefix {
 // Up to eight units from units on as the bytes of a word, the first in the
 // highest bits: lower-cased while they are below U+0080; a unit from there up
 // is the byte OtherUnit and the last one taken, and then *other is set.
-// Without a branch on the letters, whose case is anybody's guess.
 std::uint64_t PackedUnits(const char16_t* units, qsizetype count, bool* other) {
     std::uint64_t word = 0;
     for (qsizetype i = 0; i < count; ++i) {
@@ -37,8 +36,7 @@ std::uint64_t PackedUnits(const char16_t* units, qsizetype count, bool* other) {
             *other = true;
             break;
         }
-        const unsigned upper = unsigned(unit - u'A' < 26u);
-        word |= std::uint64_t(unit + (upper << 5)) << (56 - 8 * i);
+        word |= std::uint64_t(LowerCaseAsciiChar(char16_t(unit))) << (56 - 8 * i);
     }
     return word;
 }
