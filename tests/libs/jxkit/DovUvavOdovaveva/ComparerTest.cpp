@@ -305,17 +305,7 @@ TEST(Comparer, SortsCallForCallLikeThePlainComparison) {
         for (int i = pick(0, 8); i > 0; --i)
             templ.append(pick(0, 1) && !names.isEmpty() ? names[pick(0, int(names.size()) - 1)]
                                                         : name());
-
-        auto cached = Items(names);
-        auto plain = Items(names);
-        auto cachedRecorder =
-            std::make_shared<TRecorder>(std::make_shared<TComparer>(cached.get(), templ));
-        auto plainRecorder =
-            std::make_shared<TRecorder>(std::make_shared<TPlainComparer>(plain.get(), templ));
-        cached->Sort(cachedRecorder);
-        plain->Sort(plainRecorder);
-        ASSERT_EQ(cachedRecorder->Calls, plainRecorder->Calls) << "round " << round;
-        ASSERT_EQ(Lines(*cached), Lines(*plain)) << "round " << round;
+        ExpectSortsLikeThePlainComparison(names, templ, "round " + std::to_string(round));
     }
 }
 
