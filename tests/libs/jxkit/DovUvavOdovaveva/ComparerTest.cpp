@@ -372,6 +372,11 @@ TEST(Comparer, NamesAroundTheKeyPrefixSortLikeThePlainComparison) {
         {"equal prefixes, differing after them",
          {stem + "b", stem + "a", stem + "B", stem + "ab", stem + "A", stem, stem + "a"},
          {}},
+        // "Z" folds like every other letter past the prefix; "@" and "[" stand
+        // just outside "A" to "Z" and do not.
+        {"equal prefixes, A to Z folding after them",
+         {stem + "Z", stem + "y", stem + "z", stem + "@", stem + "[", stem + "A", stem + "`"},
+         {}},
         {"case inside and after the prefix",
          {"ABCdefghijklmnopq", stem + "Q", upper + "q", upper, stem + "q", "Abcdefghijklmnop",
           upper + "q"},
