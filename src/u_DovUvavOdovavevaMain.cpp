@@ -182,6 +182,7 @@ int TDovUvavOdovavevaMain::RunWindow() {
     }
     if (FGetOpt->ParamPassed(QStringLiteral("DestFile"), value)) {
         const QString destFile = FileNameFromCommandLine(value);
+        window->SetSortWorkers(TDovUvavOdovaveva::SortWorkersAvailable());
         // Ending with success would claim a file that was never written. The file
         // is named by its full path, as in every other message about a file.
         if (!window->Execute(destFile))

@@ -1,5 +1,6 @@
 #include "src/u_FormatterModes.h"
 
+#include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniNames.h"
 #include "libs/jxkit/src/u_jxCmdLineParser.h"
 #include "libs/jxkit/src/u_jxGetOpt.h"
@@ -74,6 +75,7 @@ void ReportFailure(const std::exception& e) {
 void ApplySettings(TFormattingRun& run, const TFormatSettings& settings) {
     // Only the last run counts: the mode changes make none of their own.
     run.SetDeferRuns(true);
+    run.SetSortWorkers(TDovUvavOdovaveva::SortWorkersAvailable());
     run.SetTemplate(settings.TemplateFile);
     if (settings.SectionIdx >= 0)
         run.SetSortSections(settings.SectionIdx);

@@ -532,7 +532,9 @@ void TFormattingRun::SortItems(TDovUvavOdovaveva& source, const TIniTemplateName
         Assert(templ != nullptr, QStringLiteral("Assertion failure"), UnitName, 239);
     // SortItems for the name of every section in order; by template, with
     // the item names AssignItemsTo gives for the name.
-    source.SortAllItems([this, templ](const QString& name) {
-        return FItemMode == ismTemplate ? templ->ItemsTemplate(name) : nullptr;
-    });
+    source.SortAllItems(
+        [this, templ](const QString& name) {
+            return FItemMode == ismTemplate ? templ->ItemsTemplate(name) : nullptr;
+        },
+        FSortWorkers);
 }

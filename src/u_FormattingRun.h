@@ -160,6 +160,10 @@ public:
     // the last run made.
     void SetDeferRuns(bool value);
     bool RunIsPending() const { return FRunPending; }
+    // For a run that shows nothing while it works (a batch run): the item
+    // lists of a large source are sorted on up to count threads, with the
+    // result of one. A window keeps to one thread.
+    void SetSortWorkers(int count) { FSortWorkers = count; }
     // Makes the run a change of mode left pending, if there is one.
     void RunPending();
     // For a process about to end (a batch run after its save): the preview,
@@ -205,6 +209,7 @@ private:
     TIniSortMode FSectionMode = ismAlpha;
     TIniSortMode FItemMode = ismAlpha;
     TLineBreakMode FLineBreaks = lbmCrLf;
+    int FSortWorkers = 1;
     bool FDeferRuns = false;
     bool FRunPending = false;
     TChangeHandler FOnChange;

@@ -45,8 +45,10 @@ public:
     void SetSortItems(int idx);
     // Runs the formatting and writes the preview to value when one was made.
     bool Execute(const QString& value);
-    // For a batch run, which only needs the last run: see TFormattingRun.
+    // For a batch run, which only needs the last run and shows nothing while
+    // it works: see TFormattingRun.
     void SetDeferRuns(bool value);
+    void SetSortWorkers(int count);
     void RunPending();
     // For a batch run that has saved and ends: see TFormattingRun.
     void LeavePreviewToProcessEnd();

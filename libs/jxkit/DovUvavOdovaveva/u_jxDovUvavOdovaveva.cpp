@@ -6,6 +6,8 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <exception>
+#include <thread>
 
 namespace {
 
@@ -267,6 +269,61 @@ const TSortTemplate& TemplateOrNone(const std::shared_ptr<const TSortTemplate>& 
     return templ ? *templ : none;
 }
 
+// One item list to sort: times sorts in a row by a template (none: alphabetical).
+struct TItemSort {
+    TIniEntryList* Items;
+    std::shared_ptr<const TSortTemplate> Template;
+    int Times;
+};
+
+void RunItemSortsOn(std::span<const TItemSort> sorts) {
+    TEntrySorter sorter;
+    for (const TItemSort& sort : sorts)
+        sorter.Sort(*sort.Items, TemplateOrNone(sort.Template), sort.Times);
+}
+
+// Runs the sorts on workers threads, this one included, each taking a run of
+// lists of about the same number of items. The lists share no entry, and a
+// template is only read, so the threads share nothing they change. The first
+// failure is raised here once all have ended.
+void RunItemSorts(std::span<const TItemSort> sorts, int workers) {
+    if (workers <= 1) {
+        RunItemSortsOn(sorts);
+        return;
+    }
+    std::size_t items = 0;
+    for (const TItemSort& sort : sorts)
+        items += std::size_t(sort.Items->Count());
+    std::vector<std::span<const TItemSort>> shares;
+    std::size_t begin = 0;
+    std::size_t taken = 0;
+    for (int w = 1; w <= workers; ++w) {
+        std::size_t end = begin;
+        const std::size_t until = items * std::size_t(w) / std::size_t(workers);
+        while (end < sorts.size() && (taken < until || w == workers))
+            taken += std::size_t(sorts[end++].Items->Count());
+        shares.push_back(sorts.subspan(begin, end - begin));
+        begin = end;
+    }
+    std::vector<std::exception_ptr> failures(shares.size());
+    auto run = [&shares, &failures](std::size_t w) {
+        try {
+            RunItemSortsOn(shares[w]);
+        } catch (...) {
+            failures[w] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t w = 1; w < shares.size(); ++w)
+            threads.emplace_back(run, w);
+        run(0);
+    }
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+}
+
 } // namespace
 
 // ---- TSortTemplate
@@ -344,7 +401,7 @@ int TSortTemplate::PositionOf(QStringView lowerName) const {
 }
 
 const TSortTemplate::TPositionsByKey& TSortTemplate::PlainNamesByKey() const {
-    if (!FPlainByKey) {
+    std::call_once(FPlainByKeyMade, [this] {
         TPositionsByKey byKey;
         byKey.reserve(FFirstByPlain.size());
         for (auto it = FFirstByPlain.cbegin(); it != FFirstByPlain.cend(); ++it) {
@@ -353,7 +410,7 @@ const TSortTemplate::TPositionsByKey& TSortTemplate::PlainNamesByKey() const {
                 first = it.value();
         }
         FPlainByKey = std::move(byKey);
-    }
+    });
     return *FPlainByKey;
 }
 
@@ -494,19 +551,32 @@ void TDovUvavOdovaveva::SortItemsRepeatedlyBy(const QString& section,
         sorter.Sort(match->Items(), TemplateOrNone(templ), times);
 }
 
-void TDovUvavOdovaveva::SortAllItems(const TTemplateOf& templateOf) {
+void TDovUvavOdovaveva::SortAllItems(const TTemplateOf& templateOf, int workers) {
     const TSectionGroups& groups = Groups();
-    TEntrySorter sorter;
+    std::vector<TItemSort> sorts;
+    std::size_t items = 0;
     for (int g = 0; g < groups.Count(); ++g) {
         const std::span<TIniSection* const> sections = groups.Group(g);
         // A list of one entry or none stays as it is, whatever the template.
         if (std::none_of(sections.begin(), sections.end(),
                          [](const TIniSection* s) { return s->Items().Count() > 1; }))
             continue;
-        const auto templ = templateOf ? templateOf(sections.front()->NameOnly()) : nullptr;
-        for (TIniSection* section : sections)
-            sorter.Sort(section->Items(), TemplateOrNone(templ), int(sections.size()));
+        auto templ = templateOf ? templateOf(sections.front()->NameOnly()) : nullptr;
+        for (TIniSection* section : sections) {
+            sorts.push_back({&section->Items(), templ, int(sections.size())});
+            items += std::size_t(section->Items().Count());
+        }
     }
+    // Below this, starting threads costs about what they save.
+    constexpr std::size_t ItemsPerWorker = 50000;
+    workers = int(std::min<std::size_t>(std::size_t(std::max(workers, 1)), items / ItemsPerWorker));
+    RunItemSorts(sorts, std::max(workers, 1));
+}
+
+int TDovUvavOdovaveva::SortWorkersAvailable() {
+    // More than a few gain little: reading the entries' names is much of the work.
+    constexpr unsigned MostWorkers = 4;
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, MostWorkers));
 }
 
 void TDovUvavOdovaveva::AssignTo(QStringList& lines) const {

@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -58,7 +59,9 @@ private:
     TPositionsByKey FFirstByKey;
     // FFirstByPlain by collation keys, made when a name that is not plain
     // ASCII is looked up: it may equal a plain one ("straße", "strasse").
+    // Lookups may run on several threads at once: it is made only once.
     mutable std::optional<TPositionsByKey> FPlainByKey;
+    mutable std::once_flag FPlainByKeyMade;
 };
 
 // Orders INI entries by name: names found in the template first, in the order
@@ -164,8 +167,13 @@ public:
     // in list order, gives: the sections of a name that k sections have are
     // sorted k times. templateOf (none: alphabetical) is only asked for
     // names whose sections have something to sort.
+    // With workers above 1 the item lists of a large text are sorted on that
+    // many threads: each list makes the same steps and ends in the same order
+    // as on one thread; templateOf is still asked on this one, in list order.
     using TTemplateOf = std::function<std::shared_ptr<const TSortTemplate>(const QString& name)>;
-    void SortAllItems(const TTemplateOf& templateOf);
+    void SortAllItems(const TTemplateOf& templateOf, int workers = 1);
+    // The workers a run that shows nothing may sort items with.
+    static int SortWorkersAvailable();
 
     void AssignTo(QStringList& lines) const;
     // The lines AssignTo gives, as views, without a list of strings.

@@ -672,6 +672,52 @@ TEST(Formatter, SortAllItemsIsSortItemsForEveryName) {
     }
 }
 
+// Sorted on several threads, the item lists of a large text end as on one:
+// sections of one name (sorted once per section of it), names that only the
+// collation makes equal to template names, lists of every size.
+TEST(Formatter, SortAllItemsOnWorkersEndsAsOnOne) {
+    std::mt19937 random(17);
+    const auto pick = [&random](int to) {
+        return std::uniform_int_distribution<int>(0, to)(random);
+    };
+    const QStringList sectionNames = {"a", "A", "b", QStringLiteral("straße"), "STRASSE", "c"};
+    const QStringList itemNames = {"k",
+                                   "K",
+                                   QStringLiteral("größe"),
+                                   "GROESSE",
+                                   "gross",
+                                   QStringLiteral("e\u0301"),
+                                   QStringLiteral("É"),
+                                   "z",
+                                   "key with blanks"};
+    QStringList lines;
+    for (int s = 0; s < 7000; ++s) {
+        lines.append("[" + sectionNames[pick(5)] + QString::number(pick(60)) + "]");
+        for (int i = pick(60); i > 0; --i) {
+            if (pick(4) == 0)
+                lines.append("; comment " + QString::number(i));
+            lines.append(itemNames[pick(8)] + QString::number(pick(30)) + "=" + QString::number(i));
+        }
+    }
+    const QString text = lines.join('\n');
+    QStringList templ;
+    for (int i = 0; i < 40; ++i)
+        templ.append(itemNames[pick(8)] + QString::number(pick(30)));
+    const auto sortTemplate = std::make_shared<const TSortTemplate>(templ);
+    for (const bool byTemplate : {false, true}) {
+        const auto templateOf = [&](const QString& name) {
+            return byTemplate && name.size() % 2 == 0 ? sortTemplate : nullptr;
+        };
+        TDovUvavOdovaveva onOne;
+        onOne.AssignText(TTextLines(text));
+        onOne.SortAllItems(templateOf, 1);
+        TDovUvavOdovaveva onFour;
+        onFour.AssignText(TTextLines(text));
+        onFour.SortAllItems(templateOf, 4);
+        ASSERT_EQ(Output(onFour), Output(onOne)) << "by template: " << byTemplate;
+    }
+}
+
 TEST(SectionGroups, GroupNamesThatMatchInTheOrderOfTheirFirstSection) {
     TDovUvavOdovaveva formatter;
     formatter.Assign(
