@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 QString Fixture(const QString& name) {
@@ -233,6 +235,70 @@ TEST_F(Program_, ASourceWithoutSectionsKeepsItsLines) {
     const TRun again = Run({QStringLiteral("--SortItems=no"), inPlace, inPlace});
     EXPECT_EQ(again.ExitCode, 0) << again.Err.toStdString();
     EXPECT_EQ(ReadBytes(inPlace), expected);
+}
+
+// A source large enough that a batch run sorts its item lists on several
+// threads: sections and items in reverse order, comments on some items, a
+// name that several sections share; alphabetically and by a template that
+// names half the items of every section.
+TEST_F(Program_, ALargeSourceSortsAsTheRulesSay) {
+    constexpr int Sections = 400;
+    constexpr int Items = 500;
+    const auto name = [](char kind, int n) {
+        return QByteArray(1, kind) + QByteArray::number(n).rightJustified(4, '0');
+    };
+    const auto sectionName = [&](int s) {
+        return s % 100 == 0 ? QByteArray("Shared") : name('s', s);
+    };
+    const auto item = [&](int i) {
+        return (i % 7 == 0 ? "; about " + name('k', i) + "\n" : QByteArray()) + name('k', i) + "=" +
+               QByteArray::number(i) + "\n";
+    };
+    QByteArray source;
+    QByteArray templ;
+    for (int s = Sections - 1; s >= 0; --s) {
+        source += "[" + sectionName(s) + "]\n";
+        templ += "[" + sectionName(s) + "]\n";
+        for (int i = Items - 1; i >= 0; --i) {
+            source += item(i);
+            if (i >= Items / 2)
+                templ += name('k', i) + "=\n";
+        }
+    }
+    const QString sourceFile = FDir.File(QStringLiteral("large.ini"));
+    const QString templateFile = FDir.File(QStringLiteral("template.ini"));
+    WriteBytes(sourceFile, source);
+    WriteBytes(templateFile, templ);
+
+    // The sections by name ("s0001" before "shared"); those named "Shared"
+    // are alike, so their order among themselves does not show.
+    std::vector<int> order;
+    for (int s = 0; s < Sections; ++s)
+        if (s % 100 != 0)
+            order.push_back(s);
+    for (int s = 0; s < Sections; s += 100)
+        order.push_back(s);
+    const auto expected = [&](bool byTemplate) {
+        QByteArray out;
+        for (const int s : order) {
+            out += "[" + sectionName(s) + "]\n";
+            if (byTemplate)
+                for (int i = Items - 1; i >= Items / 2; --i)
+                    out += item(i);
+            for (int i = 0; i < (byTemplate ? Items / 2 : Items); ++i)
+                out += item(i);
+            out += "\n";
+        }
+        return out.replace("\n", "\r\n");
+    };
+    const QString dest = FDir.File(QStringLiteral("out.ini"));
+    const TRun alpha = Run({sourceFile, dest});
+    ASSERT_EQ(alpha.ExitCode, 0) << alpha.Err.toStdString();
+    EXPECT_TRUE(ReadBytes(dest) == expected(false));
+    const TRun byTemplate = Run({QStringLiteral("--SortItems=template"),
+                                 QStringLiteral("--template=") + templateFile, sourceFile, dest});
+    ASSERT_EQ(byTemplate.ExitCode, 0) << byTemplate.Err.toStdString();
+    EXPECT_TRUE(ReadBytes(dest) == expected(true));
 }
 
 struct TFailure {
