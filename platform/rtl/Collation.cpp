@@ -5,7 +5,9 @@
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace Collation {
 namespace {
@@ -17,6 +19,9 @@ struct TCloseCollator {
 struct TState {
     QString locale = QStringLiteral("C");
     std::unique_ptr<UCollator, TCloseCollator> collator;
+    // The collator once it is ready; ICU lets threads share it for keys.
+    std::atomic<UCollator*> ready = nullptr;
+    std::mutex opening;
     bool plainAsciiByFolding = true;
 };
 
@@ -31,12 +36,9 @@ QByteArray IcuLocaleName(const QString& code) {
     return code.toUtf8();
 }
 
-// Opens the collator of the current locale on first use. A locale ICU does
-// not know falls back to the root rules, as ICU itself does.
-UCollator* TheCollator() {
-    TState& s = TheState();
-    if (s.collator)
-        return s.collator.get();
+// Opens the collator of s's locale. A locale ICU does not know falls back to
+// the root rules, as ICU itself does.
+UCollator* OpenCollator(TState& s) {
     UErrorCode status = U_ZERO_ERROR;
     UCollator* collator = ucol_open(IcuLocaleName(s.locale).constData(), &status);
     if (U_FAILURE(status)) {
@@ -45,11 +47,22 @@ UCollator* TheCollator() {
     }
     ucol_setAttribute(collator, UCOL_STRENGTH, UCOL_SECONDARY, &status);
     ucol_setAttribute(collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
-    s.collator.reset(collator);
     int32_t rulesLength = 0;
     ucol_getRules(collator, &rulesLength);
     s.plainAsciiByFolding = rulesLength == 0;
     return collator;
+}
+
+// The collator of the current locale, opened on first use.
+UCollator* TheCollator() {
+    TState& s = TheState();
+    if (UCollator* ready = s.ready.load(std::memory_order_acquire))
+        return ready;
+    const std::lock_guard lock(s.opening);
+    if (!s.collator)
+        s.collator.reset(OpenCollator(s));
+    s.ready.store(s.collator.get(), std::memory_order_release);
+    return s.collator.get();
 }
 
 } // namespace
@@ -58,7 +71,9 @@ void UseLocale(const QString& code) {
     TState& s = TheState();
     if (code == s.locale)
         return;
+    const std::lock_guard lock(s.opening);
     s.locale = code;
+    s.ready.store(nullptr, std::memory_order_release);
     s.collator.reset();
 }
 

@@ -13,6 +13,8 @@ namespace Collation {
 
 // The locale whose rules apply, as a code such as "de_DE"; "C", "POSIX" or
 // empty: the root rules. Keys made before stay those of the old locale.
+// Everything else here may be called on several threads at once, but not
+// while the locale changes.
 void UseLocale(const QString& code);
 QString CurrentLocale();
 

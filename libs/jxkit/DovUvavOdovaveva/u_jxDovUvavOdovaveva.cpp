@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <numeric>
 #include <thread>
 
 namespace {
@@ -269,53 +270,33 @@ const TSortTemplate& TemplateOrNone(const std::shared_ptr<const TSortTemplate>& 
     return templ ? *templ : none;
 }
 
-// One item list to sort: times sorts in a row by a template (none: alphabetical).
-struct TItemSort {
-    TIniEntryList* Items;
-    std::shared_ptr<const TSortTemplate> Template;
-    int Times;
-};
-
-void RunItemSortsOn(std::span<const TItemSort> sorts) {
-    TEntrySorter sorter;
-    for (const TItemSort& sort : sorts)
-        sorter.Sort(*sort.Items, TemplateOrNone(sort.Template), sort.Times);
-}
-
-// Runs the sorts on workers threads, this one included, each taking a run of
-// lists of about the same number of items. The lists share no entry, and a
-// template is only read, so the threads share nothing they change. The first
-// failure is raised here once all have ended.
-void RunItemSorts(std::span<const TItemSort> sorts, int workers) {
-    if (workers <= 1) {
-        RunItemSortsOn(sorts);
-        return;
-    }
-    std::size_t items = 0;
-    for (const TItemSort& sort : sorts)
-        items += std::size_t(sort.Items->Count());
-    std::vector<std::span<const TItemSort>> shares;
-    std::size_t begin = 0;
+// Calls work(from, to) for runs of the indexes of weights, on up to workers
+// threads, this one included: contiguous runs of about the same weight. The
+// first failure is raised here once all have ended.
+void RunOnWorkers(const std::vector<std::size_t>& weights, int workers,
+                  const std::function<void(std::size_t from, std::size_t to)>& work) {
+    const std::size_t total = std::accumulate(weights.begin(), weights.end(), std::size_t(0));
+    std::vector<std::size_t> ends;
+    std::size_t end = 0;
     std::size_t taken = 0;
-    for (int w = 1; w <= workers; ++w) {
-        std::size_t end = begin;
-        const std::size_t until = items * std::size_t(w) / std::size_t(workers);
-        while (end < sorts.size() && (taken < until || w == workers))
-            taken += std::size_t(sorts[end++].Items->Count());
-        shares.push_back(sorts.subspan(begin, end - begin));
-        begin = end;
+    for (int w = 1; w < workers; ++w) {
+        const std::size_t until = total * std::size_t(w) / std::size_t(workers);
+        while (end < weights.size() && taken < until)
+            taken += weights[end++];
+        ends.push_back(end);
     }
-    std::vector<std::exception_ptr> failures(shares.size());
-    auto run = [&shares, &failures](std::size_t w) {
+    ends.push_back(weights.size());
+    std::vector<std::exception_ptr> failures(ends.size());
+    const auto run = [&](std::size_t w) {
         try {
-            RunItemSortsOn(shares[w]);
+            work(w == 0 ? 0 : ends[w - 1], ends[w]);
         } catch (...) {
             failures[w] = std::current_exception();
         }
     };
     {
         std::vector<std::jthread> threads;
-        for (std::size_t w = 1; w < shares.size(); ++w)
+        for (std::size_t w = 1; w < ends.size(); ++w)
             threads.emplace_back(run, w);
         run(0);
     }
@@ -553,24 +534,34 @@ void TDovUvavOdovaveva::SortItemsRepeatedlyBy(const QString& section,
 
 void TDovUvavOdovaveva::SortAllItems(const TTemplateOf& templateOf, int workers) {
     const TSectionGroups& groups = Groups();
-    std::vector<TItemSort> sorts;
-    std::size_t items = 0;
-    for (int g = 0; g < groups.Count(); ++g) {
-        const std::span<TIniSection* const> sections = groups.Group(g);
-        // A list of one entry or none stays as it is, whatever the template.
-        if (std::none_of(sections.begin(), sections.end(),
-                         [](const TIniSection* s) { return s->Items().Count() > 1; }))
-            continue;
-        auto templ = templateOf ? templateOf(sections.front()->NameOnly()) : nullptr;
-        for (TIniSection* section : sections) {
-            sorts.push_back({&section->Items(), templ, int(sections.size())});
-            items += std::size_t(section->Items().Count());
+    std::vector<std::size_t> items(std::size_t(groups.Count()), 0);
+    for (int g = 0; g < groups.Count(); ++g)
+        for (const TIniSection* section : groups.Group(g))
+            items[std::size_t(g)] += std::size_t(section->Items().Count());
+    // The groups share no entry, and each template is made and read by the
+    // thread that sorts its group.
+    const auto sortGroups = [&](std::size_t from, std::size_t to) {
+        TEntrySorter sorter;
+        for (std::size_t g = from; g < to; ++g) {
+            const std::span<TIniSection* const> sections = groups.Group(int(g));
+            // A list of one entry or none stays as it is, whatever the template.
+            if (std::none_of(sections.begin(), sections.end(),
+                             [](const TIniSection* s) { return s->Items().Count() > 1; }))
+                continue;
+            const auto templ = templateOf ? templateOf(sections.front()->NameOnly()) : nullptr;
+            for (TIniSection* section : sections)
+                sorter.Sort(section->Items(), TemplateOrNone(templ), int(sections.size()));
         }
-    }
-    // Below this, starting threads costs about what they save.
+    };
+    // Below this many items a thread costs about what it saves.
     constexpr std::size_t ItemsPerWorker = 50000;
-    workers = int(std::min<std::size_t>(std::size_t(std::max(workers, 1)), items / ItemsPerWorker));
-    RunItemSorts(sorts, std::max(workers, 1));
+    const std::size_t total = std::accumulate(items.begin(), items.end(), std::size_t(0));
+    workers =
+        int(std::clamp<std::size_t>(total / ItemsPerWorker, 1, std::size_t(std::max(workers, 1))));
+    if (workers == 1)
+        sortGroups(0, items.size());
+    else
+        RunOnWorkers(items, workers, sortGroups);
 }
 
 int TDovUvavOdovaveva::SortWorkersAvailable() {

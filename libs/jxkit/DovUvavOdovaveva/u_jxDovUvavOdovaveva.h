@@ -167,9 +167,9 @@ public:
     // in list order, gives: the sections of a name that k sections have are
     // sorted k times. templateOf (none: alphabetical) is only asked for
     // names whose sections have something to sort.
-    // With workers above 1 the item lists of a large text are sorted on that
-    // many threads: each list makes the same steps and ends in the same order
-    // as on one thread; templateOf is still asked on this one, in list order.
+    // With workers above 1 the item lists of a large text are sorted on up to
+    // that many threads, each list with the same steps and result as on one;
+    // templateOf is then asked on any of them, at the same time.
     using TTemplateOf = std::function<std::shared_ptr<const TSortTemplate>(const QString& name)>;
     void SortAllItems(const TTemplateOf& templateOf, int workers = 1);
     // The workers a run that shows nothing may sort items with.

@@ -703,10 +703,11 @@ TEST(Formatter, SortAllItemsOnWorkersEndsAsOnOne) {
     QStringList templ;
     for (int i = 0; i < 40; ++i)
         templ.append(itemNames[pick(8)] + QString::number(pick(30)));
-    const auto sortTemplate = std::make_shared<const TSortTemplate>(templ);
     for (const bool byTemplate : {false, true}) {
+        // A template of its own for every name, as a formatting run makes them.
         const auto templateOf = [&](const QString& name) {
-            return byTemplate && name.size() % 2 == 0 ? sortTemplate : nullptr;
+            return byTemplate && name.size() % 2 == 0 ? std::make_shared<const TSortTemplate>(templ)
+                                                      : nullptr;
         };
         TDovUvavOdovaveva onOne;
         onOne.AssignText(TTextLines(text));
