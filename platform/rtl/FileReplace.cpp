@@ -96,19 +96,6 @@ private:
 
 // ---- Small file helpers -----------------------------------------------------------
 
-bool WriteAll(int fd, const char* data, qsizetype size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, std::size_t(std::min<qsizetype>(size, 1 << 24)));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= written;
-    }
-    return true;
-}
-
 // Copies all of from, from its start, to the current position of to.
 bool CopyAll(int from, int to) {
     if (::lseek(from, 0, SEEK_SET) != 0)
@@ -434,6 +421,19 @@ bool ReplaceByRename(const QString& fullPath, const TTarget& target,
 }
 
 } // namespace
+
+bool WriteAll(int fd, const char* data, qsizetype size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, std::size_t(std::min<qsizetype>(size, 1 << 24)));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
 
 void ReplaceFileContent(const QString& fullPath, const TContentWriter& writeContent) {
     const TTarget target = ResolveTarget(fullPath);

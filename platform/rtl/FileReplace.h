@@ -27,3 +27,7 @@
 using TContentWriter = std::function<bool(int fd)>;
 
 void ReplaceFileContent(const QString& fullPath, const TContentWriter& writeContent);
+
+// Writes size bytes of data to fd, going on after interrupted and partial
+// writes. Returns false, with errno set, when writing failed.
+bool WriteAll(int fd, const char* data, qsizetype size);

@@ -395,19 +395,6 @@ QString ReadUnmarkedInPlace(TFileForReading& file, QByteArray& bytes, TTextEncod
     return text;
 }
 
-bool WriteAll(int fd, const char* p, qsizetype left) {
-    while (left > 0) {
-        const ssize_t written = ::write(fd, p, size_t(qMin<qsizetype>(left, 1 << 24)));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        p += written;
-        left -= written;
-    }
-    return true;
-}
-
 // Bytes encoded before they are written out.
 constexpr qsizetype ChunkSize = qsizetype(1) << 20;
 
