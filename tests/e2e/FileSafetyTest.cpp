@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -163,30 +162,19 @@ TRun RunAs(TUser user, const QStringList& arguments, const QString& dir,
     TempDir runtime;
     if (user == uNobody)
         Own(runtime.Path(), NobodyUid(), NobodyGid());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QLatin1String(name));
-    env.insert(QStringLiteral("LANG"), lang);
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.Path());
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(dir);
-    if (user == uNobody)
-        process.start(QStringLiteral("setpriv"),
-                      QStringList{QStringLiteral("--reuid=nobody"),
+    TRunSetup setup;
+    setup.WorkingDir = dir;
+    setup.RuntimeDir = runtime.Path();
+    setup.Lang = lang;
+    setup.TimeoutMs = 120000;
+    if (user == uRoot)
+        return RunProgram(arguments, setup);
+    setup.Executable = QStringLiteral("setpriv");
+    return RunProgram(QStringList{QStringLiteral("--reuid=nobody"),
                                   QStringLiteral("--regid=nogroup"),
                                   QStringLiteral("--clear-groups"), QStringLiteral("--"), Program} +
-                          arguments);
-    else
-        process.start(Program, arguments);
-    EXPECT_TRUE(process.waitForStarted());
-    EXPECT_TRUE(process.waitForFinished(120000));
-    TRun run;
-    run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.Out = QString::fromUtf8(process.readAllStandardOutput());
-    run.Err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+                          arguments,
+                      setup);
 }
 
 // Why a row cannot run on this machine; empty when it can.
@@ -461,6 +449,14 @@ protected:
         EXPECT_EQ(::mkfifo(Native(path).constData(), 0600), 0);
         return path;
     }
+    // A run of executable (a shell, a wrapper) that starts the program itself.
+    TRunSetup SetupFor(const QString& executable) const {
+        TRunSetup setup;
+        setup.Executable = executable;
+        setup.RuntimeDir = FDir;
+        setup.TimeoutMs = 120000;
+        return setup;
+    }
     // A failed run: exit code 1, the message, no destination.
     void ExpectRefused(const TRun& run, const QString& message) const {
         EXPECT_EQ(run.ExitCode, 1);
@@ -486,16 +482,11 @@ TEST_F(Sources, APipeIsReadToItsEnd) {
 TEST_F(Sources, AProcessSubstitutionIsReadToItsEnd) {
     if (QStandardPaths::findExecutable(QStringLiteral("bash")).isEmpty())
         GTEST_SKIP() << "bash is missing";
-    QProcess shell;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), FDir);
-    shell.setProcessEnvironment(env);
-    shell.start(QStringLiteral("bash"),
-                {QStringLiteral("-c"), QStringLiteral("\"$0\" <(cat \"$1\") \"$2\""), Program,
-                 SourceFixture(), FOut});
-    ASSERT_TRUE(shell.waitForFinished(60000));
-    EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    const TRun run =
+        RunProgram({QStringLiteral("-c"), QStringLiteral("\"$0\" <(cat \"$1\") \"$2\""), Program,
+                    SourceFixture(), FOut},
+                   SetupFor(QStringLiteral("bash")));
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     EXPECT_TRUE(ReadBytes(FOut) == NewBytes());
 }
 
@@ -546,19 +537,11 @@ TEST_F(Sources, StandardInputWithoutEndStopsAtItsFirstNulOrTheSizeLimit) {
          "(EReadError)"},
     };
     for (const auto& row : rows) {
-        QProcess shell;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), FDir);
-        env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
-        shell.setProcessEnvironment(env);
-        shell.start(QStringLiteral("/bin/sh"),
-                    {QStringLiteral("-c"), QString::fromLatin1(row.script), Program, FOut});
-        ASSERT_TRUE(shell.waitForFinished(120000)) << row.script;
-        EXPECT_EQ(shell.exitCode(), row.exitCode) << row.script;
-        EXPECT_EQ(QString::fromUtf8(shell.readAllStandardError()),
-                  QLatin1String(row.message) + u'\n')
-            << row.script;
+        const TRun run =
+            RunProgram({QStringLiteral("-c"), QString::fromLatin1(row.script), Program, FOut},
+                       SetupFor(QStringLiteral("/bin/sh")));
+        EXPECT_EQ(run.ExitCode, row.exitCode) << row.script;
+        EXPECT_EQ(run.Err, QLatin1String(row.message) + u'\n') << row.script;
         EXPECT_FALSE(QFileInfo::exists(FOut)) << row.script;
     }
 }
@@ -584,20 +567,13 @@ TEST_F(Sources, AStreamThatDoesNotFitInMemoryIsReported) {
         GTEST_SKIP() << "prlimit (util-linux) is missing";
     const QString pipe = Pipe();
     TPipeFeeder feeder(pipe, "[s]\n", QByteArray("k=v\n").repeated(1 << 14));
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), FDir);
-    env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral("prlimit"),
-                  {QStringLiteral("--as=%1").arg(qint64(800) << 20), Program, pipe, FOut});
-    ASSERT_TRUE(process.waitForFinished(60000));
+    const TRun run =
+        RunProgram({QStringLiteral("--as=%1").arg(qint64(800) << 20), Program, pipe, FOut},
+                   SetupFor(QStringLiteral("prlimit")));
     feeder.Join();
-    EXPECT_EQ(process.exitCode(), 1);
-    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError())
-                    .endsWith("Exception: File \"" + pipe +
-                              "\" is too large to be read: not enough memory. (EReadError)\n"));
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Err.endsWith("Exception: File \"" + pipe +
+                                 "\" is too large to be read: not enough memory. (EReadError)\n"));
     EXPECT_FALSE(QFileInfo::exists(FOut));
 }
 
