@@ -9,10 +9,9 @@
 // The name standard input goes by in errors about its text.
 QString StandardInputName();
 
-// Everything standard input holds, up to its end or its first NUL byte (the
-// text is refused for that). Raises EInOutError with the system's text when
-// it cannot be read, EReadError when it holds more than a text file may or
-// does not fit in memory.
+// Everything standard input holds, read as a text file is (LoadBytesFromFile):
+// up to its end or its first NUL character, with the same errors, named
+// StandardInputName().
 QByteArray ReadStdInBytes();
 
 // Writes all bytes to standard output. Raises EInOutError with the system's

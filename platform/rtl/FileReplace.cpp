@@ -427,8 +427,11 @@ bool WriteAll(int fd, const char* data, qsizetype size) {
         const ssize_t written = ::write(fd, data, std::size_t(std::min<qsizetype>(size, 1 << 24)));
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
+        if (written <= 0) {
+            if (written == 0)
+                errno = EIO; // nothing written, and no reason given
             return false;
+        }
         data += written;
         size -= written;
     }

@@ -293,20 +293,14 @@ public:
     explicit TFileForReading(const QString& fileName)
         : FFullPath(FullPath(fileName)) {
         FFd = ::open(QFile::encodeName(FFullPath).constData(), O_RDONLY | O_CLOEXEC);
-        if (FFd < 0)
-            RaiseOpenError(FFullPath, errno);
-        struct stat st {};
-        if (::fstat(FFd, &st) != 0 || S_ISDIR(st.st_mode)) {
-            const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
-            ::close(FFd);
-            RaiseOpenError(FFullPath, error);
-        }
-        if (S_ISREG(st.st_mode) && st.st_size > MaxTextFileSize) {
-            ::close(FFd);
-            RaiseTooLarge();
-        }
-        // What is not a regular file (a pipe, a device) is read as a stream.
-        FSize = S_ISREG(st.st_mode) ? qMax<qsizetype>(st.st_size, 0) : 0;
+        Check();
+    }
+    // What the open descriptor fd reads from where it stands, named name in
+    // errors; fd itself stays open.
+    TFileForReading(int fd, const QString& name)
+        : FFullPath(name) {
+        FFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        Check();
     }
     TFileForReading(const TFileForReading&) = delete;
     TFileForReading& operator=(const TFileForReading&) = delete;
@@ -353,6 +347,25 @@ public:
     }
 
 private:
+    // Raises for a descriptor that could not be had, a folder and a file
+    // over the size limit.
+    void Check() {
+        if (FFd < 0)
+            RaiseOpenError(FFullPath, errno);
+        struct stat st {};
+        if (::fstat(FFd, &st) != 0 || S_ISDIR(st.st_mode)) {
+            const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+            ::close(FFd);
+            RaiseOpenError(FFullPath, error);
+        }
+        if (S_ISREG(st.st_mode) && st.st_size > MaxTextFileSize) {
+            ::close(FFd);
+            RaiseTooLarge();
+        }
+        // What is not a regular file (a pipe, a device) is read as a stream.
+        FSize = S_ISREG(st.st_mode) ? qMax<qsizetype>(st.st_size, 0) : 0;
+    }
+
     [[noreturn]] void RaiseTooLarge() const {
         RaiseFileTooLarge(FFullPath, int(MaxTextFileSize >> 20));
     }
@@ -805,17 +818,34 @@ TTextLines LoadTextLinesFromFile(const QString& fileName) {
     }
 }
 
+namespace {
+
+QByteArray LoadBytes(TFileForReading& file) {
+    // One byte more than the size tells whether the file has grown.
+    QByteArray bytes(file.Size() + 1, Qt::Uninitialized);
+    bytes.truncate(file.Read(bytes.data(), bytes.size()));
+    if (bytes.size() > file.Size())
+        file.ReadRest(bytes);
+    return bytes;
+}
+
+} // namespace
+
 QByteArray LoadBytesFromFile(const QString& fileName) {
     try {
         TFileForReading file(fileName);
-        // One byte more than the size tells whether the file has grown.
-        QByteArray bytes(file.Size() + 1, Qt::Uninitialized);
-        bytes.truncate(file.Read(bytes.data(), bytes.size()));
-        if (bytes.size() > file.Size())
-            file.ReadRest(bytes);
-        return bytes;
+        return LoadBytes(file);
     } catch (const std::bad_alloc&) {
         RaiseFileTooLargeForMemory(FullPath(fileName));
+    }
+}
+
+QByteArray LoadBytesFromDescriptor(int fd, const QString& name) {
+    try {
+        TFileForReading file(fd, name);
+        return LoadBytes(file);
+    } catch (const std::bad_alloc&) {
+        RaiseFileTooLargeForMemory(name);
     }
 }
 

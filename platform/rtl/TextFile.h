@@ -131,6 +131,9 @@ QStringList LoadLinesFromFile(const QString& fileName);
 TTextLines LoadTextLinesFromFile(const QString& fileName);
 // The bytes of the file as they are, with the same errors.
 QByteArray LoadBytesFromFile(const QString& fileName);
+// The same for what the open descriptor fd reads from where it stands (a
+// standard stream), named name in errors.
+QByteArray LoadBytesFromDescriptor(int fd, const QString& name);
 
 // readAs: how the lines were read (teAnsi: write them in Windows-1252 again).
 // Raises EFCreateError "Cannot create file \"<full path>\". <system text>"
