@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAnyStringView>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -41,24 +42,38 @@ enum TTextEncoding : int {
     teUtf16BE,  // behind FE FF
 };
 
-// Hands out the lines of a text one after the other, as views into it.
-class TLineSplitter {
+// Hands out the lines of a text one after the other, as views into it; for
+// text of either width (QStringView, QLatin1StringView).
+template <typename TView>
+class TLineSplitterOf {
 public:
-    explicit TLineSplitter(QStringView text)
+    explicit TLineSplitterOf(TView text)
         : FText(text) {}
 
     // The next line; false when there is none left.
-    bool Next(QStringView& line);
+    bool Next(TView& line);
 
 private:
-    QStringView FText;
+    TView FText;
     qsizetype FPos = 0;
+};
+using TLineSplitter = TLineSplitterOf<QStringView>;
+using TLatin1LineSplitter = TLineSplitterOf<QLatin1StringView>;
+
+// How a text is kept when it is loaded.
+enum class TTextForm {
+    Wide,    // decoded into UTF-16, whatever the file holds
+    Compact, // a text of ASCII characters only is kept as its bytes
 };
 
 // The lines of a text kept as the text itself: one string, no string per
-// line. Copies share the text.
+// line. Copies share the text. A compact text (TTextForm::Compact) is kept
+// as its ASCII bytes, one per character, half the memory of UTF-16; Visit
+// and AnyText give it as it is kept, everything else as UTF-16.
 class TTextLines {
 public:
+    // The lines as views: those of a compact text are widened into the
+    // iterator and valid until it moves on.
     class TIterator {
     public:
         using value_type = QStringView;
@@ -69,17 +84,22 @@ public:
             : FSplitter(text) {
             ++*this;
         }
-        QStringView operator*() const { return FLine; }
-        TIterator& operator++() {
-            FValid = FSplitter.Next(FLine);
-            return *this;
+        explicit TIterator(QLatin1StringView text)
+            : FCompactSplitter(text)
+            , FCompact(true) {
+            ++*this;
         }
+        QStringView operator*() const { return FLine; }
+        TIterator& operator++();
         void operator++(int) { ++*this; }
         bool operator==(std::default_sentinel_t) const { return !FValid; }
 
     private:
         TLineSplitter FSplitter{QStringView()};
+        TLatin1LineSplitter FCompactSplitter{QLatin1StringView()};
+        QString FWidened; // the current line of a compact text
         QStringView FLine;
+        bool FCompact = false;
         bool FValid = false;
     };
 
@@ -88,23 +108,41 @@ public:
     explicit TTextLines(QString text, TTextEncoding readAs = teUtf8)
         : FText(std::move(text))
         , FReadAs(readAs) {}
+    // The same for a text of bytes below 0x80 only, none of them NUL, kept as they are.
+    static TTextLines Compact(QByteArray ascii, TTextEncoding readAs = teUtf8);
 
-    const QString& Text() const { return FText; }
+    bool IsCompact() const { return FCompact; }
+    // The text in the form it is kept in.
+    QAnyStringView AnyText() const {
+        return FCompact ? QAnyStringView(QLatin1StringView(FAscii)) : QAnyStringView(FText);
+    }
+    // Calls visit with the text as it is kept: a QStringView or, compact, a QLatin1StringView.
+    template <typename TVisit>
+    decltype(auto) Visit(TVisit&& visit) const {
+        return FCompact ? visit(QLatin1StringView(FAscii)) : visit(QStringView(FText));
+    }
+    // The text in UTF-16: a compact text is widened at the first call and
+    // kept so, which takes the memory compactness saves.
+    const QString& Text() const;
     // How the text was read from its file.
     TTextEncoding ReadAs() const { return FReadAs; }
     void SetReadAs(TTextEncoding readAs) { FReadAs = readAs; }
-    bool IsEmpty() const { return FText.isEmpty(); }
-    TIterator begin() const { return TIterator(FText); }
+    bool IsEmpty() const { return FCompact ? FAscii.isEmpty() : FText.isEmpty(); }
+    TIterator begin() const {
+        return FCompact ? TIterator(QLatin1StringView(FAscii)) : TIterator(QStringView(FText));
+    }
     std::default_sentinel_t end() const { return {}; }
 
     QStringList ToStringList() const;
     // The lines joined by separator, as a text view shows them.
     QString Joined(QChar separator) const;
-    // Whether both hold the same lines (the line breaks may differ).
+    // Whether both hold the same lines (the line breaks may differ), whatever their forms.
     friend bool operator==(const TTextLines& a, const TTextLines& b);
 
 private:
-    QString FText;
+    mutable QString FText; // of a compact text: widened when Text() is asked for
+    QByteArray FAscii;
+    bool FCompact = false;
     TTextEncoding FReadAs = teUtf8;
 };
 
@@ -116,6 +154,13 @@ class TLineSink {
 public:
     virtual ~TLineSink() = default;
     virtual void AppendLine(QStringView line) = 0;
+    // A line of ASCII characters: by default widened and handed to AppendLine.
+    virtual void AppendAsciiLine(QLatin1StringView line);
+    // A line of either form (ASCII when it is Latin-1).
+    void AppendAnyLine(QAnyStringView line) {
+        line.isLatin1() ? AppendAsciiLine(line.asLatin1StringView())
+                        : AppendLine(line.asStringView());
+    }
 };
 // Hands every line to save to the sink; it may be called twice (the second
 // time for UTF-8, when Windows-1252 turned out not to hold the text). A line
@@ -127,8 +172,13 @@ using TLineWriter = std::function<void(TLineSink& sink)>;
 // Raises EFOpenError "Cannot open file \"<full path>\". <system text>", and
 // EReadError for a file too large.
 QStringList LoadLinesFromFile(const QString& fileName);
-// The same, keeping the text whole.
-TTextLines LoadTextLinesFromFile(const QString& fileName);
+// The same, keeping the text whole: in the compact form when form allows it
+// and the text (behind a UTF-8 mark, if any) is ASCII without NUL; otherwise
+// decoded, with the same results and errors as ever.
+TTextLines LoadTextLinesFromFile(const QString& fileName, TTextForm form = TTextForm::Wide);
+// The same for bytes read elsewhere (standard input), named fileName in errors.
+TTextLines TextLinesFromBytes(QByteArray bytes, const QString& fileName,
+                              TTextForm form = TTextForm::Wide);
 // The bytes of the file as they are, with the same errors.
 QByteArray LoadBytesFromFile(const QString& fileName);
 // The same for what the open descriptor fd reads from where it stands (a
