@@ -58,6 +58,36 @@ qsizetype NextBreak(QStringView text, qsizetype from) {
     return n;
 }
 
+// The same for a text of bytes, sixteen at a time.
+qsizetype NextBreak(QLatin1StringView text, qsizetype from) {
+    const char* const data = text.data();
+    const qsizetype n = text.size();
+    qsizetype i = from;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const int found =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+        if (found != 0)
+            return i + std::countr_zero(unsigned(found));
+    }
+#endif
+    for (; i < n; ++i) {
+        if (data[i] == '\n' || data[i] == '\r')
+            return i;
+    }
+    return n;
+}
+
+char16_t UnitAt(QStringView text, qsizetype i) {
+    return text.utf16()[i];
+}
+char16_t UnitAt(QLatin1StringView text, qsizetype i) {
+    return static_cast<unsigned char>(text.data()[i]);
+}
+
 // A string of size characters, not yet filled.
 QString LargeString(qsizetype size) {
     QString text(size, Qt::Uninitialized);
@@ -110,6 +140,28 @@ qsizetype FirstNonAscii(QByteArrayView bytes) {
 #endif
     for (; i < n; ++i) {
         if (static_cast<unsigned char>(data[i]) > 0x7F)
+            return i;
+    }
+    return n;
+}
+
+// Position of the first byte a compact text cannot hold, one above 0x7F or a
+// NUL; the size when there is none.
+qsizetype FirstNonCompact(QByteArrayView bytes) {
+    const char* const data = bytes.data();
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const int bad = _mm_movemask_epi8(_mm_or_si128(block, _mm_cmpeq_epi8(block, zero)));
+        if (bad != 0)
+            return i + std::countr_zero(unsigned(bad));
+    }
+#endif
+    for (; i < n; ++i) {
+        if (data[i] == 0 || static_cast<unsigned char>(data[i]) > 0x7F)
             return i;
     }
     return n;
@@ -392,13 +444,19 @@ private:
 
 // The text of a file without a mark, decoded where it was read: the bytes go
 // to the second half of the text's own memory and are decoded from the
-// front. Empty when the file turns out to have a mark or to have grown; then
-// bytes holds what was read so far.
+// front. bytes holds those read from the file already, at most its size and
+// one; they move there and go before the rest is read. Empty when the file
+// turns out to have a mark or to have grown; then bytes holds what was read
+// so far.
 QString ReadUnmarkedInPlace(TFileForReading& file, QByteArray& bytes, TTextEncoding& readAs) {
     const qsizetype size = file.Size();
     QString text = LargeString(size + 1);
     char* const raw = reinterpret_cast<char*>(text.data()) + size + 1;
-    const qsizetype got = file.Read(raw, size + 1);
+    const qsizetype start = bytes.size();
+    if (start > 0)
+        std::memcpy(raw, bytes.constData(), size_t(start));
+    bytes = QByteArray();
+    const qsizetype got = start + file.Read(raw + start, size + 1 - start);
     const QByteArrayView read(raw, got);
     if (got > size || StartsWithMark(read)) {
         bytes = read.toByteArray();
@@ -516,6 +574,18 @@ public:
             AppendOneLine(part);
     }
 
+    // ASCII is the same bytes in every output: copied as it is. It never
+    // begins with U+FEFF, and what it holds feeds FReadBack as the rest does.
+    void AppendAsciiLine(QLatin1StringView line) override {
+        Q_ASSERT(FirstNonAscii(QByteArrayView(line.data(), line.size())) == line.size());
+        FFirstLine = false;
+        if (FCrLf || NextBreak(line, 0) == line.size())
+            return AppendOneAsciiLine(line);
+        TLatin1LineSplitter lines(line);
+        for (QLatin1StringView part; lines.Next(part);)
+            AppendOneAsciiLine(part);
+    }
+
     TResult Finish() {
         FeedReadBack();
         if (FResult == erDone && FOutput == eoAnsi && FReadBack.ReadsAsUtf8())
@@ -541,6 +611,23 @@ private:
             line = line.sliced(size);
         }
         Append(line, true);
+    }
+
+    void AppendOneAsciiLine(QLatin1StringView line) {
+        while (line.size() > ChunkSize && FResult == erDone) {
+            AppendAscii(line.first(ChunkSize), false);
+            line = line.sliced(ChunkSize);
+        }
+        AppendAscii(line, true);
+    }
+
+    void AppendAscii(QLatin1StringView text, bool lineEnds) {
+        if (FResult != erDone)
+            return;
+        std::memcpy(Room(text.size() + 2), text.data(), size_t(text.size()));
+        FUsed += text.size();
+        if (lineEnds)
+            EndLine();
     }
 
     // Room for size more bytes at FBytes.data() + FUsed; what is encoded
@@ -581,11 +668,17 @@ private:
             }
             FUsed += text.size();
         }
-        if (lineEnds && FCrLf) {
+        if (lineEnds)
+            EndLine();
+    }
+
+    // The break behind a line; Room has left space for it.
+    void EndLine() {
+        if (FCrLf) {
             FBytes.data()[FUsed] = '\r';
             FBytes.data()[FUsed + 1] = '\n';
             FUsed += 2;
-        } else if (lineEnds) {
+        } else {
             FBytes.data()[FUsed++] = '\n';
         }
     }
@@ -710,6 +803,10 @@ QString DecodeFileText(QByteArrayView bytes, const QString& fileName, TTextEncod
     return text;
 }
 
+void TLineSink::AppendAsciiLine(QLatin1StringView line) {
+    AppendLine(line.toString());
+}
+
 void AdviseLargePages(void* data, qsizetype size) {
 #ifdef MADV_HUGEPAGE
     constexpr std::uintptr_t Large = std::uintptr_t(2) << 20;
@@ -723,48 +820,118 @@ void AdviseLargePages(void* data, qsizetype size) {
 #endif
 }
 
-bool TLineSplitter::Next(QStringView& line) {
+template <typename TView>
+bool TLineSplitterOf<TView>::Next(TView& line) {
     const qsizetype n = FText.size();
     if (FPos >= n)
         return false;
     const qsizetype end = NextBreak(FText, FPos);
     line = FText.sliced(FPos, end - FPos);
     FPos = end + 1;
-    if (end < n && FText[end] == u'\r' && FPos < n && FText[FPos] == u'\n')
+    if (end < n && UnitAt(FText, end) == u'\r' && FPos < n && UnitAt(FText, FPos) == u'\n')
         ++FPos;
     return true;
 }
 
-QStringList TTextLines::ToStringList() const {
-    QStringList lines;
-    for (QStringView line : *this)
-        lines.append(line.toString());
+template class TLineSplitterOf<QStringView>;
+template class TLineSplitterOf<QLatin1StringView>;
+
+namespace {
+
+// ASCII widened into out, in a loop the compiler vectorises.
+void WidenInto(QLatin1StringView text, char16_t* out) {
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    for (qsizetype i = 0, n = text.size(); i < n; ++i)
+        out[i] = in[i];
+}
+
+template <typename TA, typename TB>
+bool SameLines(TA a, TB b) {
+    TLineSplitterOf<TA> as(a);
+    TLineSplitterOf<TB> bs(b);
+    TA x;
+    TB y;
+    for (;;) {
+        const bool more = as.Next(x);
+        if (more != bs.Next(y))
+            return false;
+        if (!more)
+            return true;
+        if (!(x == y))
+            return false;
+    }
+}
+
+} // namespace
+
+TTextLines TTextLines::Compact(QByteArray ascii, TTextEncoding readAs) {
+    Q_ASSERT(FirstNonCompact(ascii) == ascii.size());
+    TTextLines lines;
+    lines.FAscii = std::move(ascii);
+    lines.FCompact = true;
+    lines.FReadAs = readAs;
     return lines;
 }
 
-QString TTextLines::Joined(QChar separator) const {
-    QString text;
-    text.reserve(FText.size());
-    bool first = true;
-    for (QStringView line : *this) {
-        if (!first)
-            text += separator;
-        text += line;
-        first = false;
+const QString& TTextLines::Text() const {
+    if (FCompact && FText.size() != FAscii.size()) {
+        QString text = LargeString(FAscii.size());
+        WidenInto(QLatin1StringView(FAscii), reinterpret_cast<char16_t*>(text.data()));
+        FText = std::move(text);
     }
-    return text;
+    return FText;
+}
+
+TTextLines::TIterator& TTextLines::TIterator::operator++() {
+    if (!FCompact) {
+        FValid = FSplitter.Next(FLine);
+        return *this;
+    }
+    QLatin1StringView line;
+    FValid = FCompactSplitter.Next(line);
+    if (FValid) {
+        // Resizing keeps the memory of a longer line before.
+        FWidened.resize(line.size());
+        WidenInto(line, reinterpret_cast<char16_t*>(FWidened.data()));
+        FLine = FWidened;
+    }
+    return *this;
+}
+
+QStringList TTextLines::ToStringList() const {
+    return Visit([](auto text) {
+        QStringList lines;
+        TLineSplitterOf<decltype(text)> splitter(text);
+        for (decltype(text) line; splitter.Next(line);)
+            lines.append(line.toString());
+        return lines;
+    });
+}
+
+QString TTextLines::Joined(QChar separator) const {
+    return Visit([separator](auto all) {
+        QString text;
+        text.reserve(all.size());
+        TLineSplitterOf<decltype(all)> splitter(all);
+        bool first = true;
+        for (decltype(all) line; splitter.Next(line);) {
+            if (!first)
+                text += separator;
+            text += line;
+            first = false;
+        }
+        return text;
+    });
 }
 
 bool operator==(const TTextLines& a, const TTextLines& b) {
-    if (a.FText.constData() == b.FText.constData() && a.FText.size() == b.FText.size())
+    if (!a.FCompact && !b.FCompact && a.FText.constData() == b.FText.constData() &&
+        a.FText.size() == b.FText.size())
         return true;
-    auto i = a.begin();
-    auto j = b.begin();
-    for (; i != a.end() && j != b.end(); ++i, ++j) {
-        if (*i != *j)
-            return false;
-    }
-    return i == a.end() && j == b.end();
+    if (a.FCompact && b.FCompact && a.FAscii.constData() == b.FAscii.constData() &&
+        a.FAscii.size() == b.FAscii.size())
+        return true;
+    return a.Visit([&b](auto x) { return b.Visit([x](auto y) { return SameLines(x, y); }); });
 }
 
 QStringList SplitLines(QStringView text) {
@@ -792,30 +959,105 @@ QStringList LoadLinesFromFile(const QString& fileName) {
 
 namespace {
 
-TTextLines LoadTextLines(const QString& fileName) {
-    TFileForReading file(fileName);
-    QByteArray bytes;
+// Bytes read in one go while they are checked for the compact form.
+constexpr qsizetype ReadChunk = qsizetype(1) << 20;
+
+TTextLines DecodedTextLines(QByteArray bytes, const QString& fileName) {
+    TTextEncoding readAs = teUtf8;
+    // The bytes go as soon as they are decoded.
+    QString text = DecodeFileText(std::exchange(bytes, QByteArray()), fileName, &readAs);
+    return TTextLines(std::move(text), readAs);
+}
+
+// Bytes a compact text can hold behind a UTF-8 mark or none, kept without
+// the mark: dropping the front of an array moves no bytes.
+TTextLines CompactTextLines(QByteArray bytes) {
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return TTextLines::Compact(std::move(bytes), teUtf8);
+    bytes.remove(0, 3);
+    return TTextLines::Compact(std::move(bytes), teUtf8Mark);
+}
+
+bool HoldsCompactText(QByteArrayView bytes) {
+    const qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    return FirstNonCompact(bytes.sliced(start)) == bytes.size() - start;
+}
+
+TTextLines TextLinesOf(QByteArray bytes, const QString& fileName, TTextForm form) {
+    if (form == TTextForm::Compact && HoldsCompactText(bytes))
+        return CompactTextLines(std::move(bytes));
+    return DecodedTextLines(std::move(bytes), fileName);
+}
+
+// The text of file decoded; bytes holds those read from it already, if any.
+TTextLines LoadTextLines(TFileForReading& file, const QString& fileName, QByteArray bytes) {
     TTextEncoding readAs = teUtf8;
     QString text = ReadUnmarkedInPlace(file, bytes, readAs);
     if (text.isNull()) {
         if (bytes.size() > file.Size())
             file.ReadRest(bytes);
-        // The bytes go as soon as they are decoded.
-        text = DecodeFileText(std::exchange(bytes, QByteArray()), fileName, &readAs);
-        return TTextLines(std::move(text), readAs);
+        return DecodedTextLines(std::move(bytes), fileName);
     }
     RaiseIfNul(text, fileName, false);
     return TTextLines(std::move(text), readAs);
 }
 
+// The text of the file, compact when it can be. The bytes are checked chunk
+// by chunk as they come in: the first one a compact text cannot hold in a
+// file without a mark hands over to decoding in place with those read so far,
+// which takes no more memory than the wide form does.
+TTextLines LoadCompactTextLines(const QString& fileName) {
+    TFileForReading file(fileName);
+    const qsizetype size = file.Size();
+    // One byte more than the size tells whether the file has grown.
+    QByteArray bytes(size + 1, Qt::Uninitialized);
+    AdviseLargePages(bytes.data(), bytes.size());
+    qsizetype got = 0;
+    bool compact = true; // what was read so far, behind a UTF-8 mark if any
+    for (;;) {
+        const qsizetype wanted = qMin(ReadChunk, bytes.size() - got);
+        const qsizetype read = file.Read(bytes.data() + got, wanted);
+        if (compact) {
+            // A whole chunk or the whole file: a mark is in the first read.
+            const qsizetype from =
+                got == 0 && QByteArrayView(bytes.constData(), read).startsWith("\xEF\xBB\xBF")
+                    ? 3
+                    : got;
+            const QByteArrayView fresh(bytes.constData() + from, got + read - from);
+            compact = FirstNonCompact(fresh) == fresh.size();
+        }
+        got += read;
+        if (!compact && got <= size && !StartsWithMark(QByteArrayView(bytes.constData(), got))) {
+            bytes.truncate(got);
+            return LoadTextLines(file, fileName, std::move(bytes));
+        }
+        if (read < wanted || got == bytes.size())
+            break;
+    }
+    bytes.truncate(got);
+    if (got > size) {
+        file.ReadRest(bytes);
+        return TextLinesOf(std::move(bytes), fileName, TTextForm::Compact);
+    }
+    return compact ? CompactTextLines(std::move(bytes))
+                   : DecodedTextLines(std::move(bytes), fileName);
+}
+
 } // namespace
 
-TTextLines LoadTextLinesFromFile(const QString& fileName) {
+TTextLines LoadTextLinesFromFile(const QString& fileName, TTextForm form) {
     try {
-        return LoadTextLines(fileName);
+        if (form == TTextForm::Compact)
+            return LoadCompactTextLines(fileName);
+        TFileForReading file(fileName);
+        return LoadTextLines(file, fileName, QByteArray());
     } catch (const std::bad_alloc&) {
         RaiseFileTooLargeForMemory(FullPath(fileName));
     }
+}
+
+TTextLines TextLinesFromBytes(QByteArray bytes, const QString& fileName, TTextForm form) {
+    return TextLinesOf(std::move(bytes), fileName, form);
 }
 
 namespace {

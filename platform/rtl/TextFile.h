@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <iterator>
+#include <type_traits>
 
 // The rules by which every list of lines is loaded from and saved to a file.
 //
@@ -158,8 +159,14 @@ public:
     virtual void AppendAsciiLine(QLatin1StringView line);
     // A line of either form (ASCII when it is Latin-1).
     void AppendAnyLine(QAnyStringView line) {
-        line.isLatin1() ? AppendAsciiLine(line.asLatin1StringView())
-                        : AppendLine(line.asStringView());
+        line.visit([this](auto text) {
+            if constexpr (std::is_same_v<decltype(text), QLatin1StringView>)
+                AppendAsciiLine(text);
+            else if constexpr (std::is_same_v<decltype(text), QStringView>)
+                AppendLine(text);
+            else
+                AppendLine(text.toString());
+        });
     }
 };
 // Hands every line to save to the sink; it may be called twice (the second

@@ -12,14 +12,24 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
+#include <type_traits>
 #include <unistd.h>
 
 namespace {
+
+// The text with its breaks shown, for traces.
+std::string Escaped(const QString& text) {
+    QString shown = text;
+    shown.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    shown.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    return shown.toStdString();
+}
 
 struct ReadCase {
     const char* name;
@@ -387,17 +397,43 @@ TEST(TextFile, AFailingLineWriterLeavesNoTemporaryFile) {
 }
 
 TEST(TextLines, HoldTheLinesOfTheTextAsSplitLinesGivesThem) {
-    const std::vector<QString> texts = {"",       "a",    "a\n",     "a\r\nb",      "\n\r\n\r",
-                                        "a\n\rb", "\r\r", "x\ry\nz", "\r\n\r\nq\r", "no break"};
+    std::vector<QString> texts = {"",       "a",    "a\n",     "a\r\nb",      "\n\r\n\r",
+                                  "a\n\rb", "\r\r", "x\ry\nz", "\r\n\r\nq\r", "no break"};
+    // Breaks before, on and behind the ends of blocks the searches take at once.
+    for (const int at : {7, 8, 15, 16, 17, 31, 32, 33}) {
+        texts.push_back(QString(at, QLatin1Char('x')) + "\r\n" + QString(at, QLatin1Char('y')) +
+                        "\r" + QString(2 * at, QLatin1Char('z')) + "\n\n");
+        texts.push_back(QString(at - 1, QLatin1Char('x')) + "\r" + QString(at, QLatin1Char('\n')));
+    }
     for (const QString& text : texts) {
-        const TTextLines lines(text);
-        EXPECT_EQ(lines.ToStringList(), SplitLines(text)) << text.toStdString();
-        EXPECT_EQ(lines.Joined(QLatin1Char('|')), SplitLines(text).join(QLatin1Char('|')));
-        EXPECT_EQ(lines.IsEmpty(), text.isEmpty());
-        QStringList walked;
-        for (QStringView line : lines)
-            walked.append(line.toString());
-        EXPECT_EQ(walked, SplitLines(text));
+        SCOPED_TRACE(Escaped(text));
+        const TTextLines wide(text);
+        const TTextLines compact = TTextLines::Compact(text.toLatin1(), teUtf8Mark);
+        EXPECT_FALSE(wide.IsCompact());
+        EXPECT_TRUE(compact.IsCompact());
+        EXPECT_EQ(compact.ReadAs(), teUtf8Mark);
+        for (const TTextLines& lines : {wide, compact}) {
+            EXPECT_EQ(lines.ToStringList(), SplitLines(text));
+            EXPECT_EQ(lines.Joined(QLatin1Char('|')), SplitLines(text).join(QLatin1Char('|')));
+            EXPECT_EQ(lines.IsEmpty(), text.isEmpty());
+            QStringList walked;
+            for (QStringView line : lines)
+                walked.append(line.toString());
+            EXPECT_EQ(walked, SplitLines(text));
+            EXPECT_EQ(lines.AnyText().size(), text.size());
+            EXPECT_EQ(lines.Visit([](auto all) {
+                return std::is_same_v<decltype(all), QLatin1StringView>;
+            }),
+                      lines.IsCompact());
+        }
+        QStringList latin1Split;
+        const QByteArray latin1 = text.toLatin1();
+        TLatin1LineSplitter splitter{QLatin1StringView(latin1)};
+        for (QLatin1StringView line; splitter.Next(line);)
+            latin1Split.append(line.toString());
+        EXPECT_EQ(latin1Split, SplitLines(text));
+        EXPECT_EQ(compact.Text(), text);
+        EXPECT_EQ(&compact.Text(), &compact.Text());
     }
 }
 
@@ -411,6 +447,33 @@ TEST(TextLines, AreEqualWhenTheirLinesAre) {
     const TTextLines text("x\ny");
     const TTextLines copy = text;
     EXPECT_TRUE(copy == text);
+    // The same in either form, compared line by line.
+    struct TPair {
+        QString a;
+        QString b;
+        bool equal;
+    };
+    const std::vector<TPair> pairs = {
+        {"a\r\nb", "a\nb", true},   {"a\n", "a", true},      {"", "", true},
+        {"a\n\n", "a\n", false},    {"a\nb", "a\nc", false}, {"\n", "", false},
+        {"a\rbc", "a\r\nbc", true}, {"ab", "a\nb", false},   {"a\nb\n", "a\nb\nc", false},
+    };
+    for (const TPair& p : pairs) {
+        SCOPED_TRACE(Escaped(p.a) + " / " + Escaped(p.b));
+        const TTextLines wideA(p.a);
+        const TTextLines wideB(p.b);
+        const TTextLines compactA = TTextLines::Compact(p.a.toLatin1());
+        const TTextLines compactB = TTextLines::Compact(p.b.toLatin1());
+        EXPECT_EQ(wideA == wideB, p.equal);
+        EXPECT_EQ(compactA == compactB, p.equal);
+        EXPECT_EQ(compactA == wideB, p.equal);
+        EXPECT_EQ(wideA == compactB, p.equal);
+        EXPECT_TRUE(compactA == wideA && wideA == compactA);
+        const TTextLines compactCopy = compactA;
+        EXPECT_TRUE(compactCopy == compactA);
+    }
+    EXPECT_TRUE(TTextLines::Compact("") == TTextLines());
+    EXPECT_FALSE(TTextLines::Compact("a") == TTextLines::Compact(""));
 }
 
 // A pipe tells no size: all that comes through it is read, with or without a mark.
@@ -418,18 +481,31 @@ TEST(TextLines, LoadReadsAFileLongerThanItsSizeSaid) {
     TempDir dir;
     const QString path = dir.File("pipe.ini");
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    for (const QByteArray& bytes :
-         {QByteArray("[a]\r\nk=\xE4\n") + QByteArray(200000, 'x'),
-          QByteArray("\xEF\xBB\xBF[a]\nk=\xC3\xA4\n") + QByteArray(100000, 'y')}) {
-        std::thread writer([&] {
-            QFile pipe(path);
-            ASSERT_TRUE(pipe.open(QIODevice::WriteOnly));
-            pipe.write(bytes);
-        });
-        const TTextLines lines = LoadTextLinesFromFile(path);
-        writer.join();
-        EXPECT_TRUE(lines.Text() == DecodeFileText(bytes, path));
-        EXPECT_EQ(lines.ToStringList().size(), 3);
+    struct TCase {
+        QByteArray bytes;
+        bool ascii;
+    };
+    const std::vector<TCase> cases = {
+        {QByteArray("[a]\r\nk=\xE4\n") + QByteArray(200000, 'x'), false},
+        {QByteArray("\xEF\xBB\xBF[a]\nk=\xC3\xA4\n") + QByteArray(100000, 'y'), false},
+        {QByteArray("[a]\r\nk=1\n") + QByteArray(200000, 'z'), true},
+        {QByteArray("\xEF\xBB\xBF[a]\nk=1\n") + QByteArray(100000, 'w'), true},
+    };
+    for (const TCase& c : cases) {
+        for (const TTextForm form : {TTextForm::Wide, TTextForm::Compact}) {
+            std::thread writer([&] {
+                QFile pipe(path);
+                ASSERT_TRUE(pipe.open(QIODevice::WriteOnly));
+                pipe.write(c.bytes);
+            });
+            const TTextLines lines = LoadTextLinesFromFile(path, form);
+            writer.join();
+            EXPECT_EQ(lines.IsCompact(), c.ascii && form == TTextForm::Compact);
+            TTextEncoding readAs = teUtf16BE;
+            EXPECT_TRUE(lines.Text() == DecodeFileText(c.bytes, path, &readAs));
+            EXPECT_EQ(lines.ReadAs(), readAs);
+            EXPECT_EQ(lines.ToStringList().size(), 3);
+        }
     }
 }
 
@@ -467,7 +543,7 @@ TEST(TextLines, AStreamEndsAtItsFirstNul) {
             ::close(fd);
         });
         try {
-            LoadTextLinesFromFile(path);
+            LoadTextLinesFromFile(path, TTextForm::Compact);
             ADD_FAILURE() << c.name << ": nothing raised";
         } catch (const EEncodingError& e) {
             const QString message =
@@ -481,6 +557,7 @@ TEST(TextLines, AStreamEndsAtItsFirstNul) {
     }
     std::signal(SIGPIPE, previousHandler);
     EXPECT_THROW(LoadTextLinesFromFile("/dev/zero"), EEncodingError);
+    EXPECT_THROW(LoadTextLinesFromFile("/dev/zero", TTextForm::Compact), EEncodingError);
 }
 
 TEST(TextLines, AFileOverTheSizeLimitIsRefusedBeforeItIsRead) {
@@ -490,12 +567,14 @@ TEST(TextLines, AFileOverTheSizeLimitIsRefusedBeforeItIsRead) {
     ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
     ASSERT_TRUE(huge.resize(MaxTextFileSize + 1)); // sparse: takes no room
     huge.close();
-    try {
-        LoadTextLinesFromFile(path);
-        FAIL() << "nothing raised";
-    } catch (const EReadError& e) {
-        EXPECT_EQ(e.Message(),
-                  "File \"" + path + "\" is too large to be read (the limit is 1024 MiB).");
+    for (const TTextForm form : {TTextForm::Wide, TTextForm::Compact}) {
+        try {
+            LoadTextLinesFromFile(path, form);
+            ADD_FAILURE() << "nothing raised";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Message(),
+                      "File \"" + path + "\" is too large to be read (the limit is 1024 MiB).");
+        }
     }
 }
 
@@ -519,6 +598,113 @@ TEST(TextLines, LoadDecodesLongFilesInPlace) {
     const TTextLines ansi = LoadTextLinesFromFile(dir.Write("ansi.ini", bytes + "\xFF"));
     EXPECT_EQ(ansi.ReadAs(), teAnsi);
     EXPECT_TRUE(ansi.Text() == AnsiToUnicode(bytes + "\xFF"));
+}
+
+// What a load gives: the lines, or the class and message of what it raised.
+struct TLoad {
+    std::optional<TTextLines> lines;
+    QString error;
+};
+
+template <typename TLoadLines>
+TLoad Loaded(TLoadLines load) {
+    try {
+        return {load(), QString()};
+    } catch (const Exception& e) {
+        return {std::nullopt, e.ClassName() + ": " + e.Message()};
+    }
+}
+
+// Loaded in the compact form, a text is kept as its bytes exactly when they
+// are ASCII without NUL behind a UTF-8 mark or none; anything else is read
+// as the wide form reads it. Either way the lines, how they were read and
+// the errors are those of the wide form, from a file and from bytes alike.
+TEST(TextLines, TheCompactFormHoldsWhatTheWideFormHolds) {
+    struct TCase {
+        const char* name;
+        QByteArray bytes;
+        bool compact;
+        bool refused;
+    };
+    // Beyond the first piece the bytes are read and checked in.
+    QByteArray longAscii;
+    for (int i = 0; longAscii.size() < 5 * (1 << 19); ++i)
+        longAscii += "key" + QByteArray::number(i) + (i % 3 == 0 ? "=value\r\n" : "=v\n");
+    const QByteArray mark("\xEF\xBB\xBF");
+    const std::vector<TCase> cases = {
+        {"ASCII LF", "[a]\nk=1\n", true, false},
+        {"ASCII CR LF", "[a]\r\nk=1\r\n", true, false},
+        {"ASCII CR", "[a]\rk=1\r", true, false},
+        {"mixed breaks", "a\rb\nc\r\nd\n\re", true, false},
+        {"no final break", "[a]\nk=1", true, false},
+        {"empty", "", true, false},
+        {"only breaks", "\r\n\n\r\r", true, false},
+        {"ASCII behind a UTF-8 mark", mark + "[a]\r\nk=1\r\n", true, false},
+        {"only a UTF-8 mark", mark, true, false},
+        {"a 0x7F byte", "k=\x7F\n", true, false},
+        {"0x7F bytes in a longer line", "k=" + QByteArray(40, '\x7F') + "\n", true, false},
+        {"non-ASCII UTF-8", "k=\xC3\xA4\n", false, false},
+        {"non-ASCII behind a UTF-8 mark", mark + "k=\xC3\xA4\n", false, false},
+        {"Windows-1252", "k=\xE4\x80\n", false, false},
+        {"UTF-16 LE", QByteArray("\xFF\xFE[\0a\0]\0\n\0", 10), false, false},
+        {"UTF-16 BE", QByteArray("\xFE\xFF\0[\0a\0]\0\r", 10), false, false},
+        {"UTF-16 LE of ASCII with a NUL",
+         QByteArray("\xFF\xFE"
+                    "a\0\0\0",
+                    6),
+         false, true},
+        {"a NUL inside ASCII", QByteArray("a\nb\0c", 5), false, true},
+        {"a NUL amid a longer line",
+         QByteArray(20, 'a') + QByteArray(1, '\0') + QByteArray(20, 'b'), false, true},
+        {"0x7F bytes and non-ASCII amid longer lines",
+         "k=" + QByteArray(40, '\x7F') + "\n" + QByteArray(20, 'a') + "\xC3\xA4" +
+             QByteArray(20, 'b'),
+         false, false},
+        {"a NUL behind a UTF-8 mark", mark + QByteArray("a\n\0", 3), false, true},
+        {"invalid UTF-8 behind its mark", mark + "ok\n\xC3(", false, true},
+        {"long ASCII", longAscii, true, false},
+        {"long ASCII behind a UTF-8 mark", mark + longAscii, true, false},
+        {"long ASCII, then UTF-8", longAscii + "k=\xC3\xA4\n", false, false},
+        {"long ASCII, then Windows-1252", longAscii + "k=\xE4", false, false},
+        {"long ASCII, then a NUL", longAscii + QByteArray("x\0", 2), false, true},
+        {"UTF-8, then long ASCII", "k=\xC3\xA4\n" + longAscii, false, false},
+        {"Windows-1252 behind a UTF-8 mark", mark + longAscii + "\xE4", false, true},
+    };
+    TempDir dir;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.Write("in.ini", c.bytes);
+        const TLoad wide = Loaded([&] { return LoadTextLinesFromFile(path); });
+        const TLoad loads[] = {
+            Loaded([&] { return LoadTextLinesFromFile(path, TTextForm::Compact); }),
+            Loaded([&] { return TextLinesFromBytes(c.bytes, path, TTextForm::Compact); }),
+            Loaded([&] { return TextLinesFromBytes(c.bytes, path, TTextForm::Wide); }),
+            Loaded([&] { return LoadTextLinesFromFile(path, TTextForm::Wide); }),
+        };
+        EXPECT_EQ(wide.error.isEmpty(), !c.refused) << wide.error.toStdString();
+        for (std::size_t i = 0; i < std::size(loads); ++i) {
+            SCOPED_TRACE(i);
+            const TLoad& load = loads[i];
+            EXPECT_EQ(load.error, wide.error);
+            ASSERT_EQ(load.lines.has_value(), wide.lines.has_value());
+            if (!wide.lines)
+                continue;
+            EXPECT_EQ(load.lines->IsCompact(), c.compact && i < 2);
+            EXPECT_EQ(load.lines->ReadAs(), wide.lines->ReadAs());
+            EXPECT_TRUE(load.lines->ToStringList() == wide.lines->ToStringList());
+            EXPECT_TRUE(load.lines->Joined(QLatin1Char('|')) ==
+                        wide.lines->Joined(QLatin1Char('|')));
+            EXPECT_TRUE(*load.lines == *wide.lines && *wide.lines == *load.lines);
+            EXPECT_EQ(load.lines->IsEmpty(), wide.lines->IsEmpty());
+            EXPECT_TRUE(load.lines->Text() == wide.lines->Text());
+        }
+        EXPECT_FALSE(wide.lines && wide.lines->IsCompact());
+        if (wide.lines && c.compact) {
+            const qsizetype marked = c.bytes.startsWith(mark) ? 3 : 0;
+            EXPECT_EQ(wide.lines->ReadAs(), marked ? teUtf8Mark : teUtf8);
+            EXPECT_TRUE(loads[0].lines->AnyText().size() == c.bytes.size() - marked);
+        }
+    }
 }
 
 TEST(TextLines, LoadKeepsTheDecodedText) {
@@ -637,6 +823,77 @@ TEST(TextFile, WritesTheChosenBreakAfterEveryLineOfEveryPiece) {
         SaveLinesToFileFrom(writeLines, path, teUtf8, c.lineBreak);
         EXPECT_EQ(ReadBytes(path), c.bytes) << c.name;
     }
+}
+
+// ASCII lines handed over as their bytes (as a compact text keeps them) are
+// written as the same lines in UTF-16 are, in every output and with either
+// break: Windows-1252 falling back to UTF-8 with a mark, its read-back check,
+// a U+FEFF on a later line, blocks holding breaks, lines over a chunk.
+TEST(TextFile, AsciiLinesAreWrittenAsTheirWideLinesAre) {
+    const QString feff(QChar(0xFEFF));
+    const QString longLine((qsizetype(1) << 21) + 5, QLatin1Char('x'));
+    const std::vector<QStringList> cases = {
+        {},
+        {""},
+        {"[s]", "; one\r\n; two", "a=1", ""},
+        {"; one\r\n\r\n; two\r\n", "\r\n", "x\ry\nz\n\r"},
+        {"a=1", QStringLiteral("b=Ωmega")},
+        {"a=1", QStringLiteral("b=Ã¤"), "; c\r\n; d"},
+        {"a=1", QStringLiteral("b=ä")},
+        {"a", feff + "b"},
+        {longLine, "; a\r\n; b", longLine + "\r\n" + longLine},
+        {longLine, QStringLiteral("k=€")},
+    };
+    TempDir dir;
+    const QString path = dir.File("out.ini");
+    for (const QStringList& lines : cases) {
+        std::vector<std::optional<QByteArray>> ascii;
+        for (const QString& line : lines) {
+            const bool isAscii =
+                std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x80; });
+            ascii.push_back(isAscii ? std::optional(line.toLatin1()) : std::nullopt);
+        }
+        const auto wideLines = [&lines](TLineSink& sink) {
+            for (const QString& line : lines)
+                sink.AppendLine(line);
+        };
+        const auto asciiLines = [&lines, &ascii](TLineSink& sink) {
+            for (std::size_t i = 0; i < ascii.size(); ++i) {
+                if (ascii[i])
+                    sink.AppendAsciiLine(QLatin1StringView(*ascii[i]));
+                else
+                    sink.AppendLine(lines[qsizetype(i)]);
+            }
+        };
+        for (const TTextEncoding readAs : {teUtf8, teAnsi, teUtf8Mark, teUtf16LE}) {
+            for (const TLineBreak lineBreak : {TLineBreak::CrLf, TLineBreak::Lf}) {
+                SCOPED_TRACE(testing::Message()
+                             << Escaped(lines.join("|").left(40)) << " read as " << readAs
+                             << (lineBreak == TLineBreak::Lf ? ", LF" : ", CR LF"));
+                const QByteArray wide = EncodeLinesForFileFrom(wideLines, readAs, lineBreak);
+                if (lineBreak == TLineBreak::CrLf) {
+                    EXPECT_TRUE(wide == WholeTextEncoding(lines, readAs));
+                }
+                EXPECT_TRUE(EncodeLinesForFileFrom(asciiLines, readAs, lineBreak) == wide);
+                SaveLinesToFileFrom(asciiLines, path, readAs, lineBreak);
+                EXPECT_TRUE(ReadBytes(path) == wide);
+            }
+        }
+    }
+}
+
+// A sink of its own takes ASCII lines widened, and lines of either form.
+TEST(TextFile, ASinkTakesAsciiLinesAsWideOnesByDefault) {
+    struct TRecorder final : TLineSink {
+        QStringList lines;
+        void AppendLine(QStringView line) override { lines.append(line.toString()); }
+    };
+    TRecorder sink;
+    sink.AppendAsciiLine(QLatin1StringView("a\r\nb"));
+    sink.AppendAnyLine(QLatin1StringView("c"));
+    sink.AppendAnyLine(u"d\u00E4");
+    sink.AppendAnyLine(QUtf8StringView(u8"e\u00E4"));
+    EXPECT_EQ(sink.lines, (QStringList{"a\r\nb", "c", QStringLiteral("dä"), QStringLiteral("eä")}));
 }
 
 TEST(TextFile, LoadBytesGivesTheFileAsItIsOrItsOpenError) {
