@@ -5,12 +5,16 @@
 // lines encoded for a file (EncodeLinesForFile), as read and as the other way,
 // and comment blocks with CR LF or LF breaks (EncodeLinesForFileFrom), are the
 // model's bytes and decode to the same lines again. The same through real files
-// (LoadTextLinesFromFile, SaveLinesToFile).
+// (LoadTextLinesFromFile, SaveLinesToFile). Loaded in the compact form (from
+// the file and from the bytes), the text is kept as its bytes exactly when
+// they are ASCII without NUL behind a UTF-8 mark or none, with the lines, the
+// way of reading and the errors of the wide form.
 #include "fuzz/FuzzSupport.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TextFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -298,18 +302,48 @@ void CheckBlocks(const QStringList& lines, TTextEncoding readAs) {
     }
 }
 
+void CheckCompact(const QByteArray& bytes, const QString& in,
+                  const std::optional<QStringList>& lines, TTextEncoding readAs,
+                  const QString& wideError) {
+    const QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+    const bool ascii = std::all_of(body.begin(), body.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte != 0 && byte < 0x80;
+    });
+    for (const bool fromFile : {true, false}) {
+        const QString what =
+            fromFile ? QStringLiteral("compact load: ") : QStringLiteral("compact from bytes: ");
+        try {
+            const TTextLines loaded = fromFile ? LoadTextLinesFromFile(in, TTextForm::Compact)
+                                               : TextLinesFromBytes(bytes, in, TTextForm::Compact);
+            FUZZ_CHECK(lines && loaded.ToStringList() == *lines,
+                       what + Fuzz::Escaped(loaded.ToStringList()));
+            FUZZ_CHECK(loaded.ReadAs() == readAs,
+                       what + QStringLiteral("read as %1").arg(int(loaded.ReadAs())));
+            FUZZ_CHECK(loaded.IsCompact() == ascii, what + QStringLiteral("of the wrong form"));
+            FUZZ_CHECK(SplitLines(loaded.Text()) == *lines, what + QStringLiteral("its text"));
+        } catch (const EEncodingError& e) {
+            FUZZ_CHECK(e.Message() == wideError,
+                       what + e.Message() + QStringLiteral(" / ") + wideError);
+        }
+    }
+}
+
 void CheckFiles(const QByteArray& bytes, const std::optional<QStringList>& lines,
                 TTextEncoding readAs) {
     const QString in = Fuzz::WriteFile(QStringLiteral("in.ini"), bytes);
+    QString wideError;
     try {
         const TTextLines loaded = LoadTextLinesFromFile(in);
         FUZZ_CHECK(lines && loaded.ToStringList() == *lines, Fuzz::Escaped(loaded.ToStringList()));
         FUZZ_CHECK(loaded.ReadAs() == readAs, QStringLiteral("loaded as %1, decoded as %2")
                                                   .arg(int(loaded.ReadAs()))
                                                   .arg(int(readAs)));
-    } catch (const EEncodingError&) {
+    } catch (const EEncodingError& e) {
         FUZZ_CHECK(!lines, QStringLiteral("the file is refused but its bytes decode"));
+        wideError = e.Message();
     }
+    CheckCompact(bytes, in, lines, readAs, wideError);
     if (!lines)
         return;
     const QString out = Fuzz::TempDir() + QStringLiteral("out.ini");
