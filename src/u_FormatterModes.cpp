@@ -76,6 +76,7 @@ void ApplySettings(TFormattingRun& run, const TFormatSettings& settings) {
     // Only the last run counts: the mode changes make none of their own.
     run.SetDeferRuns(true);
     run.SetSortWorkers(TDovUvavOdovaveva::SortWorkersAvailable());
+    run.SetTextForm(TTextForm::Compact);
     run.SetTemplate(settings.TemplateFile);
     if (settings.SectionIdx >= 0)
         run.SetSortSections(settings.SectionIdx);
@@ -104,7 +105,7 @@ QByteArray LoadSource(TFormattingRun& run, const QString& fileName) {
     const bool stdIn = IsStandardStream(fileName);
     QByteArray bytes = stdIn ? ReadStdInBytes() : LoadBytesFromFile(fileName);
     const QString name = stdIn ? StandardInputName() : fileName;
-    run.SetSource(name, TTextLines(DecodeFileText(bytes, name)));
+    run.SetSource(name, TextLinesFromBytes(bytes, name, TTextForm::Compact));
     return bytes;
 }
 
@@ -155,8 +156,8 @@ bool IsStandardStream(const QString& fileName) {
     return fileName == QLatin1String("-");
 }
 
-TTextLines ReadStandardInputLines() {
-    return TTextLines(DecodeFileText(ReadStdInBytes(), StandardInputName()));
+TTextLines ReadStandardInputLines(TTextForm form) {
+    return TextLinesFromBytes(ReadStdInBytes(), StandardInputName(), form);
 }
 
 void RegisterFormatterModeOptions(TGetOpt& getOpt) {

@@ -38,7 +38,7 @@ using TReadSettings = std::function<TFormatSettings()>;
 bool IsStandardStream(const QString& fileName);
 
 // The lines standard input holds, read by the rules of a text file.
-TTextLines ReadStandardInputLines();
+TTextLines ReadStandardInputLines(TTextForm form = TTextForm::Wide);
 
 // Registers check, diff, inplace, version and LineBreaks.
 void RegisterFormatterModeOptions(TGetOpt& getOpt);

@@ -5,6 +5,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/TextFile.h"
+#include "platform/rtl/TextUnits.h"
 
 #include <QFileInfo>
 
@@ -115,9 +116,14 @@ public:
     // formatter, copies of what lives only while it is written.
     void IndexLines(TLineViews& lines) const {
         if (FFormatter) {
+            // The lines of a compact text are widened, each only for a moment.
             TIniOutputLines output(*FFormatter);
-            for (QStringView line; output.Next(line);)
-                lines.Append(line);
+            for (QStringView line; output.Next(line);) {
+                if (FFormatter->IsCompact())
+                    lines.AppendCopy(line);
+                else
+                    lines.Append(line);
+            }
             return;
         }
         TUnsortedIndex index(FUnsorted.Text(), lines);
@@ -207,14 +213,17 @@ void ParseLinesOf(const QString& fileName, const TTextLines& lines, TParse parse
 
 } // namespace
 
-TLineBreak FirstLineBreakOf(QStringView text) {
-    for (const QChar c : text) {
-        if (c == u'\n')
-            return TLineBreak::Lf;
-        if (c == u'\r')
-            return TLineBreak::CrLf;
-    }
-    return TLineBreak::CrLf;
+TLineBreak FirstLineBreakOf(QAnyStringView text) {
+    return VisitText(text, [](auto view) {
+        const auto* units = UnitsOf(view);
+        for (qsizetype i = 0; i < view.size(); ++i) {
+            if (units[i] == u'\n')
+                return TLineBreak::Lf;
+            if (units[i] == u'\r')
+                return TLineBreak::CrLf;
+        }
+        return TLineBreak::CrLf;
+    });
 }
 
 QString MessageWithPlace(const EAssertionInFile& failure) {
@@ -293,7 +302,7 @@ QString TFormattingRun::TemplateText() const {
 
 QString TFormattingRun::PreviewText() const {
     QString text;
-    text.reserve(FSourceLines.Text().size());
+    text.reserve(FSourceLines.AnyText().size());
     bool first = true;
     ForEachLineOf(FPreview.get(), [&](QStringView line) {
         if (!first)
@@ -351,7 +360,7 @@ void TFormattingRun::SetSrcFile(const QString& value) {
 void TFormattingRun::LoadSourceLines(const QString& fileName) {
     FSourceLinesFile = fileName;
     try {
-        SetSourceLines(LoadTextLinesFromFile(fileName));
+        SetSourceLines(LoadTextLinesFromFile(fileName, FTextForm));
     } catch (...) {
         SetSourceLines(TTextLines());
         SetPreview(nullptr);
@@ -439,7 +448,7 @@ TLineBreak TFormattingRun::OutputLineBreak() const {
     case lbmLf:
         return TLineBreak::Lf;
     case lbmSource:
-        return FirstLineBreakOf(FSourceLines.Text());
+        return FSourceLines.Visit([](auto text) { return FirstLineBreakOf(text); });
     case lbmCrLf:
         break;
     }
@@ -484,8 +493,9 @@ bool TFormattingRun::ComputePreview() {
 
 bool TFormattingRun::RunComputePreview() {
     // Read whatever the modes, so a template that cannot be read always fails.
-    SetTemplateLines(FTemplateFileName.isEmpty() ? TTextLines()
-                                                 : LoadTextLinesFromFile(FTemplateFileName));
+    SetTemplateLines(FTemplateFileName.isEmpty()
+                         ? TTextLines()
+                         : LoadTextLinesFromFile(FTemplateFileName, FTextForm));
     std::optional<TIniTemplateNames> templ;
     if (NeedsTemplate()) {
         if (FTemplateFileName.isEmpty()) {
@@ -496,7 +506,7 @@ bool TFormattingRun::RunComputePreview() {
         // are needed, so no entries are made. The lines read a moment ago
         // tell the line of a failure.
         ParseLinesOf(FTemplateFileName, FTemplateLines,
-                     [&] { templ.emplace(LoadTextLinesFromFile(FTemplateFileName)); });
+                     [&] { templ.emplace(LoadTextLinesFromFile(FTemplateFileName, FTextForm)); });
     }
     if (FSectionMode == ismUnsorted && FItemMode == ismUnsorted) {
         // Nothing to sort: the output is read from the source lines when written.

@@ -52,7 +52,7 @@ enum TLineBreakMode : int {
 
 // The break lbmSource takes for a text as read: LF when its first line break
 // is a lone LF; CR LF when it is CR LF or CR, or when there is none.
-TLineBreak FirstLineBreakOf(QStringView text);
+TLineBreak FirstLineBreakOf(QAnyStringView text);
 
 // The message of a malformed header as a user reads it: the assertion's text,
 // the file and the line. The batch message and the window's failure box both
@@ -164,6 +164,9 @@ public:
     // lists of a large source are sorted on up to count threads, with the
     // result of one. A window keeps to one thread.
     void SetSortWorkers(int count) { FSortWorkers = count; }
+    // How sources and templates loaded from now on are kept: compact (half
+    // the memory for ASCII texts) only where no window shows their lines.
+    void SetTextForm(TTextForm form) { FTextForm = form; }
     // Makes the run a change of mode left pending, if there is one.
     void RunPending();
     // For a process about to end (a batch run after its save): the preview,
@@ -210,6 +213,7 @@ private:
     TIniSortMode FItemMode = ismAlpha;
     TLineBreakMode FLineBreaks = lbmCrLf;
     int FSortWorkers = 1;
+    TTextForm FTextForm = TTextForm::Wide;
     bool FDeferRuns = false;
     bool FRunPending = false;
     TChangeHandler FOnChange;

@@ -309,6 +309,10 @@ void Tf_DovUvavOdovaveva::SetSortWorkers(int count) {
     FRun.SetSortWorkers(count);
 }
 
+void Tf_DovUvavOdovaveva::SetTextForm(TTextForm form) {
+    FRun.SetTextForm(form);
+}
+
 void Tf_DovUvavOdovaveva::RunPending() {
     FRun.RunPending();
 }

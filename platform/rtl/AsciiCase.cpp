@@ -1,5 +1,7 @@
 #include "platform/rtl/AsciiCase.h"
 
+#include "platform/rtl/TextUnits.h"
+
 #include <algorithm>
 
 QString LowerCaseAscii(const QString& text) {
@@ -13,8 +15,10 @@ QString LowerCaseAscii(const QString& text) {
     return result;
 }
 
-void LowerCaseAsciiInto(QStringView text, char16_t* out) {
-    const char16_t* in = text.utf16();
-    for (qsizetype i = 0, n = text.size(); i < n; ++i)
-        out[i] = LowerCaseAsciiChar(in[i]);
+void LowerCaseAsciiInto(QAnyStringView text, char16_t* out) {
+    VisitText(text, [out](auto view) {
+        const auto* in = UnitsOf(view);
+        for (qsizetype i = 0, n = view.size(); i < n; ++i)
+            out[i] = LowerCaseAsciiChar(char16_t(in[i]));
+    });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAnyStringView>
 #include <QString>
 #include <QStringView>
 
@@ -13,5 +14,6 @@ constexpr char16_t LowerCaseAsciiChar(char16_t c) {
 }
 
 QString LowerCaseAscii(const QString& text);
-// The same into out, which has room for text.size() characters.
-void LowerCaseAsciiInto(QStringView text, char16_t* out);
+// The same into out, which has room for text.size() characters; Latin-1
+// text is widened on the way.
+void LowerCaseAsciiInto(QAnyStringView text, char16_t* out);

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Collation.h"
 #include "platform/rtl/TextFile.h"
+#include "platform/rtl/TextUnits.h"
 
 #include <QVarLengthArray>
 
@@ -9,6 +10,7 @@
 #include <exception>
 #include <numeric>
 #include <thread>
+#include <type_traits>
 
 namespace {
 
@@ -17,50 +19,80 @@ QString ViewString(QStringView text) {
     return QString::fromRawData(reinterpret_cast<const QChar*>(text.utf16()), text.size());
 }
 
+// What the lines of a text of view type TView are joined into.
+template <typename TView>
+using TJoinedOf = std::conditional_t<std::is_same_v<TView, QStringView>, QString, QByteArray>;
+
 // Looks at the first characters only: lines are many, and a call to compare
 // two of them costs more than the test.
-bool IsCommentLine(QStringView line) {
-    const char16_t first = line.isEmpty() ? 0 : line.front().unicode();
-    return first == u';' || first == u'#' || (first == u'/' && line.size() > 1 && line[1] == u'/');
+template <typename TView>
+bool IsCommentLine(TView line) {
+    const auto* units = UnitsOf(line);
+    const char16_t first = line.isEmpty() ? 0 : char16_t(units[0]);
+    return first == u';' || first == u'#' || (first == u'/' && line.size() > 1 && units[1] == u'/');
 }
 
 // Position of the first (last) character above U+0020, -1 when there is none.
-qsizetype FirstVisible(QStringView line) {
+template <typename TView>
+qsizetype FirstVisible(TView line) {
+    const auto* units = UnitsOf(line);
     for (qsizetype i = 0; i < line.size(); ++i)
-        if (line[i].unicode() > 0x20)
+        if (char16_t(units[i]) > 0x20)
             return i;
     return -1;
 }
-qsizetype LastVisible(QStringView line) {
+template <typename TView>
+qsizetype LastVisible(TView line) {
+    const auto* units = UnitsOf(line);
     for (qsizetype i = line.size() - 1; i >= 0; --i)
-        if (line[i].unicode() > 0x20)
+        if (char16_t(units[i]) > 0x20)
             return i;
     return -1;
 }
 
-// The INI input rules: tells its receiver about every section and item, in
-// file order, with the comment block that stood above it, as
-// Section(line, keep, comment) and Item(line, keep, comment); keep() gives
-// the string an entry made from the line would hold. End() hands it the
-// block of the lines left after the last entry as End(closing). With
-// keepViews the lines stay where they are while the receiver needs them, and
-// a comment of one line can be a view into its line too.
-template <typename TReceiver>
+template <typename TView>
+bool StartsWith(TView line, char16_t c) {
+    return !line.isEmpty() && char16_t(UnitsOf(line)[0]) == c;
+}
+template <typename TView>
+bool EndsWith(TView line, char16_t c) {
+    return !line.isEmpty() && char16_t(UnitsOf(line)[line.size() - 1]) == c;
+}
+template <typename TView>
+bool Contains(TView line, char16_t c) {
+    const auto* units = UnitsOf(line);
+    return std::find(units, units + line.size(), c) != units + line.size();
+}
+
+// A block of lines that stood together: a view into the text, or the lines
+// joined, which Joined then holds and Text views.
+template <typename TView>
+struct TBlock {
+    TView Text;
+    TJoinedOf<TView> Joined;
+};
+
+// The INI input rules, for the lines of a text of either width: tells its
+// receiver about every section and item, in file order, with the comment
+// block that stood above it, as Section(line, keep, comment) and
+// Item(line, keep, comment); keep() gives what an entry made from the line
+// would hold. End() hands it the block of the lines left after the last
+// entry as End(closing). The lines must stay where they are while the
+// receiver needs them.
+template <typename TReceiver, typename TView>
 class TIniReader {
 public:
-    TIniReader(TReceiver& receiver, bool keepViews)
-        : FReceiver(receiver)
-        , FKeepViews(keepViews) {}
+    explicit TIniReader(TReceiver& receiver)
+        : FReceiver(receiver) {}
 
     template <typename TKeep>
-    void Take(QStringView line, TKeep keep) {
-        if (!line.isEmpty() && line.front() == u'[') {
+    void Take(TView line, TKeep keep) {
+        if (StartsWith(line, u'[')) {
             FInSection = true;
             FReceiver.Section(line, keep, TakePending());
         } else if (line.isEmpty()) {
             return;
-        } else if (IsCommentLine(line) || !FInSection ||
-                   std::find(line.begin(), line.end(), u'=') == line.end()) {
+        } else if (IsCommentLine(line) || !FInSection || !Contains(line, u'=')) {
             FPending.push_back(line);
         } else {
             FReceiver.Item(line, keep, TakePending());
@@ -74,10 +106,10 @@ private:
     // The pending lines joined, each followed by CR LF, with every leading and
     // trailing character up to U+0020 removed: the block runs from the first
     // such character of the first line that has one to the last of the last.
-    QString TakePending() {
+    TBlock<TView> TakePending() {
+        TBlock<TView> block;
         if (FPending.empty())
-            return QString();
-        QString block;
+            return block;
         std::size_t first = 0;
         qsizetype from = -1;
         for (; first < FPending.size() && from < 0; ++first)
@@ -88,63 +120,79 @@ private:
             qsizetype to = LastVisible(FPending[last]);
             for (; to < 0; to = LastVisible(FPending[last]))
                 --last;
-            block = Block(first, from, last, to);
+            Join(block, first, from, last, to);
         }
         FPending.clear();
         return block;
     }
 
-    QString Block(std::size_t first, qsizetype from, std::size_t last, qsizetype to) const {
+    void Join(TBlock<TView>& block, std::size_t first, qsizetype from, std::size_t last,
+              qsizetype to) const {
         if (first == last) {
-            const QStringView line = FPending[first].sliced(from, to + 1 - from);
-            return FKeepViews ? ViewString(line) : line.toString();
+            block.Text = FPending[first].sliced(from, to + 1 - from);
+            return;
         }
-        QString block;
-        block += FPending[first].sliced(from);
+        const auto append = [&block](auto part) {
+            if constexpr (std::is_same_v<TView, QStringView>)
+                block.Joined += part;
+            else
+                block.Joined.append(part.data(), part.size());
+        };
+        const QLatin1StringView lineBreak("\r\n");
+        append(FPending[first].sliced(from));
         for (std::size_t i = first + 1; i < last; ++i) {
-            block += u"\r\n";
-            block += FPending[i];
+            append(lineBreak);
+            append(FPending[i]);
         }
-        block += u"\r\n";
-        block += FPending[last].first(to + 1);
-        return block;
+        append(lineBreak);
+        append(FPending[last].first(to + 1));
+        block.Text = TView(block.Joined);
     }
 
     TReceiver& FReceiver;
-    bool FKeepViews;
     bool FInSection = false;
-    std::vector<QStringView> FPending;
+    std::vector<TView> FPending;
 };
 
-// Makes the entries the reader tells about, in a pool or (none) on the heap.
-// The closing block goes to the last section or, without one, to headerless.
+// Makes the entries the reader tells about, in a pool or (none) on the heap
+// with strings of their own. The closing block goes to the last section or,
+// without one, to headerless.
 class TEntryMaker {
 public:
-    TEntryMaker(TIniEntryList& sections, TIniEntryPool* pool, QString& headerless)
+    TEntryMaker(TIniEntryList& sections, TIniEntryPool* pool, QString& headerless,
+                QLatin1StringView& headerlessAscii)
         : FSections(sections)
         , FPool(pool)
-        , FHeaderless(headerless) {}
+        , FHeaderless(headerless)
+        , FHeaderlessAscii(headerlessAscii) {}
 
-    template <typename TKeep>
-    void Section(QStringView /*line*/, TKeep keep, const QString& comment) {
+    template <typename TView, typename TKeep>
+    void Section(TView /*line*/, TKeep keep, TBlock<TView> comment) {
         Finish();
-        auto section = Make<TIniSection>(keep());
-        SetComment(*section, comment);
+        auto section = Make<TIniSection>(comment, keep());
         FCurrent = section.get();
         FSections.Add(std::move(section));
     }
-    template <typename TKeep>
-    void Item(QStringView /*line*/, TKeep keep, const QString& comment) {
-        auto item = Make<TIniItem>(keep());
-        SetComment(*item, comment);
-        FItems.push_back(std::move(item));
+    template <typename TView, typename TKeep>
+    void Item(TView /*line*/, TKeep keep, TBlock<TView> comment) {
+        FItems.push_back(Make<TIniItem>(comment, keep()));
     }
-    void End(const QString& closing) {
+    template <typename TView>
+    void End(TBlock<TView> closing) {
         Finish();
-        if (FCurrent)
-            FCurrent->SetClosing(closing);
-        else
-            FHeaderless = closing;
+        if constexpr (std::is_same_v<TView, QStringView>) {
+            QString block = StringOf(closing);
+            if (FCurrent)
+                FCurrent->SetClosing(block);
+            else
+                FHeaderless = block;
+        } else {
+            const QLatin1StringView block = Kept(closing);
+            if (FCurrent)
+                FCurrent->SetClosing(block);
+            else
+                FHeaderlessAscii = block;
+        }
     }
 
 private:
@@ -160,29 +208,46 @@ private:
         FItems.clear();
     }
 
-    template <typename T>
-    std::unique_ptr<T> Make(const QString& line) {
-        return FPool ? FPool->Make<T>(line) : std::make_unique<T>(line);
+    // An entry of line with comment, placed in the pool or made on the heap.
+    template <typename T, typename TView, typename TLine>
+    std::unique_ptr<T> Make(TBlock<TView>& comment, const TLine& line) {
+        if constexpr (std::is_same_v<TView, QStringView>) {
+            if (FPool)
+                return FPool->MakeCommented<T>(StringOf(comment), line);
+            auto entry = std::make_unique<T>(line);
+            if (!comment.Text.isEmpty())
+                entry->SetComment(StringOf(comment));
+            return entry;
+        } else {
+            return FPool->MakeCommented<T>(Kept(comment), line);
+        }
     }
 
-    void SetComment(TIniEntryAbstract& entry, const QString& comment) {
-        if (FPool)
-            FPool->SetComment(entry, comment);
-        else
-            entry.SetComment(comment);
+    // A block of wide text as an entry holds it: a view into the text where
+    // it is one and the entries are pooled, else a string of its own.
+    QString StringOf(TBlock<QStringView>& block) const {
+        if (!block.Joined.isNull())
+            return std::move(block.Joined);
+        return FPool ? ViewString(block.Text) : block.Text.toString();
+    }
+    // A block of compact text, kept while the pool is.
+    QLatin1StringView Kept(TBlock<QLatin1StringView>& block) const {
+        return block.Joined.isNull() ? block.Text : FPool->Keep(std::move(block.Joined));
     }
 
     TIniEntryList& FSections;
     TIniEntryPool* FPool;
     QString& FHeaderless;
+    QLatin1StringView& FHeaderlessAscii;
     TIniSection* FCurrent = nullptr;
     std::vector<std::unique_ptr<TIniItem>> FItems; // of FCurrent, not yet handed over
 };
 
 // Raises what making a section from line raises, if anything.
-void CheckHeader(QStringView line) {
-    if (!line.endsWith(u']'))
-        TIniSection section(line.toString());
+template <typename TView>
+void CheckHeader(TView line) {
+    if (!EndsWith(line, u']'))
+        TIniSection section(QAnyStringView(line).toString());
 }
 
 // Writes what the entries the reader tells about give as output, in file order.
@@ -191,23 +256,24 @@ public:
     explicit TUnsortedWriter(TLineSink& sink)
         : FSink(sink) {}
 
-    template <typename TKeep>
-    void Section(QStringView line, TKeep /*keep*/, const QString& comment) {
+    template <typename TView, typename TKeep>
+    void Section(TView line, TKeep /*keep*/, const TBlock<TView>& comment) {
         CheckHeader(line);
         if (FInSection)
             FSink.AppendLine(QStringView());
         Item(line, nullptr, comment);
         FInSection = true;
     }
-    template <typename TKeep>
-    void Item(QStringView line, TKeep /*keep*/, const QString& comment) {
-        if (!comment.isEmpty())
-            FSink.AppendLine(comment);
-        FSink.AppendLine(line);
+    template <typename TView, typename TKeep>
+    void Item(TView line, TKeep /*keep*/, const TBlock<TView>& comment) {
+        if (!comment.Text.isEmpty())
+            FSink.AppendAnyLine(comment.Text);
+        FSink.AppendAnyLine(line);
     }
-    void End(const QString& closing) {
-        if (!closing.isEmpty())
-            FSink.AppendLine(closing);
+    template <typename TView>
+    void End(const TBlock<TView>& closing) {
+        if (!closing.Text.isEmpty())
+            FSink.AppendAnyLine(closing.Text);
         if (FInSection)
             FSink.AppendLine(QStringView());
     }
@@ -221,20 +287,23 @@ private:
 // into their lines, in file order; the items of section s from ItemStarts[s] on.
 class TNameReader {
 public:
-    template <typename TKeep>
-    void Section(QStringView line, TKeep /*keep*/, const QString& /*comment*/) {
+    template <typename TView, typename TKeep>
+    void Section(TView line, TKeep /*keep*/, const TBlock<TView>& /*comment*/) {
         CheckHeader(line);
         Sections.push_back(line.sliced(1, line.size() - 2));
         ItemStarts.push_back(Items.size());
     }
-    template <typename TKeep>
-    void Item(QStringView line, TKeep /*keep*/, const QString& /*comment*/) {
-        Items.push_back(line.first(std::find(line.begin(), line.end(), u'=') - line.begin()));
+    template <typename TView, typename TKeep>
+    void Item(TView line, TKeep /*keep*/, const TBlock<TView>& /*comment*/) {
+        const auto* units = UnitsOf(line);
+        Items.push_back(line.first(std::find(units, units + line.size(), u'=') - units));
     }
+    template <typename TView>
+    void End(const TBlock<TView>& /*closing*/) {}
 
-    std::vector<QStringView> Sections;
+    std::vector<QAnyStringView> Sections;
     std::vector<std::size_t> ItemStarts;
-    std::vector<QStringView> Items;
+    std::vector<QAnyStringView> Items;
 };
 
 // Calls entryOut for every entry in output order and sectionEnd(section)
@@ -257,7 +326,7 @@ void WalkOutput(const TIniEntryList& sections, TEntryOut entryOut, TSectionEnd s
             if (i + Ahead < count)
                 PrefetchForReading(items.Items(i + Ahead));
             if (i + Ahead / 2 < count)
-                PrefetchForReading(items.Items(i + Ahead / 2)->LineView().utf16());
+                PrefetchForReading(items.Items(i + Ahead / 2)->LineView().data());
             entryOut(*items.Items(i));
         }
         sectionEnd(*section);
@@ -310,26 +379,26 @@ void RunOnWorkers(const std::vector<std::size_t>& weights, int workers,
 // ---- TSortTemplate
 
 TSortTemplate::TSortTemplate(const QStringList& names) {
-    const std::vector<QStringView> views(names.cbegin(), names.cend());
+    const std::vector<QAnyStringView> views(names.cbegin(), names.cend());
     Fill(views);
 }
 
-TSortTemplate::TSortTemplate(std::span<const QStringView> names) {
+TSortTemplate::TSortTemplate(std::span<const QAnyStringView> names) {
     Fill(names);
 }
 
-void TSortTemplate::Fill(std::span<const QStringView> names) {
+void TSortTemplate::Fill(std::span<const QAnyStringView> names) {
     if (names.empty())
         return;
     FPlainByFolding = Collation::PlainAsciiEqualsByFolding();
     std::size_t size = 0;
-    for (QStringView name : names)
+    for (QAnyStringView name : names)
         size += std::size_t(name.size());
     FText.resize(size); // never again: the lookups view it
     FEnds.reserve(names.size());
     FFirstByPlain.reserve(qsizetype(names.size()));
     std::size_t end = 0;
-    for (QStringView name : names) {
+    for (QAnyStringView name : names) {
         LowerCaseAsciiInto(name, FText.data() + end);
         const QStringView lower(FText.data() + end, name.size());
         end += std::size_t(name.size());
@@ -426,65 +495,106 @@ void TDovUvavOdovaveva::LoadFrom(const QString& fileName) {
 }
 
 void TDovUvavOdovaveva::Assign(const QStringList& lines) {
-    ListChanged();
-    FSections.Clear();
-    FPool.reset();
-    FText = TTextLines();
-    FHeaderless.clear();
-    TEntryMaker maker(FSections, nullptr, FHeaderless);
-    TIniReader reader(maker, false);
+    Clear();
+    TEntryMaker maker(FSections, nullptr, FHeaderless, FHeaderlessAscii);
+    TIniReader<TEntryMaker, QStringView> reader(maker);
     for (const QString& line : lines)
         reader.Take(line, [&line] { return line; });
     reader.End();
 }
 
 void TDovUvavOdovaveva::AssignText(const TTextLines& lines) {
+    Clear();
+    // Views need text that owns its characters.
+    const bool raw = !lines.IsCompact() && lines.Text().capacity() == 0;
+    FText = raw ? TTextLines(QString(lines.Text().constData(), lines.Text().size()), lines.ReadAs())
+                : lines;
+    FPool = std::make_unique<TIniEntryPool>();
+    TEntryMaker maker(FSections, FPool.get(), FHeaderless, FHeaderlessAscii);
+    FText.Visit([&maker](auto text) {
+        using TView = decltype(text);
+        TIniReader<TEntryMaker, TView> reader(maker);
+        TLineSplitterOf<TView> lines(text);
+        for (TView line; lines.Next(line);) {
+            if constexpr (std::is_same_v<TView, QStringView>)
+                reader.Take(line, [line] { return ViewString(line); });
+            else
+                reader.Take(line, [line] { return line; });
+        }
+        reader.End();
+    });
+}
+
+void TDovUvavOdovaveva::Clear() {
     ListChanged();
     FSections.Clear();
-    // Views need text that owns its characters.
-    const QString& text = lines.Text();
-    FText = text.capacity() == 0
-                ? TTextLines(QString(text.constData(), text.size()), lines.ReadAs())
-                : lines;
+    FPool.reset();
+    FText = TTextLines();
     FHeaderless.clear();
-    FPool = std::make_unique<TIniEntryPool>();
-    TEntryMaker maker(FSections, FPool.get(), FHeaderless);
-    TIniReader reader(maker, true);
-    for (QStringView line : FText)
-        reader.Take(line, [line] { return ViewString(line); });
-    reader.End();
+    FHeaderlessAscii = QLatin1StringView();
 }
+
+namespace {
+
+// Calls take(line) for every line of lines, in the form the text is kept in.
+template <typename TTake>
+void ForEachLine(const TTextLines& lines, TTake take) {
+    lines.Visit([&take](auto text) {
+        TLineSplitterOf<decltype(text)> split(text);
+        for (decltype(text) line; split.Next(line);)
+            take(line);
+    });
+}
+
+// Tells the reader for receiver about the lines, in the form the text is kept in.
+template <typename TReceiver>
+void ReadLines(const TTextLines& lines, TReceiver& receiver) {
+    lines.Visit([&receiver](auto text) {
+        using TView = decltype(text);
+        TIniReader<TReceiver, TView> reader(receiver);
+        TLineSplitterOf<TView> split(text);
+        for (TView line; split.Next(line);)
+            reader.Take(line, nullptr);
+        reader.End();
+    });
+}
+
+} // namespace
 
 // Only headers can fail, and they are few: the text is searched for "[",
 // with the processor's wide search, instead of being taken line by line.
 void TDovUvavOdovaveva::CheckText(const TTextLines& lines) {
-    const QStringView text = lines.Text();
-    for (qsizetype at = text.indexOf(u'['); at >= 0; at = text.indexOf(u'[', at + 1)) {
-        if (at > 0 && text[at - 1] != u'\n' && text[at - 1] != u'\r')
-            continue;
-        qsizetype end = at + 1;
-        while (end < text.size() && text[end] != u'\n' && text[end] != u'\r')
-            ++end;
-        CheckHeader(text.sliced(at, end - at));
-        at = end;
-    }
+    lines.Visit([](auto text) {
+        const auto* units = UnitsOf(text);
+        const auto isBreak = [units](qsizetype at) {
+            return units[at] == u'\n' || units[at] == u'\r';
+        };
+        for (qsizetype at = text.indexOf(QLatin1Char('[')); at >= 0;
+             at = text.indexOf(QLatin1Char('['), at + 1)) {
+            if (at > 0 && !isBreak(at - 1))
+                continue;
+            qsizetype end = at + 1;
+            while (end < text.size() && !isBreak(end))
+                ++end;
+            CheckHeader(text.sliced(at, end - at));
+            at = end;
+        }
+    });
 }
 
 void TDovUvavOdovaveva::WriteUnsorted(const TTextLines& lines, TLineSink& sink) {
     TUnsortedWriter writer(sink);
-    TIniReader reader(writer, true);
-    for (QStringView line : lines)
-        reader.Take(line, nullptr);
-    reader.End();
+    ReadLines(lines, writer);
 }
 
 bool TDovUvavOdovaveva::GivesNoLines(const TTextLines& lines) {
     // Without a header every line is pending: only blanks leave the block empty.
-    for (QStringView line : lines) {
-        if (line.startsWith(u'[') || FirstVisible(line) >= 0)
-            return false;
-    }
-    return true;
+    bool none = true;
+    ForEachLine(lines, [&none](auto line) {
+        if (none && (StartsWith(line, u'[') || FirstVisible(line) >= 0))
+            none = false;
+    });
+    return none;
 }
 
 void TDovUvavOdovaveva::AssignSectionsTo(QStringList& names) const {
@@ -584,7 +694,7 @@ void TDovUvavOdovaveva::AssignTo(QStringList& lines) const {
                 lines.append(section.Closing());
             lines.append(QString());
         });
-    if (!FHeaderless.isEmpty())
+    if (!HeaderlessView().isEmpty())
         lines.append(HeaderlessBlock());
 }
 
@@ -593,22 +703,20 @@ void TDovUvavOdovaveva::WriteTo(TLineSink& sink) const {
         FSections,
         [&sink](const TIniEntryAbstract& entry) {
             if (!entry.CommentView().isEmpty())
-                sink.AppendLine(entry.CommentView());
-            sink.AppendLine(entry.LineView());
+                sink.AppendAnyLine(entry.CommentView());
+            sink.AppendAnyLine(entry.LineView());
         },
         [&sink](const TIniSection& section) {
             if (!section.ClosingView().isEmpty())
-                sink.AppendLine(section.ClosingView());
+                sink.AppendAnyLine(section.ClosingView());
             sink.AppendLine(QStringView());
         });
-    if (!FHeaderless.isEmpty())
-        sink.AppendLine(FHeaderless);
+    if (!HeaderlessView().isEmpty())
+        sink.AppendAnyLine(HeaderlessView());
 }
 
 QString TDovUvavOdovaveva::HeaderlessBlock() const {
-    if (FHeaderless.capacity() == 0 && !FHeaderless.isEmpty())
-        return QString(FHeaderless.constData(), FHeaderless.size());
-    return FHeaderless;
+    return HeaderlessView().toString();
 }
 
 void TDovUvavOdovaveva::SaveTo(const QString& fileName) const {
@@ -626,7 +734,7 @@ const TSectionGroups& TDovUvavOdovaveva::Groups() const {
 bool TIniOutputLines::Next(QStringView& line) {
     for (;;) {
         if (FInBlock) {
-            if (FBlock.Next(line))
+            if (NextOfBlock(line))
                 return true;
             FInBlock = false;
         }
@@ -650,7 +758,7 @@ bool TIniOutputLines::Next(QStringView& line) {
                 StartBlock(at->CommentView());
                 continue;
             }
-            line = at->LineView();
+            line = Wide(at->LineView());
             return true;
         }
         if (step == entrySteps) {
@@ -664,18 +772,45 @@ bool TIniOutputLines::Next(QStringView& line) {
     }
 }
 
-void TIniOutputLines::StartBlock(QStringView block) {
-    FBlock = TLineSplitter(block);
+void TIniOutputLines::StartBlock(QAnyStringView block) {
+    VisitText(block, [this](auto text) {
+        if constexpr (std::is_same_v<decltype(text), QLatin1StringView>)
+            FAsciiBlock = TLatin1LineSplitter(text);
+        else
+            FBlock = TLineSplitter(text);
+        FBlockIsAscii = std::is_same_v<decltype(text), QLatin1StringView>;
+    });
     FInBlock = true;
+}
+
+bool TIniOutputLines::NextOfBlock(QStringView& line) {
+    if (!FBlockIsAscii)
+        return FBlock.Next(line);
+    QLatin1StringView ascii;
+    if (!FAsciiBlock.Next(ascii))
+        return false;
+    line = Wide(ascii);
+    return true;
+}
+
+QStringView TIniOutputLines::Wide(QAnyStringView text) {
+    return VisitText(text, [this](auto view) {
+        if constexpr (std::is_same_v<decltype(view), QLatin1StringView>) {
+            FWidened = view.toString();
+            return QStringView(FWidened);
+        } else {
+            return view;
+        }
+    });
 }
 
 // ---- TIniTemplateNames
 
 TIniTemplateNames::TIniTemplateNames(const TDovUvavOdovaveva& templ) {
     // Names are a part of their entries' lines: the views stay valid here.
-    std::vector<QStringView> sections;
+    std::vector<QAnyStringView> sections;
     std::vector<std::size_t> itemStarts;
-    std::vector<QStringView> items;
+    std::vector<QAnyStringView> items;
     sections.reserve(std::size_t(templ.Sections().Count()));
     itemStarts.reserve(std::size_t(templ.Sections().Count()));
     QString storage;
@@ -691,20 +826,18 @@ TIniTemplateNames::TIniTemplateNames(const TDovUvavOdovaveva& templ) {
 
 TIniTemplateNames::TIniTemplateNames(const TTextLines& lines) {
     TNameReader names;
-    TIniReader reader(names, true);
-    for (QStringView line : lines)
-        reader.Take(line, nullptr);
+    ReadLines(lines, names);
     Take(names.Sections, names.ItemStarts, names.Items);
 }
 
-void TIniTemplateNames::Take(std::span<const QStringView> sections,
+void TIniTemplateNames::Take(std::span<const QAnyStringView> sections,
                              std::span<const std::size_t> itemStarts,
-                             std::span<const QStringView> items) {
+                             std::span<const QAnyStringView> items) {
     FSections = std::make_shared<const TSortTemplate>(sections);
     // The sections of every group in order, counted and then placed.
     std::vector<int> groupOf;
     groupOf.reserve(sections.size());
-    for (const QStringView name : sections)
+    for (const QAnyStringView name : sections)
         groupOf.push_back(FGroupNames.Add(name));
     std::vector<std::size_t> starts(std::size_t(FGroupNames.Count()) + 1, 0);
     for (const int group : groupOf)
@@ -718,7 +851,7 @@ void TIniTemplateNames::Take(std::span<const QStringView> sections,
 
     // Sized at once, so the copies are made into memory taken once.
     std::size_t units = 0;
-    for (const QStringView name : items)
+    for (const QAnyStringView name : items)
         units += std::size_t(name.size());
     FItemNames.reserve(units);
     FItemEnds.reserve(items.size());
@@ -728,7 +861,9 @@ void TIniTemplateNames::Take(std::span<const QStringView> sections,
             const std::size_t s = byGroup[k];
             const std::size_t end = s + 1 < itemStarts.size() ? itemStarts[s + 1] : items.size();
             for (std::size_t i = itemStarts[s]; i < end; ++i) {
-                FItemNames.append(items[i].utf16(), std::size_t(items[i].size()));
+                VisitText(items[i], [this](auto name) {
+                    FItemNames.append(UnitsOf(name), UnitsOf(name) + name.size());
+                });
                 FItemEnds.push_back(FItemNames.size());
             }
         }
@@ -742,11 +877,11 @@ TIniTemplateNames::ItemsTemplate(const QString& section) const {
     if (group < 0)
         return std::make_shared<const TSortTemplate>();
     const std::size_t first = group == 0 ? 0 : FGroupEnds[std::size_t(group) - 1];
-    std::vector<QStringView> names;
+    std::vector<QAnyStringView> names;
     names.reserve(FGroupEnds[std::size_t(group)] - first);
     for (std::size_t i = first; i < FGroupEnds[std::size_t(group)]; ++i) {
         const std::size_t start = i == 0 ? 0 : FItemEnds[i - 1];
-        names.emplace_back(FItemNames.data() + start, qsizetype(FItemEnds[i] - start));
+        names.emplace_back(QStringView(FItemNames.data() + start, qsizetype(FItemEnds[i] - start)));
     }
     return std::make_shared<const TSortTemplate>(names);
 }

@@ -33,7 +33,7 @@ public:
     TSortTemplate() = default;
     explicit TSortTemplate(const QStringList& names);
     // The same for names given as views; they need not outlive the template.
-    explicit TSortTemplate(std::span<const QStringView> names);
+    explicit TSortTemplate(std::span<const QAnyStringView> names);
     TSortTemplate(const TSortTemplate&) = delete;
     TSortTemplate& operator=(const TSortTemplate&) = delete;
 
@@ -46,7 +46,7 @@ public:
 private:
     using TPositionsByKey = QHash<QByteArray, int>;
 
-    void Fill(std::span<const QStringView> names);
+    void Fill(std::span<const QAnyStringView> names);
     const TPositionsByKey& PlainNamesByKey() const;
 
     std::u16string FText;           // the lower-cased names one after the other
@@ -185,26 +185,35 @@ public:
     const TIniEntryList& Sections() const { return FSections; }
     // The block of a text without any section header; empty when there are sections.
     QString HeaderlessBlock() const;
-    QStringView HeaderlessView() const { return FHeaderless; }
+    QAnyStringView HeaderlessView() const {
+        return FHeaderlessAscii.isEmpty() ? QAnyStringView(FHeaderless)
+                                          : QAnyStringView(FHeaderlessAscii);
+    }
+    // Whether the entries view a compact text (TTextLines::IsCompact).
+    bool IsCompact() const { return FText.IsCompact(); }
 
 private:
     // The sections by name, made anew when the list changed.
     const TSectionGroups& Groups() const;
     void ListChanged() { FGroups.reset(); }
+    // Drops every entry and the text they view.
+    void Clear();
 
     // The text that entries made by AssignText view, and the pool they are
     // placed in; declared before the entries, so they go after them.
     TTextLines FText;
     std::unique_ptr<TIniEntryPool> FPool;
     TIniEntryList FSections;
-    QString FHeaderless; // may view FText
+    QString FHeaderless;                // may view FText
+    QLatin1StringView FHeaderlessAscii; // the same for a compact FText
     mutable std::unique_ptr<TSectionGroups> FGroups;
 };
 
 // The output lines of a formatter one after the other, as views into it: the
 // lines of AssignTo, with a block of several lines (comment, closing block)
 // given line by line (split at CR, LF and CR LF). Valid while the formatter
-// lives unchanged.
+// lives unchanged; those of a compact text are widened, each valid only
+// until the next call.
 class TIniOutputLines {
 public:
     explicit TIniOutputLines(const TDovUvavOdovaveva& formatter)
@@ -214,14 +223,20 @@ public:
     bool Next(QStringView& line);
 
 private:
-    void StartBlock(QStringView block);
+    void StartBlock(QAnyStringView block);
+    bool NextOfBlock(QStringView& line);
+    // text as UTF-16: widened into FWidened when it is Latin-1.
+    QStringView Wide(QAnyStringView text);
 
     const TDovUvavOdovaveva& FFormatter;
     int FSection = 0;
     int FStep = 0; // within the section
     bool FEnded = false;
     bool FInBlock = false;
+    bool FBlockIsAscii = false;
     TLineSplitter FBlock{QStringView()};
+    TLatin1LineSplitter FAsciiBlock{QLatin1StringView()};
+    QString FWidened;
 };
 
 // What sorting by a template needs of it, taken out of its formatter, which
@@ -242,8 +257,8 @@ public:
 private:
     // Takes the names of the sections, in order, and of their items: those of
     // section s from itemStarts[s] on to the start of the next section's.
-    void Take(std::span<const QStringView> sections, std::span<const std::size_t> itemStarts,
-              std::span<const QStringView> items);
+    void Take(std::span<const QAnyStringView> sections, std::span<const std::size_t> itemStarts,
+              std::span<const QAnyStringView> items);
 
     std::shared_ptr<const TSortTemplate> FSections;
     TNameIndex FGroupNames;              // the section names, by group

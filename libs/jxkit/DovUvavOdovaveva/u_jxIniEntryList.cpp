@@ -1,27 +1,65 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniEntryList.h"
 
 #include "platform/rtl/TextFile.h"
+#include "platform/rtl/TextUnits.h"
 
+#include <limits>
 #include <memory>
+#include <type_traits>
 
-namespace {
-
-// A string that shares no characters with text kept elsewhere: one made by
-// QString::fromRawData has no capacity of its own, so it is copied.
-QString OwnedCopy(const QString& text) {
-    if (text.capacity() == 0 && !text.isEmpty())
-        return QString(text.constData(), text.size());
-    return text;
+TIniEntryAbstract::TIniEntryAbstract(const QString& line) {
+    if (IsRawView(line))
+        SetViewedLine(line.constData(), line.size(), 0); // utf16() would copy it
+    else if (!line.isEmpty())
+        TakeOwnership().Line = line;
 }
 
-} // namespace
+TIniEntryAbstract::TIniEntryAbstract(QLatin1StringView line) {
+    SetViewedLine(line.data(), line.size(), Latin1Flag);
+}
 
-TIniEntryAbstract::TIniEntryAbstract(const QString& line)
-    : FLine(line) {}
+void TIniEntryAbstract::SetViewedLine(const void* data, qsizetype size, std::uint32_t widthFlag) {
+    FLine = data;
+    FLineSize = std::uint32_t(size);
+    FFlags |= widthFlag;
+    // Longer than a length can hold: a copy of its own.
+    if (std::uint64_t(size) > std::numeric_limits<std::uint32_t>::max()) {
+        const QAnyStringView line =
+            widthFlag == Latin1Flag
+                ? QAnyStringView(QLatin1StringView(static_cast<const char*>(data), size))
+                : QAnyStringView(QStringView(static_cast<const char16_t*>(data), size));
+        const QString copy = line.toString();
+        TakeOwnership().Line = copy;
+    }
+}
+
+TIniEntryAbstract::TOwnedTexts& TIniEntryAbstract::TakeOwnership() {
+    if (FFlags & OwnsFlag)
+        return *const_cast<TOwnedTexts*>(Owned());
+    auto owned = std::make_unique<TOwnedTexts>();
+    const QAnyStringView line = LineView();
+    const QAnyStringView comment = CommentView();
+    // A view of UTF-16 stays one; Latin-1 is widened.
+    const auto text = [](QAnyStringView view) {
+        return VisitText(view, [](auto units) {
+            if constexpr (std::is_same_v<decltype(units), QStringView>)
+                return QString::fromRawData(reinterpret_cast<const QChar*>(units.utf16()),
+                                            units.size());
+            else
+                return units.toString();
+        });
+    };
+    owned->Line = text(line);
+    owned->Comment = text(comment);
+    FLine = owned.release(); // the destructor ends it
+    FLineSize = 0;
+    FFlags = (FFlags & PooledFlag) | OwnsFlag; // the comment too is owned now
+    return *const_cast<TOwnedTexts*>(Owned());
+}
 
 TIniEntryAbstract::~TIniEntryAbstract() {
-    if (OwnsComment())
-        std::unique_ptr<QString> ends(CommentBlock());
+    if (FFlags & OwnsFlag)
+        std::unique_ptr<const TOwnedTexts> ends(Owned());
 }
 
 void* TIniEntryAbstract::operator new(std::size_t size) {
@@ -33,33 +71,28 @@ void TIniEntryAbstract::operator delete(void* memory) noexcept {
 }
 
 void TIniEntryAbstract::operator delete(TIniEntryAbstract* entry, std::destroying_delete_t) {
-    const bool pooled = entry->Pooled();
+    const bool pooled = (entry->FFlags & PooledFlag) != 0;
     entry->~TIniEntryAbstract();
     if (!pooled)
         ::operator delete(entry);
 }
 
 QString TIniEntryAbstract::Line() const {
-    return OwnedCopy(FLine);
+    return LineView().toString();
 }
 
 QString TIniEntryAbstract::Comment() const {
-    const QString* comment = CommentBlock();
-    return comment ? OwnedCopy(*comment) : QString();
+    return CommentView().toString();
 }
 
 void TIniEntryAbstract::SetComment(const QString& value) {
-    if (OwnsComment()) {
-        *CommentBlock() = value;
-    } else if (!value.isEmpty()) {
-        // The destructor ends it.
-        SetCommentBlock(std::make_unique<QString>(value).release(), true);
-    } else {
-        SetCommentBlock(nullptr, false);
-    }
+    if ((FFlags & OwnsFlag) || !value.isEmpty())
+        TakeOwnership().Comment = value;
+    // The view a pool placed no longer counts.
+    FFlags &= ~CommentBeforeFlag;
 }
 
-QStringView TIniEntryAbstract::NameView(QString& storage) const {
+QAnyStringView TIniEntryAbstract::NameView(QString& storage) const {
     storage = NameOnly();
     return storage;
 }
@@ -84,21 +117,6 @@ TIniEntryPool::~TIniEntryPool() {
             ::operator delete(block.Memory, std::align_val_t(LargeBlock));
         else
             ::operator delete(block.Memory);
-    }
-}
-
-void TIniEntryPool::SetComment(TIniEntryAbstract& entry, const QString& comment) {
-    if (entry.OwnsComment() || comment.isEmpty()) {
-        entry.SetComment(comment);
-        return;
-    }
-    if (comment.capacity() == 0) {
-        // A view into the text owns nothing: it is placed in the blocks, and
-        // goes with them without being ended.
-        entry.SetCommentBlock(::new (Allocate(sizeof(QString), alignof(QString))) QString(comment),
-                              false);
-    } else {
-        entry.SetCommentBlock(&FOwnedComments.emplace_back(comment), false);
     }
 }
 

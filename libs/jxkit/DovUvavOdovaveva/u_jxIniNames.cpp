@@ -12,7 +12,7 @@ constexpr std::size_t ChunkSize = std::size_t(32) << 10;
 // name lower-cased, in a buffer that usually needs no allocation.
 using TLowered = QVarLengthArray<char16_t, 128>;
 
-QStringView Lowered(QStringView name, TLowered& buffer) {
+QStringView Lowered(QAnyStringView name, TLowered& buffer) {
     buffer.resize(name.size());
     LowerCaseAsciiInto(name, buffer.data());
     return QStringView(buffer.data(), buffer.size());
@@ -22,7 +22,7 @@ QStringView Lowered(QStringView name, TLowered& buffer) {
 
 // ---- TNameIndex
 
-int TNameIndex::Add(QStringView name) {
+int TNameIndex::Add(QAnyStringView name) {
     TLowered buffer;
     const QStringView lowered = Lowered(name, buffer);
     const auto it = FNumbers.constFind(lowered);
@@ -33,7 +33,7 @@ int TNameIndex::Add(QStringView name) {
     return number;
 }
 
-int TNameIndex::Find(QStringView name) const {
+int TNameIndex::Find(QAnyStringView name) const {
     TLowered buffer;
     return FNumbers.value(Lowered(name, buffer), -1);
 }
@@ -78,7 +78,7 @@ std::span<TIniSection* const> TSectionGroups::Group(int group) const {
                                          FStarts[std::size_t(group) + 1] - start);
 }
 
-std::span<TIniSection* const> TSectionGroups::Named(QStringView name) const {
+std::span<TIniSection* const> TSectionGroups::Named(QAnyStringView name) const {
     const int group = FNames.Find(name);
     return group < 0 ? std::span<TIniSection* const>() : Group(group);
 }

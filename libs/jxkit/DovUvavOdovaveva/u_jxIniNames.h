@@ -24,9 +24,9 @@ public:
     TNameIndex& operator=(TNameIndex&&) = default;
 
     // The number of name: Count() before the call when it matches none added yet.
-    int Add(QStringView name);
+    int Add(QAnyStringView name);
     // The number of name, -1 when it matches none.
-    int Find(QStringView name) const;
+    int Find(QAnyStringView name) const;
     int Count() const { return int(FNumbers.size()); }
 
 private:
@@ -48,7 +48,7 @@ public:
     int Count() const { return int(FStarts.size()) - 1; }
     std::span<TIniSection* const> Group(int group) const;
     // The sections whose name matches name.
-    std::span<TIniSection* const> Named(QStringView name) const;
+    std::span<TIniSection* const> Named(QAnyStringView name) const;
     // The names of the groups, numbered as the groups.
     TNameIndex TakeNames() { return std::move(FNames); }
 

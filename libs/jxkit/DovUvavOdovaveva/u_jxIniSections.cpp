@@ -1,28 +1,42 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniSections.h"
 
+#include "platform/rtl/TextUnits.h"
+
 #include <algorithm>
 
 namespace {
 
 const char* const UnitName = "u_jxIniSections";
 
-const QString& CheckedItemLine(const QString& line) {
-    Assert(std::find(line.cbegin(), line.cend(), u'=') != line.cend(),
+template <typename TLine>
+const TLine& CheckedItemLine(const TLine& line) {
+    const auto* units = UnitsOf(line);
+    Assert(std::find(units, units + line.size(), u'=') != units + line.size(),
            QStringLiteral("String does not contain \"=\""), UnitName, 37);
     return line;
 }
 
-const QString& CheckedSectionLine(const QString& line) {
+template <typename TLine>
+const TLine& CheckedSectionLine(const TLine& line) {
     // The message is only built when the check fails: headers are many.
-    if (!line.startsWith(QLatin1Char('[')))
+    const auto* units = UnitsOf(line);
+    if (line.isEmpty() || units[0] != u'[')
         Assert(false,
                QStringLiteral("String \"") + line + QStringLiteral("\" does not start with \"[\""),
                UnitName, 55);
-    if (!line.endsWith(QLatin1Char(']')))
+    if (units[line.size() - 1] != u']')
         Assert(false,
                QStringLiteral("String \"") + line + QStringLiteral("\" does not end in \"]\""),
                UnitName, 56);
     return line;
+}
+
+// The part of line before its first "=".
+template <typename TView>
+TView BeforeEquals(TView line) {
+    // Names are short: a plain search beats a call into a vectorised one.
+    const auto* units = UnitsOf(line);
+    return line.first(std::find(units, units + line.size(), u'=') - units);
 }
 
 } // namespace
@@ -30,18 +44,22 @@ const QString& CheckedSectionLine(const QString& line) {
 TIniItem::TIniItem(const QString& line)
     : TIniEntryAbstract(CheckedItemLine(line)) {}
 
+TIniItem::TIniItem(QLatin1StringView line)
+    : TIniEntryAbstract(CheckedItemLine(line)) {}
+
 QString TIniItem::NameOnly() const {
     QString unused;
     return NameView(unused).toString();
 }
 
-QStringView TIniItem::NameView(QString& /*storage*/) const {
-    // Names are short: a plain search beats a call into a vectorised one.
-    const QStringView line = LineView();
-    return line.first(std::find(line.begin(), line.end(), u'=') - line.begin());
+QAnyStringView TIniItem::NameView(QString& /*storage*/) const {
+    return VisitText(LineView(), [](auto line) { return QAnyStringView(BeforeEquals(line)); });
 }
 
 TIniSection::TIniSection(const QString& name)
+    : TIniEntryAbstract(CheckedSectionLine(name)) {}
+
+TIniSection::TIniSection(QLatin1StringView name)
     : TIniEntryAbstract(CheckedSectionLine(name)) {}
 
 TIniSection::~TIniSection() = default;
@@ -51,13 +69,11 @@ QString TIniSection::NameOnly() const {
     return NameView(unused).toString();
 }
 
-QStringView TIniSection::NameView(QString& /*storage*/) const {
-    return LineView().sliced(1, LineView().size() - 2);
+QAnyStringView TIniSection::NameView(QString& /*storage*/) const {
+    return VisitText(LineView(),
+                     [](auto line) { return QAnyStringView(line.sliced(1, line.size() - 2)); });
 }
 
 QString TIniSection::Closing() const {
-    // A view into text kept elsewhere has no capacity: the copy is the section's own.
-    if (FClosing.capacity() == 0 && !FClosing.isEmpty())
-        return QString(FClosing.constData(), FClosing.size());
-    return FClosing;
+    return ClosingView().toString();
 }

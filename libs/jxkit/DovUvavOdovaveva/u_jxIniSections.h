@@ -7,10 +7,12 @@ class TIniItem final : public TIniEntryAbstract {
 public:
     // Raises EAssertionFailed unless line contains "=".
     explicit TIniItem(const QString& line);
+    // The same for a line of ASCII characters in text kept elsewhere.
+    explicit TIniItem(QLatin1StringView line);
 
     // The part before the first "=", not trimmed: "key = v" gives "key ".
     QString NameOnly() const override;
-    QStringView NameView(QString& storage) const override;
+    QAnyStringView NameView(QString& storage) const override;
 };
 
 // One section header line and the section's items, which it owns.
@@ -19,11 +21,13 @@ public:
     // Raises EAssertionFailed unless name starts with "[" and ends with "]";
     // the whole name, brackets included, is the line.
     explicit TIniSection(const QString& name);
+    // The same for a line of ASCII characters in text kept elsewhere.
+    explicit TIniSection(QLatin1StringView name);
     ~TIniSection() override;
 
     // The line without its brackets, not trimmed: "[ Main ]" gives " Main ".
     QString NameOnly() const override;
-    QStringView NameView(QString& storage) const override;
+    QAnyStringView NameView(QString& storage) const override;
 
     TIniEntryList& Items() { return FItems; }
     const TIniEntryList& Items() const { return FItems; }
@@ -32,10 +36,21 @@ public:
     // file after its last entry. It stays with the section, whatever is sorted.
     // Like the comment it may view text that whoever owns the section keeps.
     QString Closing() const;
-    QStringView ClosingView() const { return FClosing; }
-    void SetClosing(const QString& value) { FClosing = value; }
+    QAnyStringView ClosingView() const {
+        return FClosingAscii.isEmpty() ? QAnyStringView(FClosing) : QAnyStringView(FClosingAscii);
+    }
+    void SetClosing(const QString& value) {
+        FClosing = value;
+        FClosingAscii = QLatin1StringView();
+    }
+    // The same for a view of ASCII characters in text kept elsewhere.
+    void SetClosing(QLatin1StringView value) {
+        FClosing.clear();
+        FClosingAscii = value;
+    }
 
 private:
     TIniEntryList FItems;
     QString FClosing;
+    QLatin1StringView FClosingAscii;
 };

@@ -4,11 +4,13 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniNames.h"
 #include "libs/jxkit/src/u_jxQuicksort.h"
 #include "platform/rtl/AsciiCase.h"
+#include "platform/rtl/TextUnits.h"
 
 #include <QVarLengthArray>
 
 #include <algorithm>
 #include <bit>
+#include <type_traits>
 
 namespace {
 
@@ -27,7 +29,8 @@ struct TPrefix {
 // Up to eight units from units on as the bytes of a word, the first in the
 // highest bits: lower-cased while they are below U+0080; a unit from there up
 // is the byte OtherUnit and the last one taken, and then *other is set.
-std::uint64_t PackedUnits(const char16_t* units, qsizetype count, bool* other) {
+template <typename TUnit>
+std::uint64_t PackedUnits(const TUnit* units, qsizetype count, bool* other) {
     std::uint64_t word = 0;
     for (qsizetype i = 0; i < count; ++i) {
         const unsigned unit = units[i];
@@ -42,15 +45,45 @@ std::uint64_t PackedUnits(const char16_t* units, qsizetype count, bool* other) {
 }
 
 // The prefix of name: its first 16 units as PackedUnits makes them.
-TPrefix PrefixOf(QStringView name) {
+template <typename TView>
+TPrefix PrefixOf(TView name) {
     TPrefix prefix;
     bool other = false;
     const qsizetype n = std::min<qsizetype>(name.size(), PrefixSize);
-    prefix.Head = PackedUnits(name.utf16(), std::min<qsizetype>(n, 8), &other);
+    prefix.Head = PackedUnits(UnitsOf(name), std::min<qsizetype>(n, 8), &other);
     if (n > 8 && !other)
-        prefix.Tail = PackedUnits(name.utf16() + 8, n - 8, &other);
+        prefix.Tail = PackedUnits(UnitsOf(name) + 8, n - 8, &other);
     prefix.Whole = name.size() <= PrefixSize && !other;
     return prefix;
+}
+
+// The code unit at of a name, as the record's width says it is kept.
+char16_t NameUnit(const void* name, bool latin1, int at) {
+    return latin1 ? char16_t(static_cast<const unsigned char*>(name)[at])
+                  : static_cast<const char16_t*>(name)[at];
+}
+
+// The comparison of two whole names lower-cased, n1 and n2 units long.
+template <typename TUnit1, typename TUnit2>
+int CompareLowered(const TUnit1* name1, int n1, const TUnit2* name2, int n2) {
+    // Equal code units are equal lower-cased: only where they differ does the
+    // case count.
+    const int n = std::min(n1, n2);
+    for (int i = 0;; ++i) {
+        if constexpr (std::is_same_v<TUnit1, TUnit2>)
+            i = int(std::mismatch(name1 + i, name1 + n, name2 + i).first - name1);
+        else
+            i = int(std::mismatch(name1 + i, name1 + n, name2 + i,
+                                  [](auto c1, auto c2) { return char16_t(c1) == char16_t(c2); })
+                        .first -
+                    name1);
+        if (i == n)
+            return n1 - n2;
+        const char16_t c1 = LowerCaseAsciiChar(char16_t(name1[i]));
+        const char16_t c2 = LowerCaseAsciiChar(char16_t(name2[i]));
+        if (c1 != c2)
+            return int(c1) - int(c2);
+    }
 }
 
 // The quicksort's data handler for the keys alone.
@@ -114,9 +147,9 @@ void TSortKeys::Prepare(const TIniEntryList& list, const TSortTemplate& templ) {
         if (i + Ahead < list.Count())
             PrefetchForReading(list.Items(i + Ahead));
         if (i + Ahead / 2 < list.Count())
-            PrefetchForReading(list.Items(i + Ahead / 2)->LineView().utf16());
+            PrefetchForReading(list.Items(i + Ahead / 2)->LineView().data());
         const TIniEntryAbstract* entry = list.Items(i);
-        QStringView name = entry->NameView(storage);
+        QAnyStringView name = entry->NameView(storage);
         if (!storage.isNull() && name.data() == storage.constData())
             name = FOtherNames.emplace_back(std::exchange(storage, QString()));
         int position = -1;
@@ -125,10 +158,10 @@ void TSortKeys::Prepare(const TIniEntryList& list, const TSortTemplate& templ) {
             LowerCaseAsciiInto(name, lower.data());
             position = templ.PositionOf(QStringView(lower.data(), name.size()));
         }
-        const TPrefix prefix = PrefixOf(name);
+        const TPrefix prefix = VisitText(name, [](auto view) { return PrefixOf(view); });
         FRecords.push_back({prefix.Head, prefix.Tail, position, std::int32_t(name.size()),
-                            std::int32_t(FNames.size()), prefix.Whole});
-        FNames.push_back(name.utf16());
+                            std::int32_t(FNames.size()), prefix.Whole, IsLatin1(name)});
+        FNames.push_back(name.data());
     }
 }
 
@@ -152,7 +185,7 @@ int TSortKeys::Compare(int idx1, int idx2) const {
 }
 
 void TSortKeys::Renumber() {
-    std::vector<const char16_t*> names(FNames.size());
+    std::vector<const void*> names(FNames.size());
     for (std::size_t i = 0; i < FRecords.size(); ++i) {
         names[i] = FNames[std::size_t(FRecords[i].Origin)];
         FRecords[i].Origin = std::int32_t(i);
@@ -173,24 +206,22 @@ char16_t TSortKeys::UnitAt(const TRecord& record, int at) const {
     const std::uint64_t word = at < 8 ? record.Head : record.Tail;
     const auto byte = static_cast<unsigned char>(word >> (56 - 8 * (at % 8)));
     // Lower-casing leaves the units from U+0080 up as they are.
-    return byte == OtherUnit ? FNames[std::size_t(record.Origin)][at] : char16_t(byte);
+    return byte == OtherUnit ? NameUnit(FNames[std::size_t(record.Origin)], record.Latin1, at)
+                             : char16_t(byte);
 }
 
 int TSortKeys::CompareNames(const TRecord& a, const TRecord& b) const {
-    const char16_t* name1 = FNames[std::size_t(a.Origin)];
-    const char16_t* name2 = FNames[std::size_t(b.Origin)];
-    // Equal code units are equal lower-cased: only where they differ does the
-    // case count.
-    const int n = std::min(a.Length, b.Length);
-    for (int i = 0;; ++i) {
-        i = int(std::mismatch(name1 + i, name1 + n, name2 + i).first - name1);
-        if (i == n)
-            return a.Length - b.Length;
-        const char16_t c1 = LowerCaseAsciiChar(name1[i]);
-        const char16_t c2 = LowerCaseAsciiChar(name2[i]);
-        if (c1 != c2)
-            return int(c1) - int(c2);
-    }
+    const void* name1 = FNames[std::size_t(a.Origin)];
+    const void* name2 = FNames[std::size_t(b.Origin)];
+    const auto latin1 = [](const void* name) { return static_cast<const unsigned char*>(name); };
+    const auto utf16 = [](const void* name) { return static_cast<const char16_t*>(name); };
+    if (a.Latin1 && b.Latin1)
+        return CompareLowered(latin1(name1), a.Length, latin1(name2), b.Length);
+    if (a.Latin1)
+        return CompareLowered(latin1(name1), a.Length, utf16(name2), b.Length);
+    if (b.Latin1)
+        return CompareLowered(utf16(name1), a.Length, latin1(name2), b.Length);
+    return CompareLowered(utf16(name1), a.Length, utf16(name2), b.Length);
 }
 
 // ---- TEntrySorter

@@ -47,6 +47,7 @@ private:
         std::int32_t Length;   // of the name, in code units
         std::int32_t Origin;   // and of its name in FNames
         bool Whole;            // whether the prefix is the whole name
+        bool Latin1;           // whether the name is Latin-1, else UTF-16
     };
 
     int DifferenceAt(const TRecord& a, const TRecord& b, int at) const;
@@ -54,8 +55,8 @@ private:
     int CompareNames(const TRecord& a, const TRecord& b) const;
 
     std::vector<TRecord> FRecords;
-    std::vector<const char16_t*> FNames; // by origin
-    std::deque<QString> FOtherNames;     // names that are no part of their entry's line
+    std::vector<const void*> FNames; // the first units, by origin
+    std::deque<QString> FOtherNames; // names that are no part of their entry's line
 };
 
 // Sorts lists of entries on their keys. Each sort makes the very steps

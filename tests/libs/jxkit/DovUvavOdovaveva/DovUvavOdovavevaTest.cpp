@@ -593,7 +593,12 @@ TEST(TemplateNames, OfATextRefuseWhatAParseRefuses) {
 TEST(SortTemplate, FromViewsIsTheSameAsFromStrings) {
     const QStringList names = {"Zeta", "b", QStringLiteral("ÄRGER"),
                                "B",    "",  QStringLiteral("ärger")};
-    const std::vector<QStringView> views(names.cbegin(), names.cend());
+    // Some views of Latin-1 bytes, as a compact text gives them.
+    const QByteArray zeta("Zeta");
+    const QByteArray upperB("B");
+    std::vector<QAnyStringView> views(names.cbegin(), names.cend());
+    views[0] = QLatin1StringView(zeta);
+    views[3] = QLatin1StringView(upperB);
     const TSortTemplate fromViews(views);
     const TSortTemplate fromStrings(names);
     EXPECT_EQ(fromViews.Names(), fromStrings.Names());
@@ -785,6 +790,105 @@ TEST(Formatter, WritesUnsortedTextAsItsParseWould) {
         if (parseFailure.isEmpty()) {
             ASSERT_EQ(unsorted.Lines, Output(formatter)) << text.toStdString();
         }
+    }
+}
+
+// An ASCII text of long names that share their first 16 characters, so that
+// sorting compares them whole, and of the lines every rule of the input treats.
+QString RandomLongNameText(std::mt19937& random) {
+    const auto pick = [&random](int to) {
+        return std::uniform_int_distribution<int>(0, to)(random);
+    };
+    const QStringList names = {"abcdefghijklmnop", "ABCDEFGHIJKLMNOP", "abcdefghijklmnopq"};
+    const QStringList tails = {"", "Z", "y", "z", "@", "[", "`", "Zz", "a"};
+    const QStringList other = {"[s]", "[S]",  "; c",    "# d=1", "// e",  "note", "  ",
+                               "",    " [x]", "  ; y ", "=v",    "x=y=z", "[]"};
+    const QStringList breaks = {"\r\n", "\n", "\r"};
+    QString text;
+    for (int i = pick(40); i > 0; --i) {
+        const QString name = names[pick(2)] + tails[pick(int(tails.size()) - 1)];
+        switch (pick(3)) {
+        case 0:
+            text += "[" + name + "]";
+            break;
+        case 1:
+            text += other[pick(int(other.size()) - 1)];
+            break;
+        default:
+            text += name + "=" + QString::number(i);
+        }
+        text += breaks[pick(2)];
+    }
+    return text;
+}
+
+// A text kept as its ASCII bytes parses, sorts, walks, writes and saves as
+// the same text in UTF-16 does.
+TEST(Formatter, ACompactTextFormatsAsItsWideText) {
+    class TCollect final : public TLineSink {
+    public:
+        void AppendLine(QStringView line) override { Lines.append(line.toString()); }
+        QStringList Lines;
+    };
+    const auto walk = [](const TDovUvavOdovaveva& formatter) {
+        QStringList walked;
+        TIniOutputLines lines(formatter);
+        for (QStringView line; lines.Next(line);)
+            walked.append(line.toString());
+        return walked;
+    };
+    const auto sorted = [](TDovUvavOdovaveva& formatter, const TTextLines& templ) {
+        const TIniTemplateNames names(templ);
+        formatter.SortSectionsBy(names.SectionsTemplate());
+        formatter.SortAllItems([&names](const QString& name) { return names.ItemsTemplate(name); });
+    };
+    std::mt19937 random(29);
+    for (int round = 0; round < 400; ++round) {
+        QString text = round % 2 ? RandomLongNameText(random) : RandomIniText(random);
+        text.replace(QString::fromUtf8("ä"), "a");
+        const TTextLines wideText(text);
+        const TTextLines compactText = TTextLines::Compact(text.toLatin1());
+        ASSERT_TRUE(compactText.IsCompact());
+        TDovUvavOdovaveva wide;
+        TDovUvavOdovaveva compact;
+        try {
+            wide.AssignText(wideText);
+        } catch (const EAssertionFailed&) {
+            EXPECT_THROW(compact.AssignText(compactText), EAssertionFailed);
+            EXPECT_THROW(TDovUvavOdovaveva::CheckText(compactText), EAssertionFailed);
+            continue;
+        }
+        compact.AssignText(compactText);
+        ASSERT_TRUE(compact.IsCompact());
+        ASSERT_EQ(Held(compact), Held(wide)) << text.toStdString();
+        TCollect unsorted;
+        TDovUvavOdovaveva::WriteUnsorted(compactText, unsorted);
+        ASSERT_EQ(unsorted.Lines, Output(wide)) << text.toStdString();
+
+        // Sorted by a template that is the text itself, in either form.
+        const TTextLines templ = round % 3 ? compactText : wideText;
+        sorted(wide, wideText);
+        sorted(compact, templ);
+        ASSERT_EQ(Output(compact), Output(wide)) << text.toStdString();
+        // An entry of a string of its own among those of the text.
+        if (compact.Sections().Count() > 0) {
+            for (TDovUvavOdovaveva* formatter : {&wide, &compact}) {
+                auto& items = static_cast<TIniSection*>(formatter->Sections().Items(0))->Items();
+                items.Add(std::make_unique<TIniItem>(QString("abcdefghijklmnopY=own")));
+                formatter->SortItems(formatter->Sections().Items(0)->NameOnly());
+            }
+        }
+        compact.SortSections();
+        wide.SortSections();
+        ASSERT_EQ(Output(compact), Output(wide)) << text.toStdString();
+        TCollect written;
+        compact.WriteTo(written);
+        ASSERT_EQ(written.Lines, Output(wide));
+        ASSERT_EQ(walk(compact), walk(wide));
+        TempDir dir;
+        compact.SaveTo(dir.File("compact.ini"));
+        wide.SaveTo(dir.File("wide.ini"));
+        ASSERT_EQ(ReadBytes(dir.File("compact.ini")), ReadBytes(dir.File("wide.ini")));
     }
 }
 

@@ -265,7 +265,7 @@ TEST_F(IniEntryList, EntriesPlacedInAPoolEndLikeAnyOther) {
     EXPECT_EQ(unused->NameOnly(), "d");
 }
 
-// Comments set every way on entries in a pool and on the heap, mixed with
+// Comments placed by a pool or set on entries in a pool and on the heap, mixed with
 // entries of other sizes: each keeps its own comment and line, lies where its
 // alignment lets it, and ends the way it was made (a pooled entry is never
 // freed, whatever its comment was).
@@ -295,16 +295,15 @@ TEST_F(IniEntryList, CommentsOfEntriesInAPoolAndOnTheHeapStayApart) {
             const TCase& c = cases[i];
             const QString line = QStringLiteral("k%1=v").arg(i);
             std::unique_ptr<TIniEntryAbstract> entry;
-            if (c.Pooled && i % 2 == 0)
-                entry = pool.Make<TIniItem>(line);
-            else if (c.Pooled)
-                entry = pool.Make<TTracked>(QStringLiteral("k%1").arg(i), Destroyed);
-            else
+            if (c.Pooled && i % 2 == 0) {
+                entry = pool.MakeCommented<TIniItem>(c.First, line);
+            } else if (c.Pooled) {
+                entry =
+                    pool.MakeCommented<TTracked>(c.First, QStringLiteral("k%1").arg(i), Destroyed);
+            } else {
                 entry = std::make_unique<TTracked>(QStringLiteral("k%1").arg(i), Destroyed);
-            if (c.Pooled)
-                pool.SetComment(*entry, c.First);
-            else
                 entry->SetComment(c.First);
+            }
             if (c.Second != QLatin1String("-"))
                 entry->SetComment(c.Second);
             list.Add(std::move(entry));
