@@ -502,11 +502,9 @@ bool TFormattingRun::RunComputePreview() {
             SetPreview(nullptr);
             return false;
         }
-        // Read again, as a template formatter would load it; only its names
-        // are needed, so no entries are made. The lines read a moment ago
-        // tell the line of a failure.
-        ParseLinesOf(FTemplateFileName, FTemplateLines,
-                     [&] { templ.emplace(LoadTextLinesFromFile(FTemplateFileName, FTextForm)); });
+        // Only its names are needed, so no entries are made; the lines read
+        // a moment ago give them and tell the line of a failure.
+        ParseLinesOf(FTemplateFileName, FTemplateLines, [&] { templ.emplace(FTemplateLines); });
     }
     if (FSectionMode == ismUnsorted && FItemMode == ismUnsorted) {
         // Nothing to sort: the output is read from the source lines when written.

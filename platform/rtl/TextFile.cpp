@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <span>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -97,8 +98,11 @@ QString LargeString(qsizetype size) {
 
 // 1-based number of the line in which position pos of text lies.
 int LineAt(QStringView text, qsizetype pos) {
+    // A file at the size limit can hold more lines than an int counts: the
+    // count stops at the largest.
     int line = 1;
-    for (qsizetype i = 0; i < pos && i < text.size(); ++i) {
+    for (qsizetype i = 0; i < pos && i < text.size() && line < std::numeric_limits<int>::max();
+         ++i) {
         if (text[i] == QLatin1Char('\n') ||
             (text[i] == QLatin1Char('\r') &&
              (i + 1 >= text.size() || text[i + 1] != QLatin1Char('\n'))))

@@ -31,8 +31,8 @@
 // mark instead. The file is replaced as ReplaceFileContent does it: all or
 // nothing, keeping what the old file was.
 
-// The largest file the rules read: 1 GiB.
-constexpr qsizetype MaxTextFileSize = qsizetype(1) << 30;
+// The largest file the rules read: 2 GiB.
+constexpr qsizetype MaxTextFileSize = qsizetype(1) << 31;
 
 // How the bytes of a file were read, which decides how its lines go back.
 enum TTextEncoding : int {

@@ -516,7 +516,7 @@ TEST_F(Sources, AStreamWithoutEndStopsAtTheSizeLimit) {
     const TRun run = RunAs(uRoot, {pipe, FOut}, FDir);
     feeder.Join();
     ExpectRefused(run, "Exception: File \"" + pipe +
-                           "\" is too large to be read (the limit is 1024 MiB). (EReadError)");
+                           "\" is too large to be read (the limit is 2048 MiB). (EReadError)");
 }
 
 // Standard input as the source follows the same rules as a named stream.
@@ -533,7 +533,7 @@ TEST_F(Sources, StandardInputWithoutEndStopsAtItsFirstNulOrTheSizeLimit) {
          "Exception: File \"/dev/stdin\" contains NUL characters (line 1) and may be UTF-16 "
          "without a byte-order mark. (EEncodingError)"},
         {"yes k=v | \"$0\" - \"$1\"", 1,
-         "Exception: File \"/dev/stdin\" is too large to be read (the limit is 1024 MiB). "
+         "Exception: File \"/dev/stdin\" is too large to be read (the limit is 2048 MiB). "
          "(EReadError)"},
     };
     for (const auto& row : rows) {
@@ -550,11 +550,11 @@ TEST_F(Sources, AFileOverTheSizeLimitIsNotRead) {
     const QString huge = FDir + QStringLiteral("/huge.ini");
     QFile file(huge);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(file.resize((qint64(1) << 30) + 1)); // sparse
+    ASSERT_TRUE(file.resize((qint64(1) << 31) + 1)); // sparse
     file.close();
     ExpectRefused(RunAs(uRoot, {huge, FOut}, FDir),
                   "Exception: File \"" + huge +
-                      "\" is too large to be read (the limit is 1024 MiB). (EReadError)");
+                      "\" is too large to be read (the limit is 2048 MiB). (EReadError)");
 }
 
 // With less memory than the stream needs the run ends with a message, not an

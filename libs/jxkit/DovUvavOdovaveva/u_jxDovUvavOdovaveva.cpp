@@ -333,6 +333,14 @@ void WalkOutput(const TIniEntryList& sections, TEntryOut entryOut, TSectionEnd s
     }
 }
 
+// lines, or a copy where their text is a view: views need text that owns
+// its characters.
+TTextLines OwningText(const TTextLines& lines) {
+    if (lines.IsCompact() || !IsRawView(lines.Text()))
+        return lines;
+    return TTextLines(QString(lines.Text().constData(), lines.Text().size()), lines.ReadAs());
+}
+
 // The template a sort follows; none is the empty one: alphabetical order.
 const TSortTemplate& TemplateOrNone(const std::shared_ptr<const TSortTemplate>& templ) {
     static const TSortTemplate none;
@@ -505,10 +513,7 @@ void TDovUvavOdovaveva::Assign(const QStringList& lines) {
 
 void TDovUvavOdovaveva::AssignText(const TTextLines& lines) {
     Clear();
-    // Views need text that owns its characters.
-    const bool raw = !lines.IsCompact() && lines.Text().capacity() == 0;
-    FText = raw ? TTextLines(QString(lines.Text().constData(), lines.Text().size()), lines.ReadAs())
-                : lines;
+    FText = OwningText(lines);
     FPool = std::make_unique<TIniEntryPool>();
     TEntryMaker maker(FSections, FPool.get(), FHeaderless, FHeaderlessAscii);
     FText.Visit([&maker](auto text) {
@@ -821,12 +826,29 @@ TIniTemplateNames::TIniTemplateNames(const TDovUvavOdovaveva& templ) {
         for (const TIniEntryAbstract* item : section->Items())
             items.push_back(item->NameView(storage));
     }
+    // The item names go with the formatter: they are copied one after the
+    // other, and viewed there.
+    qsizetype units = 0;
+    for (const QAnyStringView name : items)
+        units += name.size();
+    QString names;
+    names.reserve(units);
+    for (const QAnyStringView name : items)
+        VisitText(name, [&names](auto view) { names.append(view); });
+    FNamesText = TTextLines(names);
+    qsizetype at = 0;
+    for (QAnyStringView& name : items) {
+        const qsizetype size = name.size();
+        name = QStringView(names).sliced(at, size);
+        at += size;
+    }
     Take(sections, itemStarts, items);
 }
 
-TIniTemplateNames::TIniTemplateNames(const TTextLines& lines) {
+TIniTemplateNames::TIniTemplateNames(const TTextLines& lines)
+    : FNamesText(OwningText(lines)) {
     TNameReader names;
-    ReadLines(lines, names);
+    ReadLines(FNamesText, names);
     Take(names.Sections, names.ItemStarts, names.Items);
 }
 
@@ -849,25 +871,21 @@ void TIniTemplateNames::Take(std::span<const QAnyStringView> sections,
     for (std::size_t s = 0; s < sections.size(); ++s)
         byGroup[next[std::size_t(groupOf[s])]++] = s;
 
-    // Sized at once, so the copies are made into memory taken once.
-    std::size_t units = 0;
-    for (const QAnyStringView name : items)
-        units += std::size_t(name.size());
-    FItemNames.reserve(units);
-    FItemEnds.reserve(items.size());
+    // Each name by where it lies in FNamesText, which the views view.
+    const auto* base = static_cast<const char*>(FNamesText.AnyText().data());
+    const std::size_t unit = FNamesText.IsCompact() ? 1 : sizeof(char16_t);
+    FItems.reserve(items.size());
     FGroupEnds.reserve(std::size_t(FGroupNames.Count()));
     for (std::size_t g = 0; g + 1 < starts.size(); ++g) {
         for (std::size_t k = starts[g]; k < starts[g + 1]; ++k) {
             const std::size_t s = byGroup[k];
             const std::size_t end = s + 1 < itemStarts.size() ? itemStarts[s + 1] : items.size();
             for (std::size_t i = itemStarts[s]; i < end; ++i) {
-                VisitText(items[i], [this](auto name) {
-                    FItemNames.append(UnitsOf(name), UnitsOf(name) + name.size());
-                });
-                FItemEnds.push_back(FItemNames.size());
+                const auto offset = std::size_t(static_cast<const char*>(items[i].data()) - base);
+                FItems.push_back({std::uint32_t(offset / unit), std::uint32_t(items[i].size())});
             }
         }
-        FGroupEnds.push_back(FItemEnds.size());
+        FGroupEnds.push_back(FItems.size());
     }
 }
 
@@ -879,9 +897,9 @@ TIniTemplateNames::ItemsTemplate(const QString& section) const {
     const std::size_t first = group == 0 ? 0 : FGroupEnds[std::size_t(group) - 1];
     std::vector<QAnyStringView> names;
     names.reserve(FGroupEnds[std::size_t(group)] - first);
-    for (std::size_t i = first; i < FGroupEnds[std::size_t(group)]; ++i) {
-        const std::size_t start = i == 0 ? 0 : FItemEnds[i - 1];
-        names.emplace_back(QStringView(FItemNames.data() + start, qsizetype(FItemEnds[i] - start)));
-    }
+    FNamesText.Visit([&](auto text) {
+        for (std::size_t i = first; i < FGroupEnds[std::size_t(group)]; ++i)
+            names.emplace_back(text.sliced(FItems[i].Start, FItems[i].Size));
+    });
     return std::make_shared<const TSortTemplate>(names);
 }

@@ -260,9 +260,15 @@ private:
     void Take(std::span<const QAnyStringView> sections, std::span<const std::size_t> itemStarts,
               std::span<const QAnyStringView> items);
 
+    // Where a name lies in FNamesText, in code units.
+    struct TPlace {
+        std::uint32_t Start;
+        std::uint32_t Size;
+    };
+
     std::shared_ptr<const TSortTemplate> FSections;
     TNameIndex FGroupNames;              // the section names, by group
-    std::vector<std::size_t> FGroupEnds; // where the items of every group end
-    std::u16string FItemNames;           // the item names one after the other, group by group
-    std::vector<std::size_t> FItemEnds;  // where each of them ends
+    std::vector<std::size_t> FGroupEnds; // where the items of every group end in FItems
+    TTextLines FNamesText;               // the template's text, or a copy of its item names
+    std::vector<TPlace> FItems;          // the item names, group by group
 };

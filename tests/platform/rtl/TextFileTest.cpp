@@ -573,7 +573,7 @@ TEST(TextLines, AFileOverTheSizeLimitIsRefusedBeforeItIsRead) {
             ADD_FAILURE() << "nothing raised";
         } catch (const EReadError& e) {
             EXPECT_EQ(e.Message(),
-                      "File \"" + path + "\" is too large to be read (the limit is 1024 MiB).");
+                      "File \"" + path + "\" is too large to be read (the limit is 2048 MiB).");
         }
     }
 }
