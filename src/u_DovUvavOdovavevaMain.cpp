@@ -159,17 +159,12 @@ int TDovUvavOdovavevaMain::RunWindow() {
     // written; the runs of the mode changes wait until their failure would show.
     window->SetDeferRuns(true);
     QString value;
-    // With a destination nothing is shown: the texts may be kept compact.
-    const TTextForm form = FGetOpt->ParamPassed(QStringLiteral("DestFile"), value)
-                               ? TTextForm::Compact
-                               : TTextForm::Wide;
-    window->SetTextForm(form);
     if (FGetOpt->OptionPassed(QStringLiteral("LineBreaks"), value))
         window->SetLineBreaks(LineBreaksValue(value));
     if (FGetOpt->ParamPassed(QStringLiteral("SrcFile"), value)) {
         const QString source = FileNameFromCommandLine(value);
         if (IsStandardStream(source))
-            window->SetSource(StandardInputName(), ReadStandardInputLines(form));
+            window->SetSource(StandardInputName(), ReadStandardInputLines());
         else
             window->SetSrcFile(source);
     }

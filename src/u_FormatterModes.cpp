@@ -76,7 +76,6 @@ void ApplySettings(TFormattingRun& run, const TFormatSettings& settings) {
     // Only the last run counts: the mode changes make none of their own.
     run.SetDeferRuns(true);
     run.SetSortWorkers(TDovUvavOdovaveva::SortWorkersAvailable());
-    run.SetTextForm(TTextForm::Compact);
     run.SetTemplate(settings.TemplateFile);
     if (settings.SectionIdx >= 0)
         run.SetSortSections(settings.SectionIdx);
@@ -156,8 +155,8 @@ bool IsStandardStream(const QString& fileName) {
     return fileName == QLatin1String("-");
 }
 
-TTextLines ReadStandardInputLines(TTextForm form) {
-    return TextLinesFromBytes(ReadStdInBytes(), StandardInputName(), form);
+TTextLines ReadStandardInputLines() {
+    return TextLinesFromBytes(ReadStdInBytes(), StandardInputName(), TTextForm::Compact);
 }
 
 void RegisterFormatterModeOptions(TGetOpt& getOpt) {

@@ -38,7 +38,7 @@ using TReadSettings = std::function<TFormatSettings()>;
 bool IsStandardStream(const QString& fileName);
 
 // The lines standard input holds, read by the rules of a text file.
-TTextLines ReadStandardInputLines(TTextForm form = TTextForm::Wide);
+TTextLines ReadStandardInputLines();
 
 // Registers check, diff, inplace, version and LineBreaks.
 void RegisterFormatterModeOptions(TGetOpt& getOpt);

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -66,25 +67,34 @@ private:
 // are written) as copies.
 class TUnsortedIndex final : public TLineSink {
 public:
-    TUnsortedIndex(QStringView text, TLineViews& lines)
+    TUnsortedIndex(QAnyStringView text, TLineViews& lines)
         : FText(text)
         , FLines(lines) {}
-    void AppendLine(QStringView piece) override {
-        const bool inText = piece.utf16() >= FText.utf16() &&
-                            piece.utf16() + piece.size() <= FText.utf16() + FText.size();
+    void AppendLine(QStringView piece) override { Take(piece); }
+    void AppendAsciiLine(QLatin1StringView piece) override { Take(piece); }
+
+private:
+    template <typename TView>
+    void Take(TView piece) {
         if (piece.isEmpty())
             return FLines.Append(QStringView());
-        TLineSplitter split(piece);
-        for (QStringView line; split.Next(line);) {
+        const auto* text = static_cast<const char*>(FText.data());
+        const auto* at = reinterpret_cast<const char*>(UnitsOf(piece));
+        const bool inText =
+            IsLatin1(FText) == std::is_same_v<TView, QLatin1StringView> && at >= text &&
+            at + piece.size() * qsizetype(sizeof(*UnitsOf(piece))) <= text + FText.size_bytes();
+        TLineSplitterOf<TView> split(piece);
+        for (TView line; split.Next(line);) {
             if (inText)
                 FLines.Append(line);
-            else
+            else if constexpr (std::is_same_v<TView, QStringView>)
                 FLines.AppendCopy(line);
+            else
+                FLines.AppendCopy(line.toString());
         }
     }
 
-private:
-    QStringView FText;
+    QAnyStringView FText;
     TLineViews& FLines;
 };
 
@@ -116,17 +126,12 @@ public:
     // formatter, copies of what lives only while it is written.
     void IndexLines(TLineViews& lines) const {
         if (FFormatter) {
-            // The lines of a compact text are widened, each only for a moment.
             TIniOutputLines output(*FFormatter);
-            for (QStringView line; output.Next(line);) {
-                if (FFormatter->IsCompact())
-                    lines.AppendCopy(line);
-                else
-                    lines.Append(line);
-            }
+            for (QAnyStringView line; output.Next(line);)
+                lines.Append(line);
             return;
         }
-        TUnsortedIndex index(FUnsorted.Text(), lines);
+        TUnsortedIndex index(FUnsorted.AnyText(), lines);
         WriteTo(index);
     }
     // The formatter that gives the output; for unsorted lines made when asked.
@@ -163,8 +168,8 @@ bool SameOutput(const TFormattingRun::TPreview* a, const TFormattingRun::TPrevie
     TIniOutputLines linesOfA(a->Formatter());
     TIniOutputLines linesOfB(b->Formatter());
     for (;;) {
-        QStringView lineOfA;
-        QStringView lineOfB;
+        QAnyStringView lineOfA;
+        QAnyStringView lineOfB;
         const bool moreOfA = linesOfA.Next(lineOfA);
         if (moreOfA != linesOfB.Next(lineOfB))
             return false;
@@ -360,7 +365,7 @@ void TFormattingRun::SetSrcFile(const QString& value) {
 void TFormattingRun::LoadSourceLines(const QString& fileName) {
     FSourceLinesFile = fileName;
     try {
-        SetSourceLines(LoadTextLinesFromFile(fileName, FTextForm));
+        SetSourceLines(LoadTextLinesFromFile(fileName, TTextForm::Compact));
     } catch (...) {
         SetSourceLines(TTextLines());
         SetPreview(nullptr);
@@ -495,7 +500,7 @@ bool TFormattingRun::RunComputePreview() {
     // Read whatever the modes, so a template that cannot be read always fails.
     SetTemplateLines(FTemplateFileName.isEmpty()
                          ? TTextLines()
-                         : LoadTextLinesFromFile(FTemplateFileName, FTextForm));
+                         : LoadTextLinesFromFile(FTemplateFileName, TTextForm::Compact));
     std::optional<TIniTemplateNames> templ;
     if (NeedsTemplate()) {
         if (FTemplateFileName.isEmpty()) {

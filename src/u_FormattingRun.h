@@ -164,9 +164,6 @@ public:
     // lists of a large source are sorted on up to count threads, with the
     // result of one. A window keeps to one thread.
     void SetSortWorkers(int count) { FSortWorkers = count; }
-    // How sources and templates loaded from now on are kept: compact (half
-    // the memory for ASCII texts) only where no window shows their lines.
-    void SetTextForm(TTextForm form) { FTextForm = form; }
     // Makes the run a change of mode left pending, if there is one.
     void RunPending();
     // For a process about to end (a batch run after its save): the preview,
@@ -213,7 +210,6 @@ private:
     TIniSortMode FItemMode = ismAlpha;
     TLineBreakMode FLineBreaks = lbmCrLf;
     int FSortWorkers = 1;
-    TTextForm FTextForm = TTextForm::Wide;
     bool FDeferRuns = false;
     bool FRunPending = false;
     TChangeHandler FOnChange;

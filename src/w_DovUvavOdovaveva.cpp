@@ -309,10 +309,6 @@ void Tf_DovUvavOdovaveva::SetSortWorkers(int count) {
     FRun.SetSortWorkers(count);
 }
 
-void Tf_DovUvavOdovaveva::SetTextForm(TTextForm form) {
-    FRun.SetTextForm(form);
-}
-
 void Tf_DovUvavOdovaveva::RunPending() {
     FRun.RunPending();
 }
@@ -538,8 +534,11 @@ void Tf_DovUvavOdovaveva::ShowPendingLines() {
         m_Original->SetLines(FRun.SourceLineSource());
     if (FTemplatePending)
         m_Template->SetLines(FRun.TemplateLineSource());
-    if (FPreviewPending)
+    if (FPreviewPending) {
+        // The old preview's lines go before the new ones are indexed.
+        m_Preview->DropLines();
         m_Preview->SetLines(FRun.PreviewLineSource());
+    }
     FSourcePending = FTemplatePending = FPreviewPending = false;
 }
 

@@ -49,7 +49,6 @@ public:
     // it works: see TFormattingRun.
     void SetDeferRuns(bool value);
     void SetSortWorkers(int count);
-    void SetTextForm(TTextForm form);
     void RunPending();
     // For a batch run that has saved and ends: see TFormattingRun.
     void LeavePreviewToProcessEnd();

@@ -22,7 +22,7 @@ void TLineViews::AppendCopy(QStringView line) {
         FBlockFree = size;
     }
     std::memcpy(FBlockEnd, line.utf16(), std::size_t(line.size()) * sizeof(char16_t));
-    FLines.emplace_back(FBlockEnd, line.size());
+    FLines.emplace_back(QStringView(FBlockEnd, line.size()));
     FBlockEnd += line.size();
     FBlockFree -= line.size();
 }
@@ -35,13 +35,19 @@ void TLineViews::Finish() {
 std::shared_ptr<const TLineSource> LineSourceOf(const TTextLines& lines) {
     auto source = std::make_shared<TLineViews>();
     auto text = std::make_shared<const TTextLines>(lines);
-    // Counted first: the list of views is made in its final size.
-    qsizetype count = 0;
-    for (auto it = text->begin(); it != text->end(); ++it)
-        ++count;
-    source->Reserve(count);
-    for (QStringView line : *text)
-        source->Append(line);
+    // In the form the text is kept in: the views are into it. Counted first,
+    // so the list of views is made in its final size.
+    text->Visit([&source](auto view) {
+        using TView = decltype(view);
+        qsizetype count = 0;
+        TLineSplitterOf<TView> counting(view);
+        for (TView line; counting.Next(line);)
+            ++count;
+        source->Reserve(count);
+        TLineSplitterOf<TView> split(view);
+        for (TView line; split.Next(line);)
+            source->Append(line);
+    });
     source->Keep(std::move(text));
     return source;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/TextFile.h"
 
+#include <QAnyStringView>
 #include <QString>
 #include <QStringView>
 
@@ -31,7 +32,8 @@ public:
     // Keeps owner alive as long as the source: the texts the views point into.
     void Keep(std::shared_ptr<const void> owner) { FOwners.push_back(std::move(owner)); }
     void Reserve(qsizetype lines) { FLines.reserve(std::size_t(lines)); }
-    void Append(QStringView line) { FLines.push_back(line); }
+    // A view of either width (a compact text's lines are Latin-1).
+    void Append(QAnyStringView line) { FLines.push_back(line); }
     void AppendCopy(QStringView line);
     // Gives back what the list of views reserved beyond its lines.
     void Finish();
@@ -41,7 +43,7 @@ public:
 
 private:
     std::vector<std::shared_ptr<const void>> FOwners;
-    std::vector<QStringView> FLines;
+    std::vector<QAnyStringView> FLines;
     // Copies, in blocks that never move once made.
     std::vector<std::unique_ptr<char16_t[]>> FBlocks;
     qsizetype FBlockFree = 0;

@@ -69,6 +69,10 @@ void TLineView::SetLines(std::shared_ptr<const TLineSource> lines) {
     viewport()->update();
 }
 
+void TLineView::DropLines() {
+    FLines = NoLines();
+}
+
 void TLineView::SetCursorPosition(TLinePosition position, bool keepAnchor) {
     FGoalX = -1;
     FCursor = Clamped(position);

@@ -30,6 +30,10 @@ public:
     // Shows other lines (none: no lines). The view stays where it was as far
     // as the new lines reach; the selection is dropped.
     void SetLines(std::shared_ptr<const TLineSource> lines);
+    // Lets the lines go until SetLines gives others, keeping where the view
+    // stands: so that lines about to be replaced need not be held while the
+    // new ones are made. Call SetLines before anything is painted again.
+    void DropLines();
     qsizetype LineCount() const { return FLines->LineCount(); }
     QString Line(qsizetype index) const { return FLines->Line(index); }
 

@@ -736,7 +736,7 @@ const TSectionGroups& TDovUvavOdovaveva::Groups() const {
 
 // ---- TIniOutputLines
 
-bool TIniOutputLines::Next(QStringView& line) {
+bool TIniOutputLines::Next(QAnyStringView& line) {
     for (;;) {
         if (FInBlock) {
             if (NextOfBlock(line))
@@ -763,7 +763,7 @@ bool TIniOutputLines::Next(QStringView& line) {
                 StartBlock(at->CommentView());
                 continue;
             }
-            line = Wide(at->LineView());
+            line = at->LineView();
             return true;
         }
         if (step == entrySteps) {
@@ -788,25 +788,19 @@ void TIniOutputLines::StartBlock(QAnyStringView block) {
     FInBlock = true;
 }
 
-bool TIniOutputLines::NextOfBlock(QStringView& line) {
-    if (!FBlockIsAscii)
-        return FBlock.Next(line);
+bool TIniOutputLines::NextOfBlock(QAnyStringView& line) {
+    if (!FBlockIsAscii) {
+        QStringView wide;
+        if (!FBlock.Next(wide))
+            return false;
+        line = wide;
+        return true;
+    }
     QLatin1StringView ascii;
     if (!FAsciiBlock.Next(ascii))
         return false;
-    line = Wide(ascii);
+    line = ascii;
     return true;
-}
-
-QStringView TIniOutputLines::Wide(QAnyStringView text) {
-    return VisitText(text, [this](auto view) {
-        if constexpr (std::is_same_v<decltype(view), QLatin1StringView>) {
-            FWidened = view.toString();
-            return QStringView(FWidened);
-        } else {
-            return view;
-        }
-    });
 }
 
 // ---- TIniTemplateNames

@@ -209,24 +209,21 @@ private:
     mutable std::unique_ptr<TSectionGroups> FGroups;
 };
 
-// The output lines of a formatter one after the other, as views into it: the
-// lines of AssignTo, with a block of several lines (comment, closing block)
-// given line by line (split at CR, LF and CR LF). Valid while the formatter
-// lives unchanged; those of a compact text are widened, each valid only
-// until the next call.
+// The output lines of a formatter one after the other, as views into it (of
+// either width: those of a compact text are Latin-1): the lines of AssignTo,
+// with a block of several lines (comment, closing block) given line by line
+// (split at CR, LF and CR LF). Valid while the formatter lives unchanged.
 class TIniOutputLines {
 public:
     explicit TIniOutputLines(const TDovUvavOdovaveva& formatter)
         : FFormatter(formatter) {}
 
     // The next line; false when there is none left.
-    bool Next(QStringView& line);
+    bool Next(QAnyStringView& line);
 
 private:
     void StartBlock(QAnyStringView block);
-    bool NextOfBlock(QStringView& line);
-    // text as UTF-16: widened into FWidened when it is Latin-1.
-    QStringView Wide(QAnyStringView text);
+    bool NextOfBlock(QAnyStringView& line);
 
     const TDovUvavOdovaveva& FFormatter;
     int FSection = 0;
@@ -236,7 +233,6 @@ private:
     bool FBlockIsAscii = false;
     TLineSplitter FBlock{QStringView()};
     TLatin1LineSplitter FAsciiBlock{QLatin1StringView()};
-    QString FWidened;
 };
 
 // What sorting by a template needs of it, taken out of its formatter, which

@@ -6,12 +6,15 @@
 
 namespace {
 
-TEST(LineSourceOf, GivesTheLinesOfATextWhateverItsBreaks) {
-    const auto lines = LineSourceOf(TTextLines(QStringLiteral("a\r\nb\rc\n\nd\r\n")));
-    ASSERT_EQ(lines->LineCount(), 5);
+TEST(LineSourceOf, GivesTheLinesOfATextWhateverItsBreaksAndForm) {
     const QStringList expected{"a", "b", "c", "", "d"};
-    for (qsizetype i = 0; i < lines->LineCount(); ++i)
-        EXPECT_EQ(lines->Line(i), expected.at(i)) << i;
+    for (const TTextLines& text : {TTextLines(QStringLiteral("a\r\nb\rc\n\nd\r\n")),
+                                   TTextLines::Compact("a\r\nb\rc\n\nd\r\n")}) {
+        const auto lines = LineSourceOf(text);
+        ASSERT_EQ(lines->LineCount(), 5);
+        for (qsizetype i = 0; i < lines->LineCount(); ++i)
+            EXPECT_EQ(lines->Line(i), expected.at(i)) << i << text.IsCompact();
+    }
     EXPECT_EQ(LineSourceOf(TTextLines())->LineCount(), 0);
 }
 

@@ -225,6 +225,13 @@ TEST_F(LineView, NewLinesKeepThePlaceAsFarAsTheyReachAndDropTheSelection) {
     Show(NumberedLines(900));
     EXPECT_EQ(FView.FirstVisibleLine(), 500);
     EXPECT_FALSE(FView.HasSelection());
+    // Lines let go before others come keep the place as well.
+    std::weak_ptr<TCountedLines> dropped = Show(NumberedLines(950));
+    FView.DropLines();
+    EXPECT_TRUE(dropped.expired());
+    Show(NumberedLines(900));
+    EXPECT_EQ(FView.FirstVisibleLine(), 500);
+    EXPECT_EQ(FView.CursorPosition(), (TLinePosition{512, 3}));
     Show(NumberedLines(100));
     EXPECT_EQ(FView.FirstVisibleLine(), 100 - FView.VisibleLineCount());
     EXPECT_EQ(FView.CursorPosition(), (TLinePosition{99, 3}));

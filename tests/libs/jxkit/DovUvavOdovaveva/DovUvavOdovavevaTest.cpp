@@ -516,7 +516,7 @@ TEST(Formatter, WritesTheLinesOfAssignTo) {
             expected += line.isEmpty() ? QStringList{line} : SplitLines(line);
         QStringList walked;
         TIniOutputLines outputLines(formatter);
-        for (QStringView line; outputLines.Next(line);)
+        for (QAnyStringView line; outputLines.Next(line);)
             walked.append(line.toString());
         ASSERT_EQ(walked, expected);
 
@@ -532,12 +532,12 @@ TEST(Formatter, OutputLinesSplitEveryKindOfBreakInAComment) {
     formatter.Sections().Items(0)->SetComment("a\nb\rc\r\n\r\nd");
     QStringList walked;
     TIniOutputLines outputLines(formatter);
-    for (QStringView line; outputLines.Next(line);)
+    for (QAnyStringView line; outputLines.Next(line);)
         walked.append(line.toString());
     EXPECT_EQ(walked, (QStringList{"a", "b", "c", "", "d", "[s]", "k=1", ""}));
     const TDovUvavOdovaveva none;
     TIniOutputLines empty(none);
-    QStringView line;
+    QAnyStringView line;
     EXPECT_FALSE(empty.Next(line));
 }
 
@@ -833,7 +833,7 @@ TEST(Formatter, ACompactTextFormatsAsItsWideText) {
     const auto walk = [](const TDovUvavOdovaveva& formatter) {
         QStringList walked;
         TIniOutputLines lines(formatter);
-        for (QStringView line; lines.Next(line);)
+        for (QAnyStringView line; lines.Next(line);)
             walked.append(line.toString());
         return walked;
     };
