@@ -82,11 +82,33 @@ qsizetype NextBreak(QLatin1StringView text, qsizetype from) {
     return n;
 }
 
+// One bit for every CR or LF among the 64 bytes from at on (fewer at the
+// end of the text), the first byte's the lowest.
+std::uint64_t BreakMask(const char* data, qsizetype at, qsizetype n) {
+    std::uint64_t mask = 0;
+#ifdef __SSE2__
+    if (at + 64 <= n) {
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i cr = _mm_set1_epi8('\r');
+        for (int k = 0; k < 4; ++k) {
+            const __m128i bytes =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 16 * k));
+            const auto found = unsigned(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr))));
+            mask |= std::uint64_t(found) << (16 * k);
+        }
+        return mask;
+    }
+#endif
+    for (qsizetype i = at; i < std::min(n, at + 64); ++i) {
+        if (data[i] == '\n' || data[i] == '\r')
+            mask |= std::uint64_t(1) << (i - at);
+    }
+    return mask;
+}
+
 char16_t UnitAt(QStringView text, qsizetype i) {
     return text.utf16()[i];
-}
-char16_t UnitAt(QLatin1StringView text, qsizetype i) {
-    return static_cast<unsigned char>(text.data()[i]);
 }
 
 // A string of size characters, not yet filled.
@@ -833,6 +855,38 @@ bool TLineSplitterOf<TView>::Next(TView& line) {
     line = FText.sliced(FPos, end - FPos);
     FPos = end + 1;
     if (end < n && UnitAt(FText, end) == u'\r' && FPos < n && UnitAt(FText, FPos) == u'\n')
+        ++FPos;
+    return true;
+}
+
+// Lines of bytes are short and many: the breaks of 64 bytes are found at
+// once, and each line takes the next of them.
+template <>
+bool TLineSplitterOf<QLatin1StringView>::Next(QLatin1StringView& line) {
+    const qsizetype n = FText.size();
+    if (FPos >= n)
+        return false;
+    const char* const data = FText.data();
+    qsizetype end = FPos;
+    for (;;) {
+        if (end >= FBreaksAt + 64) {
+            FBreaksAt = end;
+            FBreaks = BreakMask(data, end, n);
+        }
+        const std::uint64_t ahead = FBreaks >> (end - FBreaksAt);
+        if (ahead != 0) {
+            end += std::countr_zero(ahead);
+            break;
+        }
+        end = FBreaksAt + 64;
+        if (end >= n) {
+            end = n;
+            break;
+        }
+    }
+    line = FText.sliced(FPos, end - FPos);
+    FPos = end + 1;
+    if (end < n && data[end] == '\r' && FPos < n && data[FPos] == '\n')
         ++FPos;
     return true;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <type_traits>
@@ -57,7 +58,12 @@ public:
 private:
     TView FText;
     qsizetype FPos = 0;
+    // Of a text of bytes: the breaks among the 64 bytes from FBreaksAt on, a bit each.
+    std::uint64_t FBreaks = 0;
+    qsizetype FBreaksAt = -64;
 };
+template <>
+bool TLineSplitterOf<QLatin1StringView>::Next(QLatin1StringView& line);
 using TLineSplitter = TLineSplitterOf<QStringView>;
 using TLatin1LineSplitter = TLineSplitterOf<QLatin1StringView>;
 

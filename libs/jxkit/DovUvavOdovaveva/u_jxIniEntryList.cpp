@@ -19,18 +19,16 @@ TIniEntryAbstract::TIniEntryAbstract(QLatin1StringView line) {
 }
 
 void TIniEntryAbstract::SetViewedLine(const void* data, qsizetype size, std::uint32_t widthFlag) {
-    FLine = data;
-    FLineSize = std::uint32_t(size);
-    FFlags |= widthFlag;
-    // Longer than a length can hold: a copy of its own.
-    if (std::uint64_t(size) > std::numeric_limits<std::uint32_t>::max()) {
-        const QAnyStringView line =
-            widthFlag == Latin1Flag
-                ? QAnyStringView(QLatin1StringView(static_cast<const char*>(data), size))
-                : QAnyStringView(QStringView(static_cast<const char16_t*>(data), size));
-        const QString copy = line.toString();
-        TakeOwnership().Line = copy;
+    if (std::uint64_t(size) <= std::numeric_limits<std::uint32_t>::max()) {
+        FLine = data;
+        FLineSize = std::uint32_t(size);
+        FFlags |= widthFlag;
+        return;
     }
+    // Longer than a length can hold: a copy of its own.
+    TakeOwnership().Line = widthFlag == Latin1Flag
+                               ? QLatin1StringView(static_cast<const char*>(data), size).toString()
+                               : QString(static_cast<const QChar*>(data), size);
 }
 
 TIniEntryAbstract::TOwnedTexts& TIniEntryAbstract::TakeOwnership() {
@@ -122,7 +120,7 @@ TIniEntryPool::~TIniEntryPool() {
 
 void* TIniEntryPool::Allocate(std::size_t size, std::size_t alignment) {
     // Placed by their own alignment, not the largest: an entry of 40 bytes
-    // takes 40, not 48. Blocks start at a multiple of every alignment.
+    // takes 24, not 32. Blocks start at a multiple of every alignment.
     std::size_t skip =
         (alignment - reinterpret_cast<std::uintptr_t>(FNext) % alignment) % alignment;
     if (std::size_t(FEnd - FNext) < skip + size) {

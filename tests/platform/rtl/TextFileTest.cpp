@@ -400,7 +400,7 @@ TEST(TextLines, HoldTheLinesOfTheTextAsSplitLinesGivesThem) {
     std::vector<QString> texts = {"",       "a",    "a\n",     "a\r\nb",      "\n\r\n\r",
                                   "a\n\rb", "\r\r", "x\ry\nz", "\r\n\r\nq\r", "no break"};
     // Breaks before, on and behind the ends of blocks the searches take at once.
-    for (const int at : {7, 8, 15, 16, 17, 31, 32, 33}) {
+    for (const int at : {7, 8, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129}) {
         texts.push_back(QString(at, QLatin1Char('x')) + "\r\n" + QString(at, QLatin1Char('y')) +
                         "\r" + QString(2 * at, QLatin1Char('z')) + "\n\n");
         texts.push_back(QString(at - 1, QLatin1Char('x')) + "\r" + QString(at, QLatin1Char('\n')));
