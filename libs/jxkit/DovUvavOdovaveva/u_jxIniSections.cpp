@@ -10,9 +10,10 @@ const char* const UnitName = "u_jxIniSections";
 
 template <typename TLine>
 const TLine& CheckedItemLine(const TLine& line) {
+    // The message is only made when the check fails: items are many.
     const auto* units = UnitsOf(line);
-    Assert(std::find(units, units + line.size(), u'=') != units + line.size(),
-           QStringLiteral("String does not contain \"=\""), UnitName, 37);
+    if (std::find(units, units + line.size(), u'=') == units + line.size())
+        Assert(false, QStringLiteral("String does not contain \"=\""), UnitName, 37);
     return line;
 }
 
