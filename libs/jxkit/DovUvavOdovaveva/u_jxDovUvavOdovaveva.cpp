@@ -754,10 +754,10 @@ bool TIniOutputLines::Next(QAnyStringView& line) {
         const auto* section = static_cast<const TIniSection*>(sections.Items(FSection));
         // Every entry gives two steps, its comment and its line; then come
         // the closing block and the empty line.
-        const int entrySteps = 2 * (section->Items().Count() + 1);
-        const int step = FStep++;
+        const qsizetype entrySteps = 2 * (qsizetype(section->Items().Count()) + 1);
+        const qsizetype step = FStep++;
         if (step < entrySteps) {
-            const int entry = step / 2;
+            const int entry = int(step / 2);
             const TIniEntryAbstract* at = entry == 0 ? section : section->Items().Items(entry - 1);
             if (step % 2 == 0) {
                 StartBlock(at->CommentView());

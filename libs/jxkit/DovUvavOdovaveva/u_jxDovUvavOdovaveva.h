@@ -227,7 +227,7 @@ private:
 
     const TDovUvavOdovaveva& FFormatter;
     int FSection = 0;
-    int FStep = 0; // within the section
+    qsizetype FStep = 0; // within the section: two for every entry, which may be many
     bool FEnded = false;
     bool FInBlock = false;
     bool FBlockIsAscii = false;
