@@ -422,6 +422,10 @@ bool ReplaceByRename(const QString& fullPath, const TTarget& target,
 
 } // namespace
 
+void StartWritingBack(int fd) {
+    static_cast<void>(::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE));
+}
+
 bool WriteAll(int fd, const char* data, qsizetype size) {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, std::size_t(std::min<qsizetype>(size, 1 << 24)));

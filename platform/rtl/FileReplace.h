@@ -31,3 +31,7 @@ void ReplaceFileContent(const QString& fullPath, const TContentWriter& writeCont
 // Writes size bytes of data to fd, going on after interrupted and partial
 // writes. Returns false, with errno set, when writing failed.
 bool WriteAll(int fd, const char* data, qsizetype size);
+// Asks the system to start writing what was written to fd so far to the
+// disk, without waiting: the fsync at the end of a save then waits for less.
+// Does nothing where fd is no file.
+void StartWritingBack(int fd);

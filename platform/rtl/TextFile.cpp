@@ -747,6 +747,7 @@ private:
             FError = errno;
             FResult = erWriteFailed;
         }
+        StartWritingBack(FFd);
         FFlushed = true;
         FUsed = 0;
         FFed = 0;

@@ -7,6 +7,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <numeric>
 #include <thread>
@@ -61,7 +62,10 @@ bool EndsWith(TView line, char16_t c) {
 template <typename TView>
 bool Contains(TView line, char16_t c) {
     const auto* units = UnitsOf(line);
-    return std::find(units, units + line.size(), c) != units + line.size();
+    if constexpr (std::is_same_v<TView, QLatin1StringView>)
+        return c < 0x100 && std::memchr(units, c, std::size_t(line.size())) != nullptr;
+    else
+        return std::find(units, units + line.size(), c) != units + line.size();
 }
 
 // A block of lines that stood together: a view into the text, or the lines
@@ -267,18 +271,26 @@ public:
     template <typename TView, typename TKeep>
     void Item(TView line, TKeep /*keep*/, const TBlock<TView>& comment) {
         if (!comment.Text.isEmpty())
-            FSink.AppendAnyLine(comment.Text);
-        FSink.AppendAnyLine(line);
+            Append(comment.Text);
+        Append(line);
     }
     template <typename TView>
     void End(const TBlock<TView>& closing) {
         if (!closing.Text.isEmpty())
-            FSink.AppendAnyLine(closing.Text);
+            Append(closing.Text);
         if (FInSection)
             FSink.AppendLine(QStringView());
     }
 
 private:
+    template <typename TView>
+    void Append(TView line) {
+        if constexpr (std::is_same_v<TView, QLatin1StringView>)
+            FSink.AppendAsciiLine(line);
+        else
+            FSink.AppendLine(line);
+    }
+
     TLineSink& FSink;
     bool FInSection = false;
 };
