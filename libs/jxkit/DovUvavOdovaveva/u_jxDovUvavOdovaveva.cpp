@@ -553,16 +553,6 @@ void TDovUvavOdovaveva::Clear() {
 
 namespace {
 
-// Calls take(line) for every line of lines, in the form the text is kept in.
-template <typename TTake>
-void ForEachLine(const TTextLines& lines, TTake take) {
-    lines.Visit([&take](auto text) {
-        TLineSplitterOf<decltype(text)> split(text);
-        for (decltype(text) line; split.Next(line);)
-            take(line);
-    });
-}
-
 // Tells the reader for receiver about the lines, in the form the text is kept in.
 template <typename TReceiver>
 void ReadLines(const TTextLines& lines, TReceiver& receiver) {
@@ -606,12 +596,14 @@ void TDovUvavOdovaveva::WriteUnsorted(const TTextLines& lines, TLineSink& sink) 
 
 bool TDovUvavOdovaveva::GivesNoLines(const TTextLines& lines) {
     // Without a header every line is pending: only blanks leave the block empty.
-    bool none = true;
-    ForEachLine(lines, [&none](auto line) {
-        if (none && (StartsWith(line, u'[') || FirstVisible(line) >= 0))
-            none = false;
+    return lines.Visit([](auto text) {
+        TLineSplitterOf<decltype(text)> split(text);
+        for (decltype(text) line; split.Next(line);) {
+            if (StartsWith(line, u'[') || FirstVisible(line) >= 0)
+                return false;
+        }
+        return true;
     });
-    return none;
 }
 
 void TDovUvavOdovaveva::AssignSectionsTo(QStringList& names) const {
@@ -800,19 +792,21 @@ void TIniOutputLines::StartBlock(QAnyStringView block) {
     FInBlock = true;
 }
 
-bool TIniOutputLines::NextOfBlock(QAnyStringView& line) {
-    if (!FBlockIsAscii) {
-        QStringView wide;
-        if (!FBlock.Next(wide))
-            return false;
-        line = wide;
-        return true;
-    }
-    QLatin1StringView ascii;
-    if (!FAsciiBlock.Next(ascii))
+namespace {
+
+template <typename TView>
+bool NextOf(TLineSplitterOf<TView>& splitter, QAnyStringView& line) {
+    TView next;
+    if (!splitter.Next(next))
         return false;
-    line = ascii;
+    line = next;
     return true;
+}
+
+} // namespace
+
+bool TIniOutputLines::NextOfBlock(QAnyStringView& line) {
+    return FBlockIsAscii ? NextOf(FAsciiBlock, line) : NextOf(FBlock, line);
 }
 
 // ---- TIniTemplateNames
