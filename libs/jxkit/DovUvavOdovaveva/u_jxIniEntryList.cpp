@@ -31,6 +31,11 @@ void TIniEntryAbstract::SetViewedLine(const void* data, qsizetype size, std::uin
                                : QString(static_cast<const QChar*>(data), size);
 }
 
+const QAnyStringView& TIniEntryAbstract::PlacedComment() const {
+    return *std::launder(reinterpret_cast<const QAnyStringView*>(
+        reinterpret_cast<const std::byte*>(this) - sizeof(QAnyStringView)));
+}
+
 TIniEntryAbstract::TOwnedTexts& TIniEntryAbstract::TakeOwnership() {
     if (FFlags & OwnsFlag)
         return *const_cast<TOwnedTexts*>(Owned());

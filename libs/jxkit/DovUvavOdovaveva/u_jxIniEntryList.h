@@ -65,8 +65,7 @@ public:
     }
     QAnyStringView CommentView() const {
         if (FFlags & CommentBeforeFlag)
-            return *std::launder(reinterpret_cast<const QAnyStringView*>(
-                reinterpret_cast<const std::byte*>(this) - sizeof(QAnyStringView)));
+            return PlacedComment();
         if (FFlags & OwnsFlag)
             return Owned()->Comment;
         return QStringView();
@@ -94,6 +93,10 @@ private:
     static constexpr std::uint32_t PooledFlag = 8;        // the entry lies in a pool
 
     const TOwnedTexts* Owned() const { return static_cast<const TOwnedTexts*>(FLine); }
+    // The comment's view a pool placed right before the entry. Out of line:
+    // where the compiler sees an entry of its own, it would take the read
+    // before it for one out of bounds.
+    const QAnyStringView& PlacedComment() const;
     void SetViewedLine(const void* data, qsizetype size, std::uint32_t widthFlag);
     // Makes the entry hold its line and comment in TOwnedTexts.
     TOwnedTexts& TakeOwnership();
