@@ -453,7 +453,7 @@ TLineBreak TFormattingRun::OutputLineBreak() const {
     case lbmLf:
         return TLineBreak::Lf;
     case lbmSource:
-        return FSourceLines.Visit([](auto text) { return FirstLineBreakOf(text); });
+        return FirstLineBreakOf(FSourceLines.AnyText());
     case lbmCrLf:
         break;
     }

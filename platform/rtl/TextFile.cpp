@@ -593,11 +593,7 @@ public:
         if (FFirstLine && FOutput == eoUtf8 && line.startsWith(QChar(0xFEFF)))
             Append(Utf8Mark);
         FFirstLine = false;
-        if (FCrLf || NextBreak(line, 0) == line.size())
-            return AppendOneLine(line);
-        TLineSplitter lines(line);
-        for (QStringView part; lines.Next(part);)
-            AppendOneLine(part);
+        AppendParts(line, [this](QStringView part) { AppendOneLine(part); });
     }
 
     // ASCII is the same bytes in every output: copied as it is. It never
@@ -605,11 +601,7 @@ public:
     void AppendAsciiLine(QLatin1StringView line) override {
         Q_ASSERT(FirstNonAscii(QByteArrayView(line.data(), line.size())) == line.size());
         FFirstLine = false;
-        if (FCrLf || NextBreak(line, 0) == line.size())
-            return AppendOneAsciiLine(line);
-        TLatin1LineSplitter lines(line);
-        for (QLatin1StringView part; lines.Next(part);)
-            AppendOneAsciiLine(part);
+        AppendParts(line, [this](QLatin1StringView part) { AppendOneAsciiLine(part); });
     }
 
     TResult Finish() {
@@ -627,6 +619,17 @@ public:
     }
 
 private:
+    // A line given with CR LF breaks of its own is written as the lines it
+    // holds when the breaks are LF, each by appendOne.
+    template <typename TView, typename TAppendOne>
+    void AppendParts(TView line, TAppendOne appendOne) {
+        if (FCrLf || NextBreak(line, 0) == line.size())
+            return appendOne(line);
+        TLineSplitterOf<TView> lines(line);
+        for (TView part; lines.Next(part);)
+            appendOne(part);
+    }
+
     void AppendOneLine(QStringView line) {
         while (line.size() > ChunkSize && FResult == erDone) {
             qsizetype size = ChunkSize;

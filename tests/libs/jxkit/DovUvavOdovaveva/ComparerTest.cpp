@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -123,6 +124,35 @@ void ExpectSortsLikeThePlainComparison(const QStringList& names, const QStringLi
         ASSERT_EQ(Lines(*sorted), Lines(*sortedPlainly)) << what << ", " << times << " times";
     }
 }
+
+// The random choices of the tests of random lists: names of up to three
+// pieces after a prefix, lists of up to 25 of them.
+class TRandomNames {
+public:
+    TRandomNames(unsigned seed, QStringList pieces)
+        : FRandom(seed)
+        , FPieces(std::move(pieces)) {}
+
+    int Pick(int from, int to) { return std::uniform_int_distribution<int>(from, to)(FRandom); }
+    QString Name(QString prefix = QString()) {
+        for (int k = Pick(0, 3); k > 0; --k)
+            prefix += FPieces[Pick(0, int(FPieces.size()) - 1)];
+        return prefix;
+    }
+    template <typename TName>
+    QStringList Names(TName name) {
+        QStringList names;
+        for (int i = Pick(0, 25); i > 0; --i)
+            names.append(name());
+        return names;
+    }
+    // One of names, which must not be empty.
+    const QString& OneOf(const QStringList& names) { return names[Pick(0, int(names.size()) - 1)]; }
+
+private:
+    std::mt19937 FRandom;
+    QStringList FPieces;
+};
 
 TEST(Comparer, RefusesAMissingList) {
     try {
@@ -287,24 +317,13 @@ TEST(Comparer, SortsCallForCallLikeThePlainComparison) {
                                 QStringLiteral("𐐨"),
                                 QString(QChar(0)),
                                 "ab_c"};
-    std::mt19937 random(1234);
-    const auto pick = [&](int from, int to) {
-        return std::uniform_int_distribution<int>(from, to)(random);
-    };
-    const auto name = [&] {
-        QString n;
-        for (int k = pick(0, 3); k > 0; --k)
-            n += pieces[pick(0, int(pieces.size()) - 1)];
-        return n;
-    };
+    TRandomNames random(1234, pieces);
+    const auto name = [&random] { return random.Name(); };
     for (int round = 0; round < 400; ++round) {
-        QStringList names;
-        for (int i = pick(0, 25); i > 0; --i)
-            names.append(name());
+        const QStringList names = random.Names(name);
         QStringList templ;
-        for (int i = pick(0, 8); i > 0; --i)
-            templ.append(pick(0, 1) && !names.isEmpty() ? names[pick(0, int(names.size()) - 1)]
-                                                        : name());
+        for (int i = random.Pick(0, 8); i > 0; --i)
+            templ.append(random.Pick(0, 1) && !names.isEmpty() ? random.OneOf(names) : name());
         ExpectSortsLikeThePlainComparison(names, templ, "round " + std::to_string(round));
     }
 }
@@ -412,25 +431,18 @@ TEST(Comparer, LongNamesSortLikeThePlainComparison) {
                                 QStringLiteral("É"),
                                 QString(QChar(0)),
                                 QStringLiteral("𐐀")};
-    std::mt19937 random(4711);
-    const auto pick = [&](int from, int to) {
-        return std::uniform_int_distribution<int>(from, to)(random);
-    };
-    const auto name = [&] {
-        QString n = QStringLiteral("Key_Name_Prefix_").first(pick(12, 16));
-        if (pick(0, 1))
-            n = n.toUpper();
-        for (int k = pick(0, 3); k > 0; --k)
-            n += pieces[pick(0, int(pieces.size()) - 1)];
-        return n;
+    TRandomNames random(4711, pieces);
+    const auto name = [&random] {
+        QString prefix = QStringLiteral("Key_Name_Prefix_").first(random.Pick(12, 16));
+        if (random.Pick(0, 1))
+            prefix = prefix.toUpper();
+        return random.Name(prefix);
     };
     for (int round = 0; round < 150; ++round) {
-        QStringList names;
-        for (int i = pick(0, 25); i > 0; --i)
-            names.append(name());
+        const QStringList names = random.Names(name);
         QStringList templ;
-        for (int i = pick(0, 3) * pick(0, 1); i > 0; --i)
-            templ.append(names.isEmpty() ? name() : names[pick(0, int(names.size()) - 1)]);
+        for (int i = random.Pick(0, 3) * random.Pick(0, 1); i > 0; --i)
+            templ.append(names.isEmpty() ? name() : random.OneOf(names));
         ExpectSortsLikeThePlainComparison(names, templ, "round " + std::to_string(round));
     }
 }
