@@ -14,9 +14,12 @@
 #include "src/u_UnifiedDiff.h"
 
 #include <QFile>
+#include <QSet>
 
 #include <array>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -30,7 +33,7 @@ constexpr std::array<TModeOption, 3> ModeOptions = {{
     {flmInplace, "inplace"},
 }};
 
-constexpr int ChecksFailed = 2;
+constexpr int ChecksFailed = ChecksFailedExitCode;
 constexpr int ChecksFoundChanges = 1;
 constexpr int FormattingFailed = 1;
 
@@ -67,6 +70,21 @@ void ReportFailure(const std::exception& e) {
     WriteStdErr(text + u'\n');
 }
 
+// Reports each failure once: one settings failure stops every file that
+// shares the settings.
+class TFailureReport {
+public:
+    void Report(const std::exception& e) {
+        if (!FReported.contains(FailureText(e))) {
+            FReported.insert(FailureText(e));
+            ReportFailure(e);
+        }
+    }
+
+private:
+    QSet<QString> FReported;
+};
+
 [[noreturn]] void RaiseTemplateNeeded() {
     throw ETemplateNeeded(
         Translate(QStringLiteral("Sorting by template needs a template file (--template=<file>)")));
@@ -89,21 +107,40 @@ void ComputePreview(TFormattingRun& run) {
         RaiseTemplateNeeded();
 }
 
-// The settings and the template they name, tried on an empty source, so a
-// template that fails is reported once and not for every file.
-TFormatSettings ReadAndTrySettings(const TReadSettings& readSettings) {
-    const TFormatSettings settings = readSettings();
+// The settings of the command line and the template they name, tried on an
+// empty source before any file is read. A sort by template without a
+// template is left to each file, whose own settings may name one.
+void TryCommandLineSettings(const TReadSettings& readSettings) {
+    const TFormatSettings settings = readSettings(QString());
+    if (settings.TemplateFile.isEmpty())
+        return;
     TFormattingRun run;
     ApplySettings(run, settings);
     ComputePreview(run);
-    return settings;
+}
+
+// The name fileName goes by in messages.
+QString ShownName(const QString& fileName, const TFormatSettings& settings) {
+    if (!IsStandardStream(fileName))
+        return fileName;
+    return settings.StandardInputName.isEmpty() ? StandardInputName()
+                                                : settings.StandardInputName;
+}
+
+// The name fileName goes by in what check and diff print.
+QString PrintedName(const QString& fileName, const TFormatSettings& settings) {
+    return IsStandardStream(fileName) && settings.StandardInputName.isEmpty()
+               ? fileName
+               : ShownName(fileName, settings);
 }
 
 // Loads the source fileName ("-": standard input) into run and gives its bytes.
-QByteArray LoadSource(TFormattingRun& run, const QString& fileName) {
+QByteArray LoadSource(TFormattingRun& run, const QString& fileName,
+                      const TFormatSettings& settings) {
     const bool stdIn = IsStandardStream(fileName);
-    QByteArray bytes = stdIn ? ReadStdInBytes() : LoadBytesFromFile(fileName);
-    const QString name = stdIn ? StandardInputName() : fileName;
+    const QString name = ShownName(fileName, settings);
+    QByteArray bytes = stdIn ? LoadBytesFromDescriptor(STDIN_FILENO, name)
+                             : LoadBytesFromFile(fileName);
     run.SetSource(name, TextLinesFromBytes(bytes, name, TTextForm::Compact));
     return bytes;
 }
@@ -118,7 +155,7 @@ TFormattedFile FormatFile(TFormattingRun& run, const QString& fileName,
                           const TFormatSettings& settings) {
     TFormattedFile file;
     ApplySettings(run, settings);
-    file.Before = LoadSource(run, fileName);
+    file.Before = LoadSource(run, fileName, settings);
     ComputePreview(run);
     file.After = run.PreviewBytes();
     return file;
@@ -132,10 +169,10 @@ bool DoFile(TFileListMode mode, const QString& fileName, const TFormatSettings& 
     switch (mode) {
     case flmCheck:
         if (changes)
-            WriteStdOut(fileName + u'\n');
+            WriteStdOut(PrintedName(fileName, settings) + u'\n');
         break;
     case flmDiff: {
-        const QByteArray name = QFile::encodeName(fileName);
+        const QByteArray name = QFile::encodeName(PrintedName(fileName, settings));
         WriteStdOutBytes(UnifiedDiff(file.Before, file.After, name, name));
         break;
     }
@@ -197,6 +234,15 @@ bool CommandLineShowsNoWindow(const QString& commandLine) {
            OptionNamesIn(commandLine).contains(QLatin1String("version"));
 }
 
+bool OptionsAskForCheck(const QStringList& optionArguments) {
+    for (const QString& argument : optionArguments) {
+        const QString name = LowerCaseAscii(argument.section(u'=', 0, 0));
+        if (name == QLatin1String("--check") || name == QLatin1String("--diff"))
+            return true;
+    }
+    return false;
+}
+
 QList<TFileListMode> FileListModesPassed(const TGetOpt& getOpt) {
     QList<TFileListMode> modes;
     for (const TModeOption& option : ModeOptions) {
@@ -236,20 +282,20 @@ QString VersionLine(const QString& progName) {
 int RunFileListMode(TFileListMode mode, const QStringList& files,
                     const TReadSettings& readSettings) {
     const int failed = mode == flmInplace ? FormattingFailed : ChecksFailed;
-    TFormatSettings settings;
     try {
-        settings = ReadAndTrySettings(readSettings);
+        TryCommandLineSettings(readSettings);
     } catch (const std::exception& e) {
         ReportFailure(e);
         return failed;
     }
+    TFailureReport failures;
     bool anyFailed = false;
     bool anyChanges = false;
     for (const QString& fileName : files) {
         try {
-            anyChanges = DoFile(mode, fileName, settings) || anyChanges;
+            anyChanges = DoFile(mode, fileName, readSettings(fileName)) || anyChanges;
         } catch (const std::exception& e) {
-            ReportFailure(e);
+            failures.Report(e);
             anyFailed = true;
         }
     }
@@ -261,9 +307,10 @@ int RunFileListMode(TFileListMode mode, const QStringList& files,
 int RunFilter(const QString& source, const QString& dest, const TReadSettings& readSettings) {
     try {
         TFormattingRun run;
-        ApplySettings(run, readSettings());
+        const TFormatSettings settings = readSettings(source);
+        ApplySettings(run, settings);
         if (IsStandardStream(source))
-            LoadSource(run, source);
+            LoadSource(run, source, settings);
         else
             run.SetSrcFile(source);
         ComputePreview(run);
