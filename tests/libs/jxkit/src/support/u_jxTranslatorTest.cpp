@@ -64,7 +64,7 @@ class Translator : public ::testing::Test {
 protected:
     void TearDown() override {
         qputenv("LANG", "C");
-        qputenv("LC_ALL", "C");
+        qunsetenv("LC_ALL");
         Gettext::UseLanguage(QStringLiteral("C"));
     }
 };
@@ -84,8 +84,8 @@ TEST_F(Translator, LangWithAnEncodingGivesTheCodeAndFallsBackToTwoLetters) {
     EXPECT_EQ(TranslateLibText(kUnknown), QStringLiteral("Option %s ist unbekannt"));
 }
 
-TEST_F(Translator, WithoutLangTheLocaleDecides) {
-    qunsetenv("LANG");
+TEST_F(Translator, LcAllComesBeforeLang) {
+    qputenv("LANG", "de_DE.UTF-8");
     qputenv("LC_ALL", "fr_FR.UTF-8");
     Gettext::UseLanguage();
     EXPECT_EQ(Gettext::CurrentLanguage(), QStringLiteral("fr_FR"));
