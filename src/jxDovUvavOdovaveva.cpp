@@ -23,7 +23,7 @@ int main(int argc, char* argv[]) {
     InstallQtMessageLogging();
     SetProcessCommandLine(argc, argv);
     SetWindowlessRun(RunShowsNoWindow(ProcessArguments(), DestinationParameter));
-    if (OptionsAskForCheck(ProcessArguments().Options()))
+    if (ArgumentsAskForCheck(argc, argv))
         SetUsageErrorExitCode(ChecksFailedExitCode);
     // The platform is chosen before Qt could abort for want of a display, and
     // Qt gets no argument of the user's to act on.

@@ -75,7 +75,8 @@ TConfigText ReadConfigText(const QString& fileName) {
             continue;
         }
         qsizetype separator = line.indexOf(u'=');
-        if (const qsizetype colon = line.indexOf(u':'); colon >= 0 && (separator < 0 || colon < separator))
+        if (const qsizetype colon = line.indexOf(u':');
+            colon >= 0 && (separator < 0 || colon < separator))
             separator = colon;
         if (separator < 0)
             continue;
@@ -150,10 +151,10 @@ TOrigin OriginOf(const QString& absoluteFile, const QString& name, const QString
                 return candidate;
         }
     }
-    return candidates.isEmpty() ? TOrigin{QDir(QFileInfo(absoluteFile).absolutePath())
-                                              .filePath(ConfigName),
-                                          QString()}
-                                : candidates.first();
+    return candidates.isEmpty()
+               ? TOrigin{QDir(QFileInfo(absoluteFile).absolutePath()).filePath(ConfigName),
+                         QString()}
+               : candidates.first();
 }
 
 [[noreturn]] void RaiseInvalidValue(const QString& absoluteFile, const QString& name,
@@ -173,9 +174,9 @@ int SortIndex(const QString& absoluteFile, const QString& name, const QString& v
         return ismAlpha;
     if (folded == QLatin1String("template"))
         return ismTemplate;
-    RaiseInvalidValue(absoluteFile, name, value,
-                      QStringLiteral("\"no\", \"alpha\" %1 \"template\"")
-                          .arg(Translate(QStringLiteral("or"))));
+    RaiseInvalidValue(
+        absoluteFile, name, value,
+        QStringLiteral("\"no\", \"alpha\" %1 \"template\"").arg(Translate(QStringLiteral("or"))));
 }
 
 // The template named by value, relative to the .editorconfig that names it.
@@ -192,9 +193,9 @@ QString OneOfTwo(const QString& absoluteFile, const QString& name, const QString
                  QLatin1String first, QLatin1String second) {
     const QString folded = LowerCaseAscii(value);
     if (folded != first && folded != second)
-        RaiseInvalidValue(absoluteFile, name, value,
-                          QStringLiteral("\"%1\" %2 \"%3\"")
-                              .arg(first, Translate(QStringLiteral("or")), second));
+        RaiseInvalidValue(
+            absoluteFile, name, value,
+            QStringLiteral("\"%1\" %2 \"%3\"").arg(first, Translate(QStringLiteral("or")), second));
     return folded;
 }
 

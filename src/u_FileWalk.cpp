@@ -27,8 +27,7 @@ std::optional<TGitView> GitViewOf(const QString& folder) {
               {QStringLiteral("-C"), folder, QStringLiteral("ls-files"), QStringLiteral("-z"),
                QStringLiteral("--cached"), QStringLiteral("--others"),
                QStringLiteral("--exclude-standard")});
-    if (!git.waitForFinished(-1) || git.exitStatus() != QProcess::NormalExit ||
-        git.exitCode() != 0)
+    if (!git.waitForFinished(-1) || git.exitStatus() != QProcess::NormalExit || git.exitCode() != 0)
         return std::nullopt;
     TGitView view;
     for (const QByteArray& name : git.readAllStandardOutput().split('\0')) {
@@ -64,9 +63,9 @@ private:
     // relative: the folder below the root, empty for the root itself.
     void Walk(const QString& relative) {
         const QDir dir(relative.isEmpty() ? FRoot : QDir(FRoot).filePath(relative));
-        const QFileInfoList entries = dir.entryInfoList(
-            QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-            QDir::Name);
+        const QFileInfoList entries = dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::Hidden |
+                                                            QDir::System | QDir::NoDotAndDotDot,
+                                                        QDir::Name);
         for (const QFileInfo& entry : entries) {
             const QString path =
                 relative.isEmpty() ? entry.fileName() : relative + u'/' + entry.fileName();

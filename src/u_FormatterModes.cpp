@@ -123,8 +123,7 @@ void TryCommandLineSettings(const TReadSettings& readSettings) {
 QString ShownName(const QString& fileName, const TFormatSettings& settings) {
     if (!IsStandardStream(fileName))
         return fileName;
-    return settings.StandardInputName.isEmpty() ? StandardInputName()
-                                                : settings.StandardInputName;
+    return settings.StandardInputName.isEmpty() ? StandardInputName() : settings.StandardInputName;
 }
 
 // The name fileName goes by in what check and diff print.
@@ -139,8 +138,8 @@ QByteArray LoadSource(TFormattingRun& run, const QString& fileName,
                       const TFormatSettings& settings) {
     const bool stdIn = IsStandardStream(fileName);
     const QString name = ShownName(fileName, settings);
-    QByteArray bytes = stdIn ? LoadBytesFromDescriptor(STDIN_FILENO, name)
-                             : LoadBytesFromFile(fileName);
+    QByteArray bytes =
+        stdIn ? LoadBytesFromDescriptor(STDIN_FILENO, name) : LoadBytesFromFile(fileName);
     run.SetSource(name, TextLinesFromBytes(bytes, name, TTextForm::Compact));
     return bytes;
 }
@@ -234,10 +233,13 @@ bool CommandLineShowsNoWindow(const QString& commandLine) {
            OptionNamesIn(commandLine).contains(QLatin1String("version"));
 }
 
-bool OptionsAskForCheck(const QStringList& optionArguments) {
-    for (const QString& argument : optionArguments) {
-        const QString name = LowerCaseAscii(argument.section(u'=', 0, 0));
-        if (name == QLatin1String("--check") || name == QLatin1String("--diff"))
+bool ArgumentsAskForCheck(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument = QByteArray(argv[i]).toLower();
+        if (argument == "--")
+            break;
+        const QByteArray name = argument.split('=').first();
+        if (name == "--check" || name == "--diff")
             return true;
     }
     return false;

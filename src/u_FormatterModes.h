@@ -55,9 +55,10 @@ bool CommandLineShowsNoWindow(const QString& commandLine);
 // The exit code of check and diff runs after a failure.
 inline constexpr int ChecksFailedExitCode = 2;
 
-// Whether --check or --diff (any letter case) is among the option arguments
-// as given: their runs end a usage error with exit code 2, as diff does.
-bool OptionsAskForCheck(const QStringList& optionArguments);
+// Whether --check or --diff (any letter case) stands among the arguments of
+// main before "--", even when the command line cannot carry them all: their
+// runs end a usage error with exit code 2, as diff does.
+bool ArgumentsAskForCheck(int argc, const char* const* argv);
 // The file-list modes whose options were passed, in the order of the enumeration.
 QList<TFileListMode> FileListModesPassed(const TGetOpt& getOpt);
 bool VersionPassed(const TGetOpt& getOpt);

@@ -26,8 +26,7 @@ TConsoleState& State() {
 
 bool IsTerminalOrPipe(int descriptor) {
     struct stat status {};
-    return isatty(descriptor) == 1 ||
-           (fstat(descriptor, &status) == 0 && S_ISFIFO(status.st_mode));
+    return isatty(descriptor) == 1 || (fstat(descriptor, &status) == 0 && S_ISFIFO(status.st_mode));
 }
 
 // A desktop session starts a program with its streams on the journal (a

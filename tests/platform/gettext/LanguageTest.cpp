@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LanguageChoice,
     ::testing::Values(Case{"de_DE.UTF-8", "fr_FR.UTF-8", "", "fr_FR"},
                       Case{"de_DE", "", "", "de_DE"}, Case{"es", "", "", "es"},
-                      Case{"C", "de_DE.UTF-8", "", "de_DE"}, Case{"de_DE.UTF-8", "", "fr_FR", "fr_FR"},
-                      Case{"de_DE.UTF-8", "C", "", "C"},
+                      Case{"C", "de_DE.UTF-8", "", "de_DE"},
+                      Case{"de_DE.UTF-8", "", "fr_FR", "fr_FR"}, Case{"de_DE.UTF-8", "C", "", "C"},
                       Case{"", "fr_FR.UTF-8", "de_DE.UTF-8", "fr_FR"},
                       Case{"", "", "de_AT.ISO-8859-1", "de_AT"}, Case{"", "", "", "C"},
                       Case{"", "C.UTF-8", "", "C"}, Case{"", "POSIX", "", "C"},
@@ -86,15 +86,15 @@ TEST_P(LanguageList, AndCollationFromTheEnvironment) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LanguageList,
     ::testing::Values(
-        TListCase{{{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "fr:es_ES:de"}},
-                  {"fr", "es_ES", "de"},
-                  "de_DE"},
+        TListCase{
+            {{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "fr:es_ES:de"}}, {"fr", "es_ES", "de"}, "de_DE"},
         // The C locale turns the list off, as in gettext.
         TListCase{{{"LANG", "de_DE.UTF-8"}, {"LC_ALL", "C"}, {"LANGUAGE", "fr"}}, {"C"}, "C"},
         TListCase{{{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "::"}}, {"de_DE"}, "de_DE"},
-        TListCase{{{"LANG", "fr_FR.UTF-8"}, {"LC_MESSAGES", "de_DE.UTF-8"}, {"LC_COLLATE", "hu_HU"}},
-                  {"de_DE"},
-                  "hu_HU"},
+        TListCase{
+            {{"LANG", "fr_FR.UTF-8"}, {"LC_MESSAGES", "de_DE.UTF-8"}, {"LC_COLLATE", "hu_HU"}},
+            {"de_DE"},
+            "hu_HU"},
         TListCase{{{"LANG", "fr_FR"}, {"LC_ALL", "de_AT.UTF-8"}, {"LC_COLLATE", "hu_HU"}},
                   {"de_AT"},
                   "de_AT"},

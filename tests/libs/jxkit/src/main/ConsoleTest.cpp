@@ -81,7 +81,8 @@ TEST_F(DisplayVariables, TheProgramFixesWhetherItHasADisplay) {
 class TStreamsOnAFile {
 public:
     explicit TStreamsOnAFile(int pipeOn = -1) {
-        const int file = ::open(QFile::encodeName(FDir.File(QStringLiteral("streams"))), O_RDWR | O_CREAT, 0600);
+        const int file =
+            ::open(QFile::encodeName(FDir.File(QStringLiteral("streams"))), O_RDWR | O_CREAT, 0600);
         int ends[2] = {-1, -1};
         if (pipeOn >= 0 && ::pipe(ends) != 0)
             ends[0] = ends[1] = -1;
