@@ -14,10 +14,12 @@
 #include "src/u_UnifiedDiff.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSet>
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include <unistd.h>
 
@@ -70,21 +72,6 @@ void ReportFailure(const std::exception& e) {
     WriteStdErr(text + u'\n');
 }
 
-// Reports each failure once: one settings failure stops every file that
-// shares the settings.
-class TFailureReport {
-public:
-    void Report(const std::exception& e) {
-        if (!FReported.contains(FailureText(e))) {
-            FReported.insert(FailureText(e));
-            ReportFailure(e);
-        }
-    }
-
-private:
-    QSet<QString> FReported;
-};
-
 [[noreturn]] void RaiseTemplateNeeded() {
     throw ETemplateNeeded(
         Translate(QStringLiteral("Sorting by template needs a template file (--template=<file>)")));
@@ -107,17 +94,58 @@ void ComputePreview(TFormattingRun& run) {
         RaiseTemplateNeeded();
 }
 
-// The settings of the command line and the template they name, tried on an
-// empty source before any file is read. A sort by template without a
-// template is left to each file, whose own settings may name one.
-void TryCommandLineSettings(const TReadSettings& readSettings) {
-    const TFormatSettings settings = readSettings(QString());
-    if (settings.TemplateFile.isEmpty())
-        return;
-    TFormattingRun run;
-    ApplySettings(run, settings);
-    ComputePreview(run);
-}
+// The settings of the files of a run: what reading them raised and whether
+// their template fails, each reported once however many files share it.
+class TFileSettings {
+public:
+    explicit TFileSettings(const TReadSettings& readSettings)
+        : FReadSettings(readSettings) {}
+
+    // The settings of fileName; none after a failure.
+    std::optional<TFormatSettings> Of(const QString& fileName) {
+        try {
+            const TFormatSettings settings = FReadSettings(fileName);
+            if (TemplateFails(settings))
+                return std::nullopt;
+            return settings;
+        } catch (const std::exception& e) {
+            ReportOnce(e);
+            return std::nullopt;
+        }
+    }
+
+private:
+    // The template and the modes, tried once on an empty source before any
+    // file that uses them is read.
+    bool TemplateFails(const TFormatSettings& settings) {
+        const QString key = settings.TemplateFile + u'\n' + QString::number(settings.SectionIdx) +
+                            u'\n' + QString::number(settings.ItemIdx);
+        if (const auto tried = FTemplateFails.constFind(key); tried != FTemplateFails.cend())
+            return *tried;
+        bool fails = false;
+        try {
+            TFormattingRun run;
+            ApplySettings(run, settings);
+            ComputePreview(run);
+        } catch (const std::exception& e) {
+            ReportOnce(e);
+            fails = true;
+        }
+        FTemplateFails.insert(key, fails);
+        return fails;
+    }
+    void ReportOnce(const std::exception& e) {
+        const QString text = FailureText(e);
+        if (FReported.contains(text))
+            return;
+        FReported.insert(text);
+        ReportFailure(e);
+    }
+
+    const TReadSettings& FReadSettings;
+    QHash<QString, bool> FTemplateFails;
+    QSet<QString> FReported;
+};
 
 // The name fileName goes by in messages.
 QString ShownName(const QString& fileName, const TFormatSettings& settings) {
@@ -284,20 +312,26 @@ QString VersionLine(const QString& progName) {
 int RunFileListMode(TFileListMode mode, const QStringList& files,
                     const TReadSettings& readSettings) {
     const int failed = mode == flmInplace ? FormattingFailed : ChecksFailed;
+    // The values of the command line are checked before any file.
     try {
-        TryCommandLineSettings(readSettings);
+        readSettings(QString());
     } catch (const std::exception& e) {
         ReportFailure(e);
         return failed;
     }
-    TFailureReport failures;
+    TFileSettings fileSettings(readSettings);
     bool anyFailed = false;
     bool anyChanges = false;
     for (const QString& fileName : files) {
+        const std::optional<TFormatSettings> settings = fileSettings.Of(fileName);
+        if (!settings) {
+            anyFailed = true;
+            continue;
+        }
         try {
-            anyChanges = DoFile(mode, fileName, readSettings(fileName)) || anyChanges;
+            anyChanges = DoFile(mode, fileName, *settings) || anyChanges;
         } catch (const std::exception& e) {
-            failures.Report(e);
+            ReportFailure(e);
             anyFailed = true;
         }
     }

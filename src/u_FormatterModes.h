@@ -72,8 +72,9 @@ QString VersionLine(const QString& progName);
 // Runs a file-list mode on files ("-": standard input) and returns the exit
 // code: for check and diff 0 when nothing would change, 1 when something
 // would, 2 after any failure; for inplace 0, or 1 after any failure. Every
-// failure is printed on standard error, once however many files it stops;
-// the other files are still done.
+// failure is printed on standard error (one of the settings or their
+// template once, before any file it stops is read); the other files are
+// still done.
 int RunFileListMode(TFileListMode mode, const QStringList& files,
                     const TReadSettings& readSettings);
 

@@ -166,6 +166,23 @@ TEST_F(Repository, TheTemplateIsThatOfTheSectionThatMatches) {
                                    QStringLiteral("--template=") + FRoot.File("t.tpl")}));
 }
 
+// A template that fails, or is missing for a by-template mode, is named once
+// for all the files it stops, before any of them is read.
+TEST_F(Repository, AFailingTemplateOfAnEditorConfigIsReportedOnce) {
+    Put(QStringLiteral(".editorconfig"),
+        "root = true\n[*.conf]\nini_sort_items = template\nini_template = gone.tpl\n"
+        "[*.cfg]\nini_sort_sections = template\n");
+    for (const char* name : {"a.conf", "b.conf", "c.cfg", "d.cfg"})
+        Put(QLatin1String(name), Unsorted);
+    const TRun run = Run({QStringLiteral("--check"), QStringLiteral(".")});
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Out, QString());
+    EXPECT_EQ(run.Err, QStringLiteral("Exception: Cannot open file \"") + FRoot.File("gone.tpl") +
+                           QStringLiteral("\". No such file or directory (EFOpenError)\n"
+                                          "Exception: Sorting by template needs a template file "
+                                          "(--template=<file>) (ETemplateNeeded)\n"));
+}
+
 struct TInvalidConfig {
     const char* Name;
     QByteArray SubConfig;
