@@ -9,9 +9,22 @@
 #include <QFileInfo>
 #include <QList>
 #include <QPair>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <editorconfig/editorconfig.h>
+
+#if defined(JX_SANITIZE)
+// libeditorconfig 0.12 keeps what it read of a file it cannot parse; the
+// leak checker is told that this memory is the library's, not the program's.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libeditorconfig.so\n";
+}
+// Quietly: standard error is the program's report.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+#endif
 
 namespace {
 
@@ -124,8 +137,13 @@ bool SectionMatches(const QString& pattern, const QString& folder, const QString
     return false;
 }
 
+// Whether the library read value from written: as it stands, or without a
+// comment behind it (" ; ..." or " # ...").
 bool SameValue(const QString& written, const QString& value) {
-    return written.compare(value, Qt::CaseInsensitive) == 0;
+    if (written.compare(value, Qt::CaseInsensitive) == 0)
+        return true;
+    static const QRegularExpression comment(QStringLiteral("\\s[;#].*$"));
+    return QString(written).remove(comment).trimmed().compare(value, Qt::CaseInsensitive) == 0;
 }
 
 // The section that gave absoluteFile the property name with value: the

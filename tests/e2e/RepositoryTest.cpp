@@ -154,8 +154,8 @@ TEST_F(Repository, NoEditorConfigSwitchesThemOff) {
 // A section that sets the same value but does not match the file names nothing:
 // the template is found beside the .editorconfig whose section matched.
 TEST_F(Repository, TheTemplateIsThatOfTheSectionThatMatches) {
-    Put(QStringLiteral(".editorconfig"),
-        "root = true\n[*.conf]\nini_sort_items = template\nini_template = t.tpl\n");
+    Put(QStringLiteral(".editorconfig"), "root = true\n[*.conf]\nini_sort_items = "
+                                         "template\nini_template = t.tpl ; beside this file\n");
     Put(QStringLiteral("sub/.editorconfig"), "[other.conf]\nini_template = t.tpl\n");
     Put(QStringLiteral("t.tpl"), ItemsTemplate);
     Put(QStringLiteral("sub/x.conf"), Unsorted);
@@ -366,12 +366,16 @@ TEST_F(Repository, UnderADisplayAPipedRunPrintsInsteadOfShowingADialog) {
         {{"--SortItems=maybe", "a.ini"}, {}, QStringLiteral("Invalid value \"maybe\"")},
     };
     const QString errFile = FRuntime.File(QStringLiteral("stderr"));
+    // Sanitizer builds: what the session bus library of a window run keeps is not ours.
+    const QString suppressions = FRuntime.Write(QStringLiteral("lsan"), "leak:libdbus-1.so\n");
     for (const TCase& row : cases) {
         // Standard input and error on files, standard output a pipe.
         TRunSetup setup = Setup();
         setup.Executable = QStringLiteral("/bin/sh");
-        setup.Environment = {{QStringLiteral("DISPLAY"), server.Display()},
-                             {QStringLiteral("JX_ERR"), errFile}};
+        setup.Environment = {
+            {QStringLiteral("DISPLAY"), server.Display()},
+            {QStringLiteral("JX_ERR"), errFile},
+            {QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=") + suppressions}};
         setup.TimeoutMs = 20000;
         const TRun run = RunProgram(QStringList{QStringLiteral("-c"),
                                                 QStringLiteral("exec \"$0\" \"$@\" </dev/null "
