@@ -15,7 +15,8 @@ QString CutAtDot(const QString& code) {
     return dot < 0 ? code : code.left(dot);
 }
 
-// "ll_CC.codeset@modifier" -> "ll_CC"; anything that is not a two-letter language gives "C".
+// "ll_CC.codeset@modifier" -> "ll_CC"; anything that is not a two-letter language gives "C",
+// so the code, which becomes part of a path, never leaves the locale folder.
 QString FromLocaleName(const QString& name) {
     const QString base = CutAtDot(name.section(QLatin1Char('@'), 0, 0));
     const qsizetype underscore = base.indexOf(QLatin1Char('_'));
