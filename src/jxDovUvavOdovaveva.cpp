@@ -6,6 +6,7 @@
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/QtPlatform.h"
 #include "src/u_DovUvavOdovavevaMain.h"
+#include "src/u_FormatterModes.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -22,6 +23,8 @@ int main(int argc, char* argv[]) {
     InstallQtMessageLogging();
     SetProcessCommandLine(argc, argv);
     SetWindowlessRun(RunShowsNoWindow(ProcessArguments(), DestinationParameter));
+    if (ArgumentsAskForCheck(argc, argv))
+        SetUsageErrorExitCode(ChecksFailedExitCode);
     // The platform is chosen before Qt could abort for want of a display, and
     // Qt gets no argument of the user's to act on.
     QByteArray platforms = QtPlatformsForRun(!WindowlessRun());

@@ -7,6 +7,8 @@
 #include "platform/os/StandardStreams.h"
 #include "platform/rtl/AsciiCase.h"
 #include "platform/rtl/Format.h"
+#include "src/u_EditorConfig.h"
+#include "src/u_FileWalk.h"
 #include "src/w_DovUvavOdovaveva.h"
 
 #include <QApplication>
@@ -52,6 +54,19 @@ QString NoDisplayMessage() {
                   {display, wayland, qEnvironmentVariable("QT_QPA_PLATFORM")});
 }
 
+// What the .editorconfig files give, under what the command line gives.
+void ApplyEditorConfig(TFormatSettings& settings, const TEditorConfigSettings& config) {
+    if (config.TemplateFile)
+        settings.TemplateFile = *config.TemplateFile;
+    if (config.SectionIdx)
+        settings.SectionIdx = *config.SectionIdx;
+    if (config.ItemIdx)
+        settings.ItemIdx = *config.ItemIdx;
+    if (config.LineBreaks)
+        settings.LineBreaks = *config.LineBreaks;
+    // config.Continuations is for the continuation setting of the run.
+}
+
 } // namespace
 
 int SortValueIndex(const QString& optionName, const QString& value) {
@@ -87,6 +102,13 @@ void TDovUvavOdovavevaMain::RegisterOptions() {
                             Translate(QStringLiteral("Template file for sorting by template")),
                             true);
     RegisterFormatterModeOptions(*FGetOpt);
+    FGetOpt->RegisterOption(
+        QStringLiteral("stdin-filepath"),
+        Translate(QStringLiteral("The file standard input (-) stands for: its .editorconfig "
+                                 "settings apply and messages name it")),
+        true);
+    FGetOpt->RegisterOption(QStringLiteral("no-editorconfig"),
+                            Translate(QStringLiteral("Read no .editorconfig file")), false);
     // The modes that take files take any number of them, and report on the
     // standard streams whatever the console decision says.
     const bool takesFileList = CommandLineTakesFileList(ProcessCommandLine());
@@ -107,6 +129,11 @@ int TDovUvavOdovavevaMain::RunMain() {
         WriteStdOut(VersionLine(ProgName()));
         return 0;
     }
+    QString value;
+    if (FGetOpt->OptionPassed(QStringLiteral("stdin-filepath"), value) &&
+        FileNameFromCommandLine(value).isEmpty())
+        ShowUsage(Translate(
+            QStringLiteral("Give the file standard input stands for as --stdin-filepath=<file>.")));
     const QList<TFileListMode> modes = FileListModesPassed(*FGetOpt);
     if (!modes.isEmpty())
         return RunOnFiles(modes);
@@ -117,7 +144,8 @@ int TDovUvavOdovavevaMain::RunMain() {
         source = FileNameFromCommandLine(source);
         dest = FileNameFromCommandLine(dest);
         if (IsStandardStream(source) || IsStandardStream(dest))
-            return RunFilter(source, dest, [this] { return ReadFormatSettings(); });
+            return RunFilter(source, dest,
+                             [this](const QString& file) { return ReadFormatSettings(file); });
     }
     try {
         return RunWindow();
@@ -136,11 +164,38 @@ int TDovUvavOdovavevaMain::RunOnFiles(const QList<TFileListMode>& modes) {
         ShowUsage(Translate(QStringLiteral("Give the files to work on (- for standard input).")));
     for (QString& file : files)
         file = FileNameFromCommandLine(file);
-    return RunFileListMode(modes.first(), files, [this] { return ReadFormatSettings(); });
+    const TMarkedFile marked = [this](const QString& file) {
+        return EditorConfigRead() && EditorConfigMarksIni(file);
+    };
+    return RunFileListMode(modes.first(), FilesToFormat(files, marked),
+                           [this](const QString& file) { return ReadFormatSettings(file); });
 }
 
-TFormatSettings TDovUvavOdovavevaMain::ReadFormatSettings() const {
+bool TDovUvavOdovavevaMain::EditorConfigRead() const {
+    return !FGetOpt->OptionPassed(QStringLiteral("no-editorconfig"));
+}
+
+QString TDovUvavOdovavevaMain::SettingsFileOf(const QString& fileName) const {
+    QString value;
+    if (IsStandardStream(fileName))
+        return FGetOpt->OptionPassed(QStringLiteral("stdin-filepath"), value)
+                   ? FileNameFromCommandLine(value)
+                   : QString();
+    return fileName;
+}
+
+TEditorConfigSettings TDovUvavOdovavevaMain::EditorConfigOf(const QString& fileName) const {
+    const QString settingsFile = SettingsFileOf(fileName);
+    if (settingsFile.isEmpty() || !EditorConfigRead())
+        return {};
+    return EditorConfigFor(settingsFile);
+}
+
+TFormatSettings TDovUvavOdovavevaMain::ReadFormatSettings(const QString& fileName) const {
     TFormatSettings settings;
+    if (IsStandardStream(fileName))
+        settings.StandardInputName = SettingsFileOf(fileName);
+    ApplyEditorConfig(settings, EditorConfigOf(fileName));
     QString value;
     if (FGetOpt->OptionPassed(QStringLiteral("template"), value))
         settings.TemplateFile = FileNameFromCommandLine(value);
@@ -161,24 +216,35 @@ int TDovUvavOdovavevaMain::RunWindow() {
     QString value;
     if (FGetOpt->OptionPassed(QStringLiteral("LineBreaks"), value))
         window->SetLineBreaks(LineBreaksValue(value));
+    // The source's .editorconfig gives what the command line does not.
+    TEditorConfigSettings config;
     if (FGetOpt->ParamPassed(QStringLiteral("SrcFile"), value)) {
         const QString source = FileNameFromCommandLine(value);
+        config = EditorConfigOf(source);
         if (IsStandardStream(source))
             window->SetSource(StandardInputName(), ReadStandardInputLines());
         else
             window->SetSrcFile(source);
     }
+    if (!FGetOpt->OptionPassed(QStringLiteral("LineBreaks")) && config.LineBreaks)
+        window->SetLineBreaks(*config.LineBreaks);
     if (FGetOpt->OptionPassed(QStringLiteral("template"), value))
         window->SetTemplate(FileNameFromCommandLine(value));
+    else if (config.TemplateFile)
+        window->SetTemplate(*config.TemplateFile);
     if (FGetOpt->OptionPassed(QStringLiteral("SortSections"), value)) {
         const int idx = SortIndexAfterPendingRun(*window, QStringLiteral("SortSections"), value);
         if (idx != NoChange)
             window->SetSortSections(idx);
+    } else if (config.SectionIdx) {
+        window->SetSortSections(*config.SectionIdx);
     }
     if (FGetOpt->OptionPassed(QStringLiteral("SortItems"), value)) {
         const int idx = SortIndexAfterPendingRun(*window, QStringLiteral("SortItems"), value);
         if (idx != NoChange)
             window->SetSortItems(idx);
+    } else if (config.ItemIdx) {
+        window->SetSortItems(*config.ItemIdx);
     }
     if (FGetOpt->ParamPassed(QStringLiteral("DestFile"), value)) {
         const QString destFile = FileNameFromCommandLine(value);

@@ -2,6 +2,7 @@
 
 #include "libs/jxkit/src/u_jxDefaultMain.h"
 #include "platform/rtl/Exceptions.h"
+#include "src/u_EditorConfig.h"
 #include "src/u_FormatterModes.h"
 
 // A sort option with a value that is not one of no, alpha, template.
@@ -25,8 +26,15 @@ private:
     int RunWindow();
     // --check, --diff or --inplace on the files given as parameters.
     int RunOnFiles(const QList<TFileListMode>& modes);
-    // The template, sort and line-break options; raises for an invalid value.
-    TFormatSettings ReadFormatSettings() const;
+    // The settings of fileName ("-": standard input; empty: none): those of
+    // its .editorconfig under the template, sort and line-break options;
+    // raises for an invalid value.
+    TFormatSettings ReadFormatSettings(const QString& fileName) const;
+    // Unless --no-editorconfig: the .editorconfig settings of fileName or of
+    // the file --stdin-filepath names for "-".
+    TEditorConfigSettings EditorConfigOf(const QString& fileName) const;
+    QString SettingsFileOf(const QString& fileName) const;
+    bool EditorConfigRead() const;
 };
 
 // The index SetSortSections and SetSortItems take for a sort-option value

@@ -14,9 +14,14 @@
 #include "src/u_UnifiedDiff.h"
 
 #include <QFile>
+#include <QHash>
+#include <QSet>
 
 #include <array>
 #include <memory>
+#include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -30,7 +35,7 @@ constexpr std::array<TModeOption, 3> ModeOptions = {{
     {flmInplace, "inplace"},
 }};
 
-constexpr int ChecksFailed = 2;
+constexpr int ChecksFailed = ChecksFailedExitCode;
 constexpr int ChecksFoundChanges = 1;
 constexpr int FormattingFailed = 1;
 
@@ -89,21 +94,80 @@ void ComputePreview(TFormattingRun& run) {
         RaiseTemplateNeeded();
 }
 
-// The settings and the template they name, tried on an empty source, so a
-// template that fails is reported once and not for every file.
-TFormatSettings ReadAndTrySettings(const TReadSettings& readSettings) {
-    const TFormatSettings settings = readSettings();
-    TFormattingRun run;
-    ApplySettings(run, settings);
-    ComputePreview(run);
-    return settings;
+// The settings of the files of a run: what reading them raised and whether
+// their template fails, each reported once however many files share it.
+class TFileSettings {
+public:
+    explicit TFileSettings(const TReadSettings& readSettings)
+        : FReadSettings(readSettings) {}
+
+    // The settings of fileName; none after a failure.
+    std::optional<TFormatSettings> Of(const QString& fileName) {
+        try {
+            const TFormatSettings settings = FReadSettings(fileName);
+            if (TemplateFails(settings))
+                return std::nullopt;
+            return settings;
+        } catch (const std::exception& e) {
+            ReportOnce(e);
+            return std::nullopt;
+        }
+    }
+
+private:
+    // The template and the modes, tried once on an empty source before any
+    // file that uses them is read.
+    bool TemplateFails(const TFormatSettings& settings) {
+        const QString key = settings.TemplateFile + u'\n' + QString::number(settings.SectionIdx) +
+                            u'\n' + QString::number(settings.ItemIdx);
+        if (const auto tried = FTemplateFails.constFind(key); tried != FTemplateFails.cend())
+            return *tried;
+        bool fails = false;
+        try {
+            TFormattingRun run;
+            ApplySettings(run, settings);
+            ComputePreview(run);
+        } catch (const std::exception& e) {
+            ReportOnce(e);
+            fails = true;
+        }
+        FTemplateFails.insert(key, fails);
+        return fails;
+    }
+    void ReportOnce(const std::exception& e) {
+        const QString text = FailureText(e);
+        if (FReported.contains(text))
+            return;
+        FReported.insert(text);
+        ReportFailure(e);
+    }
+
+    const TReadSettings& FReadSettings;
+    QHash<QString, bool> FTemplateFails;
+    QSet<QString> FReported;
+};
+
+// The name fileName goes by in messages.
+QString ShownName(const QString& fileName, const TFormatSettings& settings) {
+    if (!IsStandardStream(fileName))
+        return fileName;
+    return settings.StandardInputName.isEmpty() ? StandardInputName() : settings.StandardInputName;
+}
+
+// The name fileName goes by in what check and diff print.
+QString PrintedName(const QString& fileName, const TFormatSettings& settings) {
+    return IsStandardStream(fileName) && settings.StandardInputName.isEmpty()
+               ? fileName
+               : ShownName(fileName, settings);
 }
 
 // Loads the source fileName ("-": standard input) into run and gives its bytes.
-QByteArray LoadSource(TFormattingRun& run, const QString& fileName) {
+QByteArray LoadSource(TFormattingRun& run, const QString& fileName,
+                      const TFormatSettings& settings) {
     const bool stdIn = IsStandardStream(fileName);
-    QByteArray bytes = stdIn ? ReadStdInBytes() : LoadBytesFromFile(fileName);
-    const QString name = stdIn ? StandardInputName() : fileName;
+    const QString name = ShownName(fileName, settings);
+    QByteArray bytes =
+        stdIn ? LoadBytesFromDescriptor(STDIN_FILENO, name) : LoadBytesFromFile(fileName);
     run.SetSource(name, TextLinesFromBytes(bytes, name, TTextForm::Compact));
     return bytes;
 }
@@ -118,7 +182,7 @@ TFormattedFile FormatFile(TFormattingRun& run, const QString& fileName,
                           const TFormatSettings& settings) {
     TFormattedFile file;
     ApplySettings(run, settings);
-    file.Before = LoadSource(run, fileName);
+    file.Before = LoadSource(run, fileName, settings);
     ComputePreview(run);
     file.After = run.PreviewBytes();
     return file;
@@ -132,10 +196,10 @@ bool DoFile(TFileListMode mode, const QString& fileName, const TFormatSettings& 
     switch (mode) {
     case flmCheck:
         if (changes)
-            WriteStdOut(fileName + u'\n');
+            WriteStdOut(PrintedName(fileName, settings) + u'\n');
         break;
     case flmDiff: {
-        const QByteArray name = QFile::encodeName(fileName);
+        const QByteArray name = QFile::encodeName(PrintedName(fileName, settings));
         WriteStdOutBytes(UnifiedDiff(file.Before, file.After, name, name));
         break;
     }
@@ -197,6 +261,18 @@ bool CommandLineShowsNoWindow(const QString& commandLine) {
            OptionNamesIn(commandLine).contains(QLatin1String("version"));
 }
 
+bool ArgumentsAskForCheck(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument = QByteArray(argv[i]).toLower();
+        if (argument == "--")
+            break;
+        const QByteArray name = argument.split('=').first();
+        if (name == "--check" || name == "--diff")
+            return true;
+    }
+    return false;
+}
+
 QList<TFileListMode> FileListModesPassed(const TGetOpt& getOpt) {
     QList<TFileListMode> modes;
     for (const TModeOption& option : ModeOptions) {
@@ -236,18 +312,24 @@ QString VersionLine(const QString& progName) {
 int RunFileListMode(TFileListMode mode, const QStringList& files,
                     const TReadSettings& readSettings) {
     const int failed = mode == flmInplace ? FormattingFailed : ChecksFailed;
-    TFormatSettings settings;
+    // The values of the command line are checked before any file.
     try {
-        settings = ReadAndTrySettings(readSettings);
+        readSettings(QString());
     } catch (const std::exception& e) {
         ReportFailure(e);
         return failed;
     }
+    TFileSettings fileSettings(readSettings);
     bool anyFailed = false;
     bool anyChanges = false;
     for (const QString& fileName : files) {
+        const std::optional<TFormatSettings> settings = fileSettings.Of(fileName);
+        if (!settings) {
+            anyFailed = true;
+            continue;
+        }
         try {
-            anyChanges = DoFile(mode, fileName, settings) || anyChanges;
+            anyChanges = DoFile(mode, fileName, *settings) || anyChanges;
         } catch (const std::exception& e) {
             ReportFailure(e);
             anyFailed = true;
@@ -261,9 +343,10 @@ int RunFileListMode(TFileListMode mode, const QStringList& files,
 int RunFilter(const QString& source, const QString& dest, const TReadSettings& readSettings) {
     try {
         TFormattingRun run;
-        ApplySettings(run, readSettings());
+        const TFormatSettings settings = readSettings(source);
+        ApplySettings(run, settings);
         if (IsStandardStream(source))
-            LoadSource(run, source);
+            LoadSource(run, source, settings);
         else
             run.SetSrcFile(source);
         ComputePreview(run);

@@ -29,9 +29,13 @@ struct TFormatSettings {
     int SectionIdx = -1;  // for SetSortSections; -1 keeps the default
     int ItemIdx = -1;     // for SetSortItems; -1 keeps the default
     TLineBreakMode LineBreaks = lbmCrLf;
+    // The name standard input goes by in messages and in what the check and
+    // diff modes print; empty: StandardInputName(), or "-" in that output.
+    QString StandardInputName;
 };
-// Reads the settings; raises for an invalid value.
-using TReadSettings = std::function<TFormatSettings()>;
+// Reads the settings of a file ("-": standard input; empty: those of the
+// command line alone); raises for an invalid value.
+using TReadSettings = std::function<TFormatSettings(const QString& fileName)>;
 
 // The name that stands for standard input as a source and for standard
 // output as a destination.
@@ -48,6 +52,13 @@ bool CommandLineTakesFileList(const QString& commandLine);
 // Whether commandLine asks for a run that never shows a window: a file-list
 // mode or the version.
 bool CommandLineShowsNoWindow(const QString& commandLine);
+// The exit code of check and diff runs after a failure.
+inline constexpr int ChecksFailedExitCode = 2;
+
+// Whether --check or --diff (any letter case) stands among the arguments of
+// main before "--", even when the command line cannot carry them all: their
+// runs end a usage error with exit code 2, as diff does.
+bool ArgumentsAskForCheck(int argc, const char* const* argv);
 // The file-list modes whose options were passed, in the order of the enumeration.
 QList<TFileListMode> FileListModesPassed(const TGetOpt& getOpt);
 bool VersionPassed(const TGetOpt& getOpt);
@@ -61,7 +72,9 @@ QString VersionLine(const QString& progName);
 // Runs a file-list mode on files ("-": standard input) and returns the exit
 // code: for check and diff 0 when nothing would change, 1 when something
 // would, 2 after any failure; for inplace 0, or 1 after any failure. Every
-// failure is printed on standard error; the other files are still done.
+// failure is printed on standard error (one of the settings or their
+// template once, before any file it stops is read); the other files are
+// still done.
 int RunFileListMode(TFileListMode mode, const QStringList& files,
                     const TReadSettings& readSettings);
 

@@ -9,6 +9,7 @@ _jxDovUvavOdovaveva_options=(
     --version
     --StartupLog= --SortSections= --SortItems= --template= --LineBreaks=
     --check --diff --inplace
+    --stdin-filepath= --no-editorconfig
     -- -
 )
 

@@ -89,13 +89,26 @@ std::optional<FoundCatalog> FindCatalog(const QString& domain, const QString& co
     return std::nullopt;
 }
 
-std::optional<FoundCatalog> FindCatalogWithFallBack(const QString& domain) {
-    const QString code = TheState().language;
+std::optional<FoundCatalog> FindCatalogWithFallBack(const QString& domain, const QString& code) {
     if (auto found = FindCatalog(domain, code))
         return found;
     if (code.size() > 2)
         return FindCatalog(domain, code.left(2));
     return std::nullopt;
+}
+
+std::optional<FoundCatalog> FindCatalogWithFallBack(const QString& domain) {
+    return FindCatalogWithFallBack(domain, TheState().language);
+}
+
+// The first of the languages with a catalog of the default domain; the
+// first one when none has.
+QString FirstLanguageWithCatalog(const QStringList& languages) {
+    for (const QString& language : languages) {
+        if (FindCatalogWithFallBack(QString(kDefaultDomain), language))
+            return language;
+    }
+    return languages.first();
 }
 
 std::optional<MoCatalog> LoadCatalog(const FoundCatalog& found) {
@@ -190,11 +203,12 @@ void Initialize() {
     if (s.initialized)
         return;
     s.initialized = true;
-    UseLanguage();
     const QString exeDir = QFileInfo(ExecutableFileName()).absolutePath();
     BindTextDomain(QString(kDefaultDomain), exeDir + QStringLiteral("/locale"));
     SetInstalledCatalogFolder(
         QDir::cleanPath(exeDir + QStringLiteral("/../share/jxDovUvavOdovaveva/locale")));
+    // After the folders: the language is the first one with a catalog.
+    UseLanguage();
     TextDomain(QString(kDefaultDomain));
     s.resourceDomains = QStringList{QString(kDefaultDomain)};
     // Names identify objects, and these properties of Qt's hold settings, not
@@ -212,11 +226,12 @@ void Initialize() {
 void UseLanguage(const QString& code) {
     EnsureInitialized();
     State& s = TheState();
-    s.language = code.isEmpty() ? ChooseLanguage() : code.section(QLatin1Char('.'), 0, 0);
+    s.language = code.isEmpty() ? FirstLanguageWithCatalog(ChooseLanguages())
+                                : code.section(QLatin1Char('.'), 0, 0);
     s.catalogs.clear();
     s.problemShown = false;
-    // Names compare by the rules of the same language.
-    Collation::UseLocale(s.language);
+    // Names compare by the rules of the locale's collation, or of the language given.
+    Collation::UseLocale(code.isEmpty() ? ChooseCollationLocale() : s.language);
     if (s.toolkitTranslator)
         InstallToolkitTextTranslator();
 }

@@ -32,8 +32,10 @@ inline constexpr QLatin1String kDefaultDomain("default");
 void Initialize();
 
 // Chooses the language: code as given (cut at its first "."), or from the
-// environment when empty. Catalogs loaded so far are dropped; Qt's catalogs
-// and the collation of names (platform/rtl/Collation.h) follow the language.
+// environment when empty (the first of ChooseLanguages with a catalog).
+// Catalogs loaded so far are dropped; Qt's catalogs follow the language, the
+// collation of names (platform/rtl/Collation.h) the code given or else the
+// environment's ChooseCollationLocale.
 void UseLanguage(const QString& code = QString());
 QString CurrentLanguage();
 

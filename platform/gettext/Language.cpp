@@ -15,7 +15,8 @@ QString CutAtDot(const QString& code) {
     return dot < 0 ? code : code.left(dot);
 }
 
-// "ll_CC.codeset@modifier" -> "ll_CC"; anything that is not a two-letter language gives "C".
+// "ll_CC.codeset@modifier" -> "ll_CC"; anything that is not a two-letter language gives "C",
+// so the code, which becomes part of a path, never leaves the locale folder.
 QString FromLocaleName(const QString& name) {
     const QString base = CutAtDot(name.section(QLatin1Char('@'), 0, 0));
     const qsizetype underscore = base.indexOf(QLatin1Char('_'));
@@ -29,23 +30,53 @@ QString FromLocaleName(const QString& name) {
     return IsTwoLetters(country) ? language + QLatin1Char('_') + country.toUpper() : language;
 }
 
+QString FirstSet(const EnvironmentLookup& environment, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        const QString value = environment(name);
+        if (!value.isEmpty())
+            return value;
+    }
+    return QString();
+}
+
+QString ProcessEnvironment(const char* name) {
+    return qEnvironmentVariable(name);
+}
+
 } // namespace
 
 QString ChooseLanguage(const EnvironmentLookup& environment) {
-    QString code = environment("LANG");
-    if (code.isEmpty()) {
-        QString locale = environment("LC_ALL");
-        if (locale.isEmpty())
-            locale = environment("LC_MESSAGES");
-        code = FromLocaleName(locale);
-    }
-    code = CutAtDot(code);
-    // The code becomes part of a file path: never let it leave the locale folder.
-    if (code.isEmpty() || code.contains(QLatin1Char('/')) || code.contains(QLatin1Char('\\')))
-        return kNoLanguage;
-    return code;
+    return FromLocaleName(FirstSet(environment, {"LC_ALL", "LC_MESSAGES", "LANG"}));
 }
 
 QString ChooseLanguage() {
-    return ChooseLanguage([](const char* name) { return qEnvironmentVariable(name); });
+    return ChooseLanguage(ProcessEnvironment);
+}
+
+QStringList ChooseLanguages(const EnvironmentLookup& environment) {
+    const QString locale = ChooseLanguage(environment);
+    QStringList languages;
+    if (locale != kNoLanguage) {
+        for (const QString& entry : environment("LANGUAGE").split(u':', Qt::SkipEmptyParts)) {
+            const QString language = FromLocaleName(entry);
+            if (language != kNoLanguage && !languages.contains(language))
+                languages.append(language);
+        }
+    }
+    // As in gettext, a list of its own is not followed by the locale.
+    if (languages.isEmpty())
+        languages.append(locale);
+    return languages;
+}
+
+QStringList ChooseLanguages() {
+    return ChooseLanguages(ProcessEnvironment);
+}
+
+QString ChooseCollationLocale(const EnvironmentLookup& environment) {
+    return FromLocaleName(FirstSet(environment, {"LC_ALL", "LC_COLLATE", "LANG"}));
+}
+
+QString ChooseCollationLocale() {
+    return ChooseCollationLocale(ProcessEnvironment);
 }

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -23,8 +24,16 @@ TConsoleState& State() {
     return state;
 }
 
-bool AnyStandardStreamIsTerminal() {
-    return isatty(STDIN_FILENO) == 1 || isatty(STDOUT_FILENO) == 1 || isatty(STDERR_FILENO) == 1;
+bool IsTerminalOrPipe(int descriptor) {
+    struct stat status {};
+    return isatty(descriptor) == 1 || (fstat(descriptor, &status) == 0 && S_ISFIFO(status.st_mode));
+}
+
+// A desktop session starts a program with its streams on the journal (a
+// socket), a file or nothing; a shell, a script or CI with a terminal or a pipe.
+bool AnyStandardStreamIsTerminalOrPipe() {
+    return IsTerminalOrPipe(STDIN_FILENO) || IsTerminalOrPipe(STDOUT_FILENO) ||
+           IsTerminalOrPipe(STDERR_FILENO);
 }
 
 void Write(std::FILE* stream, const QString& text) {
@@ -56,7 +65,7 @@ void SetWindowlessRun(bool value) {
 bool IsConsoleProgram() {
     if (State().console)
         return *State().console;
-    return WindowlessRun() || AnyStandardStreamIsTerminal() || !DisplayAvailable();
+    return WindowlessRun() || AnyStandardStreamIsTerminalOrPipe() || !DisplayAvailable();
 }
 
 void SetConsoleProgram(std::optional<bool> value) {

@@ -19,7 +19,7 @@ void SetWindowlessRun(bool value);
 
 // A console program reports on standard output and standard error instead of
 // in dialogs: the run is windowless, standard input, output or error is a
-// terminal, or there is no display to show a dialog on.
+// terminal or a pipe, or there is no display to show a dialog on.
 bool IsConsoleProgram();
 // Fixes the answer of IsConsoleProgram (for tests and embedders); an empty
 // value returns to the decision above.

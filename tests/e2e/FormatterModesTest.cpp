@@ -492,13 +492,14 @@ struct TUsageError {
     const char* Name;
     QStringList Arguments;
     QString Message;
+    int ExitCode; // 2 in check and diff runs, as diff has it
 };
 
 class UsageErrors : public Modes, public ::testing::WithParamInterface<TUsageError> {};
 
-TEST_P(UsageErrors, PrintTheMessageAndTheUsageAndEndWithOne) {
+TEST_P(UsageErrors, PrintTheMessageAndTheUsageAndEndWithTheirCode) {
     const TRun run = Run(GetParam().Arguments);
-    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.ExitCode, GetParam().ExitCode);
     EXPECT_EQ(run.Out, QString());
     EXPECT_EQ(run.Err, CommandLineErrorText(GetParam().Message, GetParam().Arguments));
     EXPECT_TRUE(Files().isEmpty());
@@ -507,15 +508,21 @@ TEST_P(UsageErrors, PrintTheMessageAndTheUsageAndEndWithOne) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UsageErrors,
     ::testing::Values(
-        TUsageError{"NoFiles", {"--check"}, "Give the files to work on (- for standard input)."},
+        TUsageError{"NoFiles", {"--check"}, "Give the files to work on (- for standard input).", 2},
+        TUsageError{"NoFilesInplace",
+                    {"--inplace"},
+                    "Give the files to work on (- for standard input).",
+                    1},
         TUsageError{"TwoModes",
                     {"--check", "--inplace", "a.ini"},
-                    "Give only one of --check, --diff and --inplace."},
+                    "Give only one of --check, --diff and --inplace.",
+                    2},
         TUsageError{
-            "ModeWithValue", {"--diff=yes", "a.ini"}, "Option diff does not accept a value."},
+            "ModeWithValue", {"--diff=yes", "a.ini"}, "Option diff does not accept a value.", 2},
         TUsageError{"ThreeParametersWithoutMode",
                     {"--LineBreaks=lf", "a.ini", "b.ini", "c.ini"},
-                    "There are too many parameters."}),
+                    "There are too many parameters.",
+                    1}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -27,9 +27,12 @@ const QString UsageText = QStringLiteral(
     "--inplace         : Format each file given in place (exit code 1 when any fails)\n"
     "--LineBreaks=value : Line break after each line. Possible values: crlf, lf, source (default: "
     "crlf)\n"
+    "--no-editorconfig : Read no .editorconfig file\n"
     "--SortItems=value : Sort items. Possible values: no, alpha, template (default: alpha)\n"
     "--SortSections=value : Sort sections. Possible values: no, alpha, template (default: alpha)\n"
     "--StartupLog=value : Write a startup log to the given file.\n"
+    "--stdin-filepath=value : The file standard input (-) stands for: its .editorconfig settings "
+    "apply and messages name it\n"
     "--template=value  : Template file for sorting by template\n"
     "--version         : Print the program name and version\n");
 
@@ -39,8 +42,10 @@ QProcessEnvironment EnvironmentOf(const TRunSetup& setup) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
         env.remove(QLatin1String(name));
+    // LANG picks the language: nothing that takes precedence over it is set.
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LC_COLLATE", "LANGUAGE"})
+        env.remove(QLatin1String(name));
     env.insert(QStringLiteral("LANG"), setup.Lang);
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     if (setup.RuntimeDir)
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), *setup.RuntimeDir);
     for (const auto& [name, value] : setup.Environment)

@@ -272,6 +272,25 @@ TEST_F(FormatterMain, TheWindowOpensPresetFromTheCommandLine) {
     EXPECT_EQ(shown.Preview, QStringLiteral("[b]\nx=1\ny=2\n\n[a]\nz=3\n"));
 }
 
+// The source's .editorconfig presets what the command line leaves open.
+TEST_F(FormatterMain, TheWindowOpensPresetFromTheSourcesEditorConfig) {
+    SetDisplayAvailable(true);
+    FDir.Write(QStringLiteral(".editorconfig"),
+               "root = true\n[*.ini]\nini_sort_sections = no\nini_sort_items = no\n");
+    TShownWindow shown;
+    CloseTheWindowWhenShown(shown);
+    EXPECT_EQ(Run({FSource}), 0);
+    EXPECT_TRUE(shown.SectionsUnsorted);
+    EXPECT_FALSE(shown.ItemsAlpha);
+    EXPECT_EQ(shown.Preview, QStringLiteral("[b]\ny=2\nx=1\n\n[a]\nz=3\n"));
+
+    TShownWindow overridden;
+    CloseTheWindowWhenShown(overridden);
+    EXPECT_EQ(Run({QStringLiteral("--SortItems=alpha"), FSource}), 0);
+    EXPECT_TRUE(overridden.SectionsUnsorted);
+    EXPECT_TRUE(overridden.ItemsAlpha);
+}
+
 TEST_F(FormatterMain, AnUnreadableSourceEndsWithOne) {
     EXPECT_EQ(Run({FDir.File(QStringLiteral("missing.ini")), FDest}), 1);
     EXPECT_TRUE(FErr.startsWith(QStringLiteral("Exception: Cannot open file \"")))

@@ -170,7 +170,7 @@ void TDefaultMain::ShowUsage(const QString& error) {
         Tf_jxUsage::Execute(nullptr, ApplicationTitle(), error, FGetOpt->CmdLine(), usage,
                             parameters, options, examples);
     }
-    FExitCode = 1;
+    FExitCode = error.isEmpty() ? 1 : UsageErrorExitCode();
     throw EAbort();
 }
 
@@ -202,8 +202,8 @@ int TDefaultMain::Execute() {
     try {
         FExitCode = RunMain();
     } catch (const EAbort& e) {
+        // The code stays what the usage set, or 1.
         LogError(e.Message() + u'(' + e.ClassName() + u')');
-        FExitCode = 1;
     } catch (const std::exception& e) {
         ReportFailure(e);
         FExitCode = 1;
@@ -211,17 +211,34 @@ int TDefaultMain::Execute() {
     return FExitCode;
 }
 
+namespace {
+int UsageErrorCode = 1;
+} // namespace
+
+int UsageErrorExitCode() {
+    return UsageErrorCode;
+}
+
+void SetUsageErrorExitCode(int code) {
+    UsageErrorCode = code;
+}
+
 int Main() {
     if (const std::optional<TUnfitArgument>& unfit = ProcessArguments().Unfit()) {
         WriteStdErr(UnfitArgumentMessage(*unfit) + u'\n');
-        return 1;
+        return UsageErrorExitCode();
     }
     int result = 1;
     try {
         // The main object is gone before a failure is logged, so "Program
         // finished." comes first.
         const std::unique_ptr<TDefaultMain> mainObject = AppMainClass();
-        result = mainObject->Execute();
+        try {
+            result = mainObject->Execute();
+        } catch (...) {
+            result = mainObject->ExitCode();
+            throw;
+        }
     } catch (const std::exception& e) {
         LogError(QStringLiteral("Exception in function Main: ") + ExceptionMessage(e) + u' ' +
                  ExceptionClassName(e));

@@ -31,11 +31,14 @@ public:
     QString ExeName() const { return GetExeName(); }
     QString GetProgName() const;
     QString GetExeName() const;
+    // The exit code so far; that of the usage once it was shown.
+    int ExitCode() const { return FExitCode; }
 
 protected:
     virtual void RegisterOptions();
     // Shows the usage, with the error when one is given, sets the exit code
-    // to 1 and ends the run with a silent abort: it never returns normally.
+    // (1, or UsageErrorExitCode() with an error) and ends the run with a
+    // silent abort: it never returns normally.
     virtual void ShowUsage(const QString& error);
     virtual void ParseCommandLine();
     // The program's work; the result is the exit code.
@@ -56,10 +59,16 @@ std::unique_ptr<TDefaultMain> MainObjectClass() {
 // The class Main instantiates; TDefaultMain until the program sets its own.
 extern TMainObjectClass AppMainClass;
 
+// The exit code of a run that ends with a usage error: a wrong command line,
+// an argument it cannot carry. 1 unless the program sets another.
+int UsageErrorExitCode();
+void SetUsageErrorExitCode(int code);
+
 // Creates the main object from AppMainClass, executes and destroys it, and
-// returns the exit code: 1 unless Execute returned one. Arguments the command
-// line cannot carry end the run first, with a message naming the argument and
-// exit code 1, before anything is written.
+// returns the exit code: 1 unless Execute returned one or the usage was
+// shown. Arguments the command line cannot carry end the run first, with a
+// message naming the argument and UsageErrorExitCode(), before anything is
+// written.
 int Main();
 
 // The program's run once its application object exists: installs the

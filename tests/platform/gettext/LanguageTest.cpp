@@ -4,6 +4,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QHash>
+#include <QStringList>
 
 #include <utility>
 
@@ -52,9 +53,10 @@ void PrintTo(const Case& c, std::ostream* os) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LanguageChoice,
-    ::testing::Values(Case{"de_DE.UTF-8", "fr_FR.UTF-8", "", "de_DE"},
+    ::testing::Values(Case{"de_DE.UTF-8", "fr_FR.UTF-8", "", "fr_FR"},
                       Case{"de_DE", "", "", "de_DE"}, Case{"es", "", "", "es"},
-                      Case{"C", "de_DE.UTF-8", "", "C"},
+                      Case{"C", "de_DE.UTF-8", "", "de_DE"},
+                      Case{"de_DE.UTF-8", "", "fr_FR", "fr_FR"}, Case{"de_DE.UTF-8", "C", "", "C"},
                       Case{"", "fr_FR.UTF-8", "de_DE.UTF-8", "fr_FR"},
                       Case{"", "", "de_AT.ISO-8859-1", "de_AT"}, Case{"", "", "", "C"},
                       Case{"", "C.UTF-8", "", "C"}, Case{"", "POSIX", "", "C"},
@@ -62,5 +64,40 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"", "ast_ES.UTF-8", "", "C"}, Case{"", "de_DE@euro", "", "de_DE"},
                       Case{"../../etc", "", "", "C"}, Case{"de/DE", "", "", "C"}),
     [](const auto& info) { return NameOf(info.param); });
+
+// GNU gettext's list of languages, and the collation's own order of variables.
+struct TListCase {
+    QHash<QString, QString> Environment;
+    QStringList Languages;
+    QString Collation;
+};
+
+class LanguageList : public ::testing::TestWithParam<TListCase> {};
+
+TEST_P(LanguageList, AndCollationFromTheEnvironment) {
+    const TListCase& c = GetParam();
+    const auto lookup = [&](const char* name) {
+        return c.Environment.value(QString::fromLatin1(name));
+    };
+    EXPECT_EQ(ChooseLanguages(lookup), c.Languages);
+    EXPECT_EQ(ChooseCollationLocale(lookup), c.Collation);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LanguageList,
+    ::testing::Values(
+        TListCase{
+            {{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "fr:es_ES:de"}}, {"fr", "es_ES", "de"}, "de_DE"},
+        // The C locale turns the list off, as in gettext.
+        TListCase{{{"LANG", "de_DE.UTF-8"}, {"LC_ALL", "C"}, {"LANGUAGE", "fr"}}, {"C"}, "C"},
+        TListCase{{{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "::"}}, {"de_DE"}, "de_DE"},
+        TListCase{
+            {{"LANG", "fr_FR.UTF-8"}, {"LC_MESSAGES", "de_DE.UTF-8"}, {"LC_COLLATE", "hu_HU"}},
+            {"de_DE"},
+            "hu_HU"},
+        TListCase{{{"LANG", "fr_FR"}, {"LC_ALL", "de_AT.UTF-8"}, {"LC_COLLATE", "hu_HU"}},
+                  {"de_AT"},
+                  "de_AT"},
+        TListCase{{}, {"C"}, "C"}));
 
 } // namespace

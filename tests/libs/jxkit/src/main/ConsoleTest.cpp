@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -75,15 +76,63 @@ TEST_F(DisplayVariables, TheProgramFixesWhetherItHasADisplay) {
     EXPECT_TRUE(IsConsoleProgram());
 }
 
-// Under ctest no standard stream is a terminal, so only the display and the
-// kind of run decide.
+// The standard streams on a regular file, as a desktop session that logs to a
+// file starts a program; one of them may be a pipe instead. Put back at the end.
+class TStreamsOnAFile {
+public:
+    explicit TStreamsOnAFile(int pipeOn = -1) {
+        const int file =
+            ::open(QFile::encodeName(FDir.File(QStringLiteral("streams"))), O_RDWR | O_CREAT, 0600);
+        int ends[2] = {-1, -1};
+        if (pipeOn >= 0 && ::pipe(ends) != 0)
+            ends[0] = ends[1] = -1;
+        for (int stream = 0; stream < 3; ++stream) {
+            FSaved[stream] = ::dup(stream);
+            ::dup2(stream == pipeOn ? ends[stream == 0 ? 0 : 1] : file, stream);
+        }
+        for (const int descriptor : {file, ends[0], ends[1]}) {
+            if (descriptor >= 0)
+                ::close(descriptor);
+        }
+    }
+    ~TStreamsOnAFile() {
+        for (int stream = 0; stream < 3; ++stream) {
+            ::dup2(FSaved[stream], stream);
+            ::close(FSaved[stream]);
+        }
+    }
+
+private:
+    TempDir FDir;
+    int FSaved[3] = {-1, -1, -1};
+};
+
 TEST_F(DisplayVariables, AWindowlessRunIsAConsoleProgramWhateverTheDisplay) {
-    if (isatty(STDIN_FILENO) || isatty(STDOUT_FILENO) || isatty(STDERR_FILENO))
-        GTEST_SKIP() << "a standard stream is a terminal";
     SetDisplayAvailable(true);
-    EXPECT_FALSE(IsConsoleProgram());
-    SetWindowlessRun(true);
-    EXPECT_TRUE(IsConsoleProgram());
+    bool onFiles = true;
+    bool windowless = false;
+    {
+        const TStreamsOnAFile streams;
+        onFiles = IsConsoleProgram();
+        SetWindowlessRun(true);
+        windowless = IsConsoleProgram();
+    }
+    EXPECT_FALSE(onFiles);
+    EXPECT_TRUE(windowless);
+}
+
+// `prog --help | less`, `ssh -X host prog --help | cat`, `prog </dev/null 2>&1 | tee`:
+// a pipe on any stream means someone reads or writes the stream.
+TEST_F(DisplayVariables, APipeOnAnyStandardStreamMakesAConsoleProgram) {
+    SetDisplayAvailable(true);
+    for (int stream = 0; stream < 3; ++stream) {
+        bool console = false;
+        {
+            const TStreamsOnAFile streams(stream);
+            console = IsConsoleProgram();
+        }
+        EXPECT_TRUE(console) << "pipe on " << stream;
+    }
 }
 
 TEST_F(DisplayVariables, TheDecisionCanBeFixed) {

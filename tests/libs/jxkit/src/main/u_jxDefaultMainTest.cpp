@@ -260,6 +260,21 @@ INSTANTIATE_TEST_SUITE_P(
                                         QStringLiteral("There are too many parameters.")}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A program may end its usage errors with a code of its own (diff's 2); help,
+// an abort of its own and the other failures keep 1.
+TEST_F(FrameMain, UsageErrorsEndWithTheCodeTheProgramSets) {
+    SetUsageErrorExitCode(2);
+    EXPECT_EQ(RunMain(QStringLiteral("prog --verbose")), 2);
+    EXPECT_EQ(RunMain(QStringLiteral("prog --help")), 1);
+    MainSetup().Work = []() -> int { throw EAbort(); };
+    EXPECT_EQ(RunMain(QStringLiteral("prog")), 1);
+    const char* unfit[] = {"prog", "a\"b.ini"};
+    SetProcessCommandLine(2, unfit);
+    EXPECT_EQ(Captured(Main), 2);
+    SetUsageErrorExitCode(1);
+    EXPECT_EQ(RunMain(QStringLiteral("prog --verbose")), 1);
+}
+
 TEST_F(FrameMain, ExamplesAreNumberedWithTwoLineBreaksAfterEach) {
     MainSetup().Examples = {QStringLiteral("prog --help"),
                             QStringLiteral("prog --StartupLog=x.log")};

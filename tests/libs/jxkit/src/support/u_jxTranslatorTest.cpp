@@ -1,6 +1,7 @@
 #include "libs/jxkit/src/u_jxTranslator.h"
 
 #include "platform/gettext/Gettext.h"
+#include "platform/rtl/Collation.h"
 #include "tests/libs/jxkit/src/support/CatalogBesideExecutable.h"
 #include "tests/platform/gettext/GettextTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -64,7 +65,7 @@ class Translator : public ::testing::Test {
 protected:
     void TearDown() override {
         qputenv("LANG", "C");
-        qputenv("LC_ALL", "C");
+        qunsetenv("LC_ALL");
         Gettext::UseLanguage(QStringLiteral("C"));
     }
 };
@@ -84,12 +85,22 @@ TEST_F(Translator, LangWithAnEncodingGivesTheCodeAndFallsBackToTwoLetters) {
     EXPECT_EQ(TranslateLibText(kUnknown), QStringLiteral("Option %s ist unbekannt"));
 }
 
-TEST_F(Translator, WithoutLangTheLocaleDecides) {
-    qunsetenv("LANG");
+TEST_F(Translator, LcAllComesBeforeLang) {
+    qputenv("LANG", "de_DE.UTF-8");
     qputenv("LC_ALL", "fr_FR.UTF-8");
     Gettext::UseLanguage();
     EXPECT_EQ(Gettext::CurrentLanguage(), QStringLiteral("fr_FR"));
     EXPECT_EQ(TranslateLibText(kUnknown), QStringLiteral("Option %s est inconnue"));
+}
+
+// The texts follow LANG here, the comparison of names LC_COLLATE.
+TEST_F(Translator, TheCollationFollowsItsOwnVariable) {
+    qputenv("LANG", "de_DE.UTF-8");
+    qputenv("LC_COLLATE", "hu_HU.UTF-8");
+    Gettext::UseLanguage();
+    qunsetenv("LC_COLLATE");
+    EXPECT_EQ(Gettext::CurrentLanguage(), QStringLiteral("de_DE"));
+    EXPECT_EQ(Collation::CurrentLocale(), QStringLiteral("hu_HU"));
 }
 
 TEST_F(Translator, ACarriedCatalogBeatsAFileBesideTheExecutable) {
