@@ -5,10 +5,10 @@ include(GoogleTest)
 # ten times what the slowest test takes under the sanitizers.
 set(JX_TEST_TIMEOUT 180 CACHE STRING "Seconds after which a test that has not ended fails")
 
-# What every test runs with: the offscreen platform, the C locale, and where the
-# fixtures are.
+# What every test runs with: the offscreen platform, the C locale, where the
+# fixtures are, and a configuration folder in the build tree instead of the user's.
 set(JX_TEST_ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen;LANG=C;LC_ALL=C;JX_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
+    "QT_QPA_PLATFORM=offscreen;LANG=C;LC_ALL=C;JX_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/test-config")
 
 # jx_add_test(<name> SOURCES ... [LIBS ...] [GUI])
 # One test executable per unit. GUI tests get a QApplication on the offscreen

@@ -73,6 +73,24 @@ void TLineView::DropLines() {
     FLines = NoLines();
 }
 
+void TLineView::SetPlaceholderText(const QString& text) {
+    if (text == FPlaceholderText)
+        return;
+    FPlaceholderText = text;
+    viewport()->update();
+}
+
+void TLineView::SetLineBackground(TLineBackground background) {
+    FLineBackground = std::move(background);
+    viewport()->update();
+}
+
+QBrush TLineView::LineBackground(qsizetype index) const {
+    if (!FLineBackground || index < 0 || index >= LineCount())
+        return Qt::NoBrush;
+    return FLineBackground(index, Line(index));
+}
+
 void TLineView::SetCursorPosition(TLinePosition position, bool keepAnchor) {
     FGoalX = -1;
     FCursor = Clamped(position);
@@ -355,10 +373,22 @@ void TLineView::paintEvent(QPaintEvent* /*event*/) {
     selected.setBackground(palette().brush(QPalette::Highlight));
     selected.setForeground(palette().brush(QPalette::HighlightedText));
     const int lineHeight = fontMetrics().lineSpacing();
+    if (count == 0 && !FPlaceholderText.isEmpty()) {
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(viewport()->rect().adjusted(LeftMargin, TopMargin, -LeftMargin, 0),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, FPlaceholderText);
+        return;
+    }
     bool wider = false;
     for (qsizetype line = first; line <= last; ++line) {
         const std::unique_ptr<QTextLayout> layout = LayoutOf(line);
         const QPointF at(TextLeft(), LineTop(line));
+        if (FLineBackground) {
+            const QBrush background = FLineBackground(line, layout->text());
+            if (background.style() != Qt::NoBrush)
+                painter.fillRect(QRect(0, int(at.y()), viewport()->width(), lineHeight),
+                                 background);
+        }
         QList<QTextLayout::FormatRange> ranges;
         const QTextLine textLine = layout->lineAt(0);
         if (HasSelection() && line >= begin.Line && line <= end.Line) {

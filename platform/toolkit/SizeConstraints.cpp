@@ -1,6 +1,9 @@
 #include "platform/toolkit/SizeConstraints.h"
 
+#include "platform/toolkit/Screens.h"
+
 #include <QEvent>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -48,18 +51,31 @@ public:
     }
     void Apply() {
         const QSize frame = FrameExtent(FWindow);
-        const QSize min(ToClient(FOuter.width(), frame.width(), 0),
-                        ToClient(FOuter.height(), frame.height(), 0));
+        const QSize outer = FOuter.boundedTo(ScreenRoom(FWindow));
+        const QSize min(ToClient(outer.width(), frame.width(), 0),
+                        ToClient(outer.height(), frame.height(), 0));
         if (FWindow->minimumSize() != min)
             SetMinimumSizeQuietly(FWindow, min.boundedTo(FWindow->maximumSize()));
+    }
+    // A window about to show that is larger than its screen's room is made to fit it.
+    void Fit() {
+        const QSize room = ScreenRoom(FWindow) - FrameExtent(FWindow);
+        if (FWindow->width() <= room.width() && FWindow->height() <= room.height())
+            return;
+        FWindow->resize(FWindow->size().boundedTo(room));
+        MakeFullyVisible(FWindow, FWindow->screen());
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if (watched == FWindow &&
-            (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize))
+        if (watched != FWindow)
+            return false;
+        if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize ||
+            type == QEvent::ScreenChangeInternal)
             Apply();
+        if (type == QEvent::Show)
+            Fit();
         return false;
     }
 
@@ -69,6 +85,11 @@ private:
 };
 
 } // namespace
+
+QSize ScreenRoom(const QWidget* window) {
+    const QScreen* screen = window->screen();
+    return screen ? screen->availableGeometry().size() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
 
 void KeepMinimumOuterSize(QWidget* window, QSize outer) {
     auto* keeper = window->findChild<TMinimumOuterSize*>(QStringLiteral("TMinimumOuterSize"),

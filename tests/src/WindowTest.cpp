@@ -262,10 +262,11 @@ TEST_F(MainWindow, PagesCarryTheirCaptionsAndTheViewsShowUnwrappedReadOnlyText) 
     EXPECT_EQ(input->tabText(1), QStringLiteral("Template"));
     EXPECT_EQ(input->widget(1), Widget("ts_Template"));
     const auto* output = Control<QTabWidget>("pc_Output");
-    ASSERT_EQ(output->count(), 1);
+    ASSERT_EQ(output->count(), 2);
     EXPECT_EQ(output->tabText(0), QStringLiteral("Preview"));
+    EXPECT_EQ(output->tabText(1), QStringLiteral("Changes"));
     const QFontInfo fixed(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    for (const char* name : {"m_Original", "m_Template", "m_Preview"}) {
+    for (const char* name : {"m_Original", "m_Template", "m_Preview", "m_Changes"}) {
         const auto* view = LineView(name);
         EXPECT_EQ(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << name;
         EXPECT_EQ(view->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << name;
