@@ -487,9 +487,9 @@ void Tf_DovUvavOdovaveva::b_SaveAsClick() {
         return;
     if (!FRun.HasPreviewLines())
         throw EInOutError(Format(
-            Translate(QStringLiteral("Nothing written to \"%s\": there is no formatted file to "
-                                     "save any more (the source changed or could not be "
-                                     "formatted)")),
+            Translate(QStringLiteral("Nothing written to \"%s\": the source changed or could "
+                                     "not be formatted, and there is no formatted file to save "
+                                     "any more")),
             {QFileInfo(name).absoluteFilePath()}));
     FRun.SavePreviewTo(name);
 }
