@@ -328,6 +328,8 @@ void TFormattingRun::SetSourceLines(TTextLines lines) {
     FSourceList.reset();
     FSourceLineSource.reset();
     Notify(rfSourceLines);
+    // A preview of other lines is nothing to save any more.
+    SetPreview(nullptr);
 }
 
 void TFormattingRun::SetTemplateLines(TTextLines lines) {
