@@ -261,8 +261,9 @@ TLineView* Tf_DovUvavOdovaveva::CreatePage(QTabWidget* pages, QWidget*& page, co
 void Tf_DovUvavOdovaveva::CreateRecentFiles() {
     pm_RecentFiles = new QMenu(this);
     pm_RecentFiles->setObjectName(QStringLiteral("pm_RecentFiles"));
-    FRecentFilesAction = ed_Filename->addAction(style()->standardIcon(QStyle::SP_ArrowDown),
-                                                QLineEdit::TrailingPosition);
+    const QIcon icon = QIcon::fromTheme(QStringLiteral("document-open-recent"),
+                                        style()->standardIcon(QStyle::SP_ArrowDown));
+    FRecentFilesAction = ed_Filename->addAction(icon, QLineEdit::TrailingPosition);
     FRecentFilesAction->setObjectName(QStringLiteral("a_RecentFiles"));
     FRecentFilesAction->setVisible(false);
     connect(FRecentFilesAction, &QAction::triggered, this, [this] { ShowRecentFiles(); });
@@ -674,7 +675,8 @@ void Tf_DovUvavOdovaveva::ReloadChangedFiles() {
 
 void Tf_DovUvavOdovaveva::SourceLoaded() {
     UpdateTitle();
-    if (FSourceFromFile && !FRun.LoadedSourceFile().isEmpty())
+    // A window not shown yet remembers the file once it shows; a batch run never.
+    if (isVisible() && FSourceFromFile && !FRun.LoadedSourceFile().isEmpty())
         RememberRecentFile(FRun.LoadedSourceFile());
     WatchFiles();
 }
@@ -752,7 +754,10 @@ void Tf_DovUvavOdovaveva::RestoreSettings() {
         OpenWindowSettings()->value(QLatin1String(GeometryKey)).toByteArray();
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
-    FillRecentFilesMenu();
+    if (FSourceFromFile && !FRun.LoadedSourceFile().isEmpty())
+        RememberRecentFile(FRun.LoadedSourceFile());
+    else
+        FillRecentFilesMenu();
 }
 
 void Tf_DovUvavOdovaveva::SaveSettings() const {

@@ -641,9 +641,12 @@ TEST_F(MainWindow, ExecuteWritesThePreviewWithoutFillingTheViewsOfAHiddenWindow)
     EXPECT_EQ(ReadBytes(destination), QByteArray("[b]\r\nx=1\r\ny=2\r\n\r\n[a]\r\nz=3\r\n\r\n"));
     for (const char* name : {"m_Original", "m_Template", "m_Preview"})
         EXPECT_EQ(View(name), QString()) << name;
+    // A batch run leaves the user's settings alone.
+    EXPECT_EQ(OpenWindowSettings()->allKeys(), QStringList());
     Show();
     EXPECT_EQ(View("m_Original"), QStringLiteral("[b]\ny=2\nx=1\n[a]\nz=3"));
     EXPECT_EQ(View("m_Preview"), UnsortedSectionsPreview);
+    EXPECT_EQ(Control<QMenu>("pm_RecentFiles")->actions().size(), 1);
 }
 
 TEST_F(MainWindow, ExecuteByTemplateWithoutTemplateWritesNothing) {
