@@ -139,8 +139,11 @@ QString ChangesText(const TFormattingRun& run) {
 
 // Added lines green, removed ones red, the places of the changes and the note
 // on line breaks blue; see-through, so that light and dark palettes keep their text readable.
-QBrush ChangeBackground(qsizetype /*index*/, const QString& line) {
-    if (line.startsWith(QLatin1String("--- ")) || line.startsWith(QLatin1String("+++ ")))
+QBrush ChangeBackground(qsizetype index, const QString& line) {
+    // The names of the files head the diff, after the note if there is one.
+    const bool head = index <= 2 && (line.startsWith(QLatin1String("--- ")) ||
+                                     line.startsWith(QLatin1String("+++ ")));
+    if (head)
         return Qt::NoBrush;
     if (line.startsWith(u'+'))
         return QColor(46, 160, 67, 80);
@@ -393,7 +396,7 @@ void Tf_DovUvavOdovaveva::SetSource(const QString& name, TTextLines lines) {
 }
 
 void Tf_DovUvavOdovaveva::SetLineBreaks(TLineBreakMode value) {
-    // The choice tells the run (ChangeLineBreaks) unless it shows the value already.
+    // The choice passes a change on to the run as well; set here for one it shows already.
     FRun.SetLineBreaks(value);
     cb_LineBreaks->setCurrentIndex(value);
 }
