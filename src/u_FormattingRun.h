@@ -166,9 +166,9 @@ public:
     // the last run made.
     void SetDeferRuns(bool value);
     bool RunIsPending() const { return FRunPending; }
-    // For a run that shows nothing while it works (a batch run): the item
-    // lists of a large source are sorted on up to count threads, with the
-    // result of one. A window keeps to one thread.
+    // The item lists of a large source are sorted on up to count threads,
+    // with the result of one; the call returns when all are done, so whoever
+    // shows the state sees it only on its own thread.
     void SetSortWorkers(int count) { FSortWorkers = count; }
     // Makes the run a change of mode left pending, if there is one.
     void RunPending();

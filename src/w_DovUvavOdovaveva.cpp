@@ -1,5 +1,6 @@
 #include "src/w_DovUvavOdovaveva.h"
 
+#include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
 #include "libs/jxkit/src/u_jxDialogUtils.h"
 #include "libs/jxkit/src/u_jxTranslator.h"
 #include "libs/jxkit/src/u_jxVclUtils.h"
@@ -189,6 +190,8 @@ Tf_DovUvavOdovaveva::Tf_DovUvavOdovaveva(QWidget* owner)
     FReloadTimer->setInterval(ReloadDelayMs);
     connect(FReloadTimer, &QTimer::timeout, this, [this] { ReloadChangedFiles(); });
     m_Changes->SetLineBackground(ChangeBackground);
+    // A change of mode on a large file is a sort the user waits for.
+    FRun.SetSortWorkers(TDovUvavOdovaveva::SortWorkersAvailable());
     EnableSaveAs();
     FRun.SetOnChange([this](TRunField field) { RunChanged(field); });
 }

@@ -34,11 +34,6 @@ int CharacterWidth(const QFontMetrics& metrics) {
     return std::max(1, metrics.horizontalAdvance(QLatin1Char('0')));
 }
 
-// Columns a line takes when its tabs count in full.
-qsizetype WidestColumns(const QString& line) {
-    return line.size() + line.count(u'\t') * (TabColumns - 1);
-}
-
 } // namespace
 
 TLineView::TLineView(QWidget* parent)
@@ -172,9 +167,7 @@ std::unique_ptr<QTextLayout> TLineView::LayoutOf(qsizetype line) const {
 // The widest line by its columns: fixed pitch makes that its width, and a
 // line that turns out wider when painted widens the range then.
 void TLineView::MeasureLines() {
-    qsizetype widest = 0;
-    for (qsizetype line = 0, count = LineCount(); line < count; ++line)
-        widest = std::max(widest, WidestColumns(Line(line)));
+    const qsizetype widest = FLines->WidestColumns(TabColumns);
     const qsizetype width = widest * CharacterWidth(fontMetrics()) + 2 * LeftMargin;
     FContentWidth = int(std::min<qsizetype>(width, UnlimitedLineWidth));
 }
