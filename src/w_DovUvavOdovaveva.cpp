@@ -484,11 +484,12 @@ void Tf_DovUvavOdovaveva::b_TemplateClick() {
     ComputePreview();
 }
 
-// Proposes the source the preview was made of (not a name typed since), and
-// writes the preview as it is when the dialog is confirmed: the source may
-// have changed on disk meanwhile, and a reload that failed leaves nothing to save.
+// Proposes the source file the preview was made of (not a name typed since;
+// nothing for standard input), and writes the preview as it is when the dialog
+// is confirmed: the source may have changed on disk meanwhile, and a reload
+// that failed leaves nothing to save.
 void Tf_DovUvavOdovaveva::b_SaveAsClick() {
-    QString name = FRun.LoadedSourceFile();
+    QString name = FSourceFromFile ? FRun.LoadedSourceFile() : QString();
     if (!ExecuteSaveDialog(this, Translate(QStringLiteral("Save File As")), IniFilter()->Value(),
                            name))
         return;

@@ -405,6 +405,13 @@ TEST_F(MainWindow, ASourceReadElsewhereShowsUnderItsName) {
     EXPECT_EQ(View("m_Original"), QStringLiteral("[b]\nx=1"));
     FWindow->SetSortSections(0);
     EXPECT_EQ(View("m_Preview"), QStringLiteral("[b]\nx=1\n"));
+    // Save As proposes no file to write over for it.
+    QString title, folder, name = QStringLiteral("unset");
+    SeeDialog(title, &folder, &name);
+    Click("b_SaveAs");
+    EXPECT_EQ(PendingModalAnswers(), 0);
+    EXPECT_EQ(name, QString());
+    EXPECT_NE(folder, QStringLiteral("/dev"));
 }
 
 // What an editor on Linux writes, UTF-8 without a mark, shows as its
