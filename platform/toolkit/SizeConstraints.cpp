@@ -71,17 +71,23 @@ protected:
         const QEvent::Type type = event->type();
         if (watched != FWindow)
             return false;
-        if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize ||
-            type == QEvent::ScreenChangeInternal)
-            Apply();
-        if (type == QEvent::Show)
+        const bool placed = type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize;
+        if (!placed && type != QEvent::ScreenChangeInternal)
+            return false;
+        Apply();
+        // A window system may add the frame only after the window shows.
+        const bool frameCame = placed && !FFitWithFrame && !FrameExtent(FWindow).isEmpty();
+        if (type == QEvent::Show || frameCame) {
+            FFitWithFrame = !FrameExtent(FWindow).isEmpty();
             Fit();
+        }
         return false;
     }
 
 private:
     QWidget* FWindow;
     QSize FOuter;
+    bool FFitWithFrame = false;
 };
 
 } // namespace
