@@ -149,9 +149,9 @@ def ratios(rows):
             value = row.median("rss_kb") * 1024 / size_of(row.path)
         check(f"peak memory / input size, {mode}/{mode} (main)", value, 3)
     check("window: start until filled / alpha/alpha wall (main)",
-          quotient("main.window.start", "main.alpha"), 3)
+          quotient("main.window.start", "main.alpha"), 2.5)
     check("window: a change of sort mode / alpha/alpha wall (main)",
-          quotient("main.window.change", "main.alpha"), 2)
+          quotient("main.window.change", "main.alpha"), 1.5)
     window, batch = rows.get("main.window.change"), rows.get("main.alpha")
     value = None
     if window is not None and window.ok and batch is not None and batch.ok:

@@ -21,6 +21,8 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BENCH_BUILD:-$ROOT/build-release}
 EXE=$BUILD/src/jxDovUvavOdovaveva
 WINDOW=$BUILD/bench/bench_window
+# The window keeps its settings (size, recent files) here, not in the user's folder.
+export XDG_CONFIG_HOME=$BUILD/bench-config
 GEN="python3 $ROOT/bench/gen_ini.py"
 
 RUNS=5

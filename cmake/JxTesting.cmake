@@ -7,9 +7,10 @@ set(JX_TEST_TIMEOUT 180 CACHE STRING "Seconds after which a test that has not en
 
 # What every test runs with: the offscreen platform, the C locale by LANG alone
 # (the variables that would take precedence over it are empty, so a test picks
-# its language by LANG), and where the fixtures are.
+# its language by LANG), where the fixtures are, and a configuration folder in
+# the build tree instead of the user's.
 set(JX_TEST_ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen;LANG=C;LC_ALL=;LC_MESSAGES=;LC_COLLATE=;LANGUAGE=;JX_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
+    "QT_QPA_PLATFORM=offscreen;LANG=C;LC_ALL=;LC_MESSAGES=;LC_COLLATE=;LANGUAGE=;JX_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/test-config")
 
 # jx_add_test(<name> SOURCES ... [LIBS ...] [GUI])
 # One test executable per unit. GUI tests get a QApplication on the offscreen

@@ -328,6 +328,8 @@ void TFormattingRun::SetSourceLines(TTextLines lines) {
     FSourceList.reset();
     FSourceLineSource.reset();
     Notify(rfSourceLines);
+    // A preview of other lines is nothing to save any more.
+    SetPreview(nullptr);
 }
 
 void TFormattingRun::SetTemplateLines(TTextLines lines) {
@@ -364,8 +366,10 @@ void TFormattingRun::SetSrcFile(const QString& value) {
 // Lines that cannot be read leave no lines, and no preview made of others.
 void TFormattingRun::LoadSourceLines(const QString& fileName) {
     FSourceLinesFile = fileName;
+    FSourceRead = false;
     try {
         SetSourceLines(LoadTextLinesFromFile(fileName, TTextForm::Compact));
+        FSourceRead = true;
     } catch (...) {
         SetSourceLines(TTextLines());
         SetPreview(nullptr);
@@ -385,6 +389,7 @@ void TFormattingRun::SetSource(const QString& name, TTextLines lines) {
     SetSrcFileName(name);
     SetSourceLines(std::move(lines));
     FSourceLinesFile = name;
+    FSourceRead = true;
 }
 
 void TFormattingRun::SetTemplate(const QString& value) {

@@ -95,6 +95,10 @@ public:
     const QStringList& SourceLines() const;
     // The file the source lines were last read from (or failed to be).
     const QString& SourceLinesFile() const { return FSourceLinesFile; }
+    // The file the source lines held were read from; empty when none were
+    // (nothing loaded yet, or the last load failed).
+    QString LoadedSourceFile() const { return FSourceRead ? FSourceLinesFile : QString(); }
+    bool HasSourceLines() const { return !FSourceLines.IsEmpty(); }
     const QString& TemplateFileName() const { return FTemplateFileName; }
     // The template file's lines as last read, for display.
     const QStringList& TemplateLines() const;
@@ -117,6 +121,8 @@ public:
     TLineBreakMode LineBreaks() const { return FLineBreaks; }
     // The break the preview is written with, for the source held now.
     TLineBreak OutputLineBreak() const;
+    // The first line break of the source held (CR LF when it has none).
+    TLineBreak SourceLineBreak() const { return FirstLineBreakOf(FSourceLines.AnyText()); }
 
     // Sets the source name and loads its lines; does not run the formatting.
     void SetSrcFile(const QString& value);
@@ -160,9 +166,9 @@ public:
     // the last run made.
     void SetDeferRuns(bool value);
     bool RunIsPending() const { return FRunPending; }
-    // For a run that shows nothing while it works (a batch run): the item
-    // lists of a large source are sorted on up to count threads, with the
-    // result of one. A window keeps to one thread.
+    // The item lists of a large source are sorted on up to count threads,
+    // with the result of one; the call returns when all are done, so whoever
+    // shows the state sees it only on its own thread.
     void SetSortWorkers(int count) { FSortWorkers = count; }
     // Makes the run a change of mode left pending, if there is one.
     void RunPending();
@@ -194,6 +200,7 @@ private:
     // The file the source lines were read from (the source name may have been
     // typed since).
     QString FSourceLinesFile;
+    bool FSourceRead = false;
     QString FTemplateFileName;
     TTextLines FTemplateLines;
     // The output of the last successful run; none for an empty preview.

@@ -5,13 +5,19 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
+class QAction;
+class QComboBox;
 class QFileSystemWatcher;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QMimeData;
 class QPushButton;
 class QRadioButton;
+class QSettings;
 class QTabWidget;
 class QTimer;
 class TLineView;
@@ -21,9 +27,12 @@ class TLineView;
 // the formatting run and shows its state; every change of a setting runs the
 // formatting once. Failures inside its event handlers are shown in the
 // failure box. Save As is offered only while there is a preview, which always
-// belongs to the source and the modes shown. A source changed on disk is read
-// again (F5 does it by hand); Ctrl+O opens a source, Ctrl+S saves, Ctrl+W,
-// Ctrl+Q and Escape close.
+// belongs to the source and the modes shown, and writes the preview shown when
+// its dialog is confirmed. A source or template changed on disk is read again
+// (F5 or Enter in a name field does it by hand); Ctrl+O opens a source, Ctrl+S
+// saves, Ctrl+W, Ctrl+Q and Escape close. The "Changes" page shows the unified
+// diff of source and preview, made only while it is shown. Size, place, the
+// last folders and the recent files are kept in the user's settings.
 class Tf_DovUvavOdovaveva final : public QWidget {
     Q_OBJECT
 
@@ -35,7 +44,8 @@ public:
     void SetSrcFile(const QString& value);
     // Sets the source name and lines read elsewhere (standard input).
     void SetSource(const QString& name, TTextLines lines);
-    // How every line ends in what Execute and Save As write.
+    // How every line ends in what Execute and Save As write; the window's
+    // choice shows it.
     void SetLineBreaks(TLineBreakMode value);
     // Sets the template name; loads nothing and runs nothing.
     void SetTemplate(const QString& value);
@@ -56,6 +66,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -67,6 +78,8 @@ private:
                          const char* caption, int left, const char* kind);
     TLineView* CreatePage(QTabWidget* pages, QWidget*& page, const char* pageName,
                           const char* caption, const char* viewName);
+    void CreateRecentFiles();
+    void CreateLineBreakChoice();
     void PlaceControls();
     void FitCaptions();
     void ConnectEvents();
@@ -91,15 +104,35 @@ private:
 
     void LoadDroppedSource(const QString& fileName);
     void SetDroppedTemplate(const QString& fileName);
-    // Reads the source named in its field again (F5).
+    // Reads the source named in its field again (F5, Enter in the field).
     void ReloadSource();
+    // Runs the formatting with the template named in its field (Enter there).
+    void UseTypedTemplate();
+    void LoadRecentFile(const QString& fileName);
 
-    // Watches the file the source lines came from while the window is shown,
-    // and reads it again when it changed on disk.
-    void WatchSource();
-    void SourceChangedOnDisk();
-    void SourceFolderChanged();
-    void ReloadChangedSource();
+    // Watches the files the source lines and the template came from while
+    // the window is shown, and reads them again when they changed on disk.
+    void WatchFiles();
+    void FileChangedOnDisk(const QString& path);
+    void FolderChanged();
+    void ReloadChangedFiles();
+    // After a load: the title, the recent files and the watcher follow the
+    // source now shown.
+    void SourceLoaded();
+
+    void ChangeLineBreaks(int index);
+    // Makes the diff of source and preview while the "Changes" page shows.
+    void ShowChangesWhenVisible();
+    void UpdateTitle();
+    void UpdateHints();
+    void RememberRecentFile(const QString& fileName);
+    void FillRecentFilesMenu();
+    void ShowRecentFiles();
+    void RestoreSettings();
+    void SaveSettings() const;
+    // Where an open dialog starts when its field names no file.
+    QString StartFolder(const char* key) const;
+    void RememberFolder(const char* key, const QString& fileName) const;
 
     void RunChanged(TRunField field);
     void CheckModeButton(QRadioButton* const (&buttons)[3], TIniSortMode mode);
@@ -126,6 +159,12 @@ private:
     QTabWidget* pc_Output = nullptr;
     QWidget* ts_Preview = nullptr;
     TLineView* m_Preview = nullptr;
+    QWidget* ts_Changes = nullptr;
+    TLineView* m_Changes = nullptr;
+    QLabel* l_LineBreaks = nullptr;
+    QComboBox* cb_LineBreaks = nullptr;
+    QAction* FRecentFilesAction = nullptr;
+    QMenu* pm_RecentFiles = nullptr;
     QPushButton* b_SaveAs = nullptr;
     QPushButton* b_Close = nullptr;
 
@@ -134,10 +173,21 @@ private:
     QTimer* FReloadTimer = nullptr;
 
     TFormattingRun FRun;
+    // The caption with the version, before the file shown is added.
+    QString FCaption;
+    // Whether the source lines came from a file (not standard input).
+    bool FSourceFromFile = false;
     bool FSourcePending = false;
     bool FTemplatePending = false;
     bool FPreviewPending = false;
+    bool FChangesPending = false;
+    bool FSourceChangedOnDisk = false;
+    bool FTemplateChangedOnDisk = false;
+    bool FSettingsRestored = false;
 };
+
+// The user's settings of the window (size and place, last folders, recent files).
+std::unique_ptr<QSettings> OpenWindowSettings();
 
 // The first local file among the URLs of dropped data; empty when there is none.
 QString DroppedFileName(const QMimeData* data);

@@ -8,7 +8,36 @@ namespace {
 // Code units of one block of copies: few allocations for many short lines.
 constexpr qsizetype CopyBlockSize = 64 * 1024;
 
+template <typename TView>
+qsizetype ColumnsOf(TView line, int tabColumns) {
+    // Most lines hold no tab: a byte search tells at once.
+    if constexpr (sizeof(*line.data()) == 1) {
+        if (!std::memchr(line.data(), '\t', std::size_t(line.size())))
+            return line.size();
+    }
+    return line.size() + std::count(line.begin(), line.end(), u'\t') * (tabColumns - 1);
+}
+
 } // namespace
+
+qsizetype TLineSource::WidestColumns(int tabColumns) const {
+    qsizetype widest = 0;
+    for (qsizetype index = 0, count = LineCount(); index < count; ++index)
+        widest = std::max(widest, ColumnsOf(QStringView(Line(index)), tabColumns));
+    return widest;
+}
+
+qsizetype TLineViews::WidestColumns(int tabColumns) const {
+    qsizetype widest = 0;
+    for (const QAnyStringView& line : FLines) {
+        // No line takes more columns than all its characters as tabs.
+        if (line.size() * tabColumns <= widest)
+            continue;
+        widest = std::max(
+            widest, line.visit([tabColumns](auto view) { return ColumnsOf(view, tabColumns); }));
+    }
+    return widest;
+}
 
 void TLineViews::AppendCopy(QStringView line) {
     if (line.isEmpty()) {

@@ -18,6 +18,8 @@ public:
     virtual qsizetype LineCount() const = 0;
     // The line at index, 0 <= index < LineCount().
     virtual QString Line(qsizetype index) const = 0;
+    // The most columns any line takes when a tab takes tabColumns of them.
+    virtual qsizetype WidestColumns(int tabColumns) const;
 };
 
 // A line source over views into texts that live elsewhere: Keep holds
@@ -40,6 +42,8 @@ public:
 
     qsizetype LineCount() const override { return qsizetype(FLines.size()); }
     QString Line(qsizetype index) const override { return FLines[std::size_t(index)].toString(); }
+    // Read from the views, without a string made for each line.
+    qsizetype WidestColumns(int tabColumns) const override;
 
 private:
     std::vector<std::shared_ptr<const void>> FOwners;

@@ -34,11 +34,6 @@ int CharacterWidth(const QFontMetrics& metrics) {
     return std::max(1, metrics.horizontalAdvance(QLatin1Char('0')));
 }
 
-// Columns a line takes when its tabs count in full.
-qsizetype WidestColumns(const QString& line) {
-    return line.size() + line.count(u'\t') * (TabColumns - 1);
-}
-
 } // namespace
 
 TLineView::TLineView(QWidget* parent)
@@ -71,6 +66,24 @@ void TLineView::SetLines(std::shared_ptr<const TLineSource> lines) {
 
 void TLineView::DropLines() {
     FLines = NoLines();
+}
+
+void TLineView::SetPlaceholderText(const QString& text) {
+    if (text == FPlaceholderText)
+        return;
+    FPlaceholderText = text;
+    viewport()->update();
+}
+
+void TLineView::SetLineBackground(TLineBackground background) {
+    FLineBackground = std::move(background);
+    viewport()->update();
+}
+
+QBrush TLineView::LineBackground(qsizetype index) const {
+    if (!FLineBackground || index < 0 || index >= LineCount())
+        return Qt::NoBrush;
+    return FLineBackground(index, Line(index));
 }
 
 void TLineView::SetCursorPosition(TLinePosition position, bool keepAnchor) {
@@ -154,9 +167,7 @@ std::unique_ptr<QTextLayout> TLineView::LayoutOf(qsizetype line) const {
 // The widest line by its columns: fixed pitch makes that its width, and a
 // line that turns out wider when painted widens the range then.
 void TLineView::MeasureLines() {
-    qsizetype widest = 0;
-    for (qsizetype line = 0, count = LineCount(); line < count; ++line)
-        widest = std::max(widest, WidestColumns(Line(line)));
+    const qsizetype widest = FLines->WidestColumns(TabColumns);
     const qsizetype width = widest * CharacterWidth(fontMetrics()) + 2 * LeftMargin;
     FContentWidth = int(std::min<qsizetype>(width, UnlimitedLineWidth));
 }
@@ -355,10 +366,22 @@ void TLineView::paintEvent(QPaintEvent* /*event*/) {
     selected.setBackground(palette().brush(QPalette::Highlight));
     selected.setForeground(palette().brush(QPalette::HighlightedText));
     const int lineHeight = fontMetrics().lineSpacing();
+    if (count == 0 && !FPlaceholderText.isEmpty()) {
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(viewport()->rect().adjusted(LeftMargin, TopMargin, -LeftMargin, 0),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, FPlaceholderText);
+        return;
+    }
     bool wider = false;
     for (qsizetype line = first; line <= last; ++line) {
         const std::unique_ptr<QTextLayout> layout = LayoutOf(line);
         const QPointF at(TextLeft(), LineTop(line));
+        if (FLineBackground) {
+            const QBrush background = FLineBackground(line, layout->text());
+            if (background.style() != Qt::NoBrush)
+                painter.fillRect(QRect(0, int(at.y()), viewport()->width(), lineHeight),
+                                 background);
+        }
         QList<QTextLayout::FormatRange> ranges;
         const QTextLine textLine = layout->lineAt(0);
         if (HasSelection() && line >= begin.Line && line <= end.Line) {

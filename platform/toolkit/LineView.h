@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 
+#include <functional>
 #include <memory>
 
 class QTextLayout;
@@ -36,6 +37,15 @@ public:
     void DropLines();
     qsizetype LineCount() const { return FLines->LineCount(); }
     QString Line(qsizetype index) const { return FLines->Line(index); }
+
+    // A text shown greyed in the empty view (none: nothing).
+    void SetPlaceholderText(const QString& text);
+    QString PlaceholderText() const { return FPlaceholderText; }
+    // What fills the background of each line across the view; a line whose
+    // brush is Qt::NoBrush keeps the view's own.
+    using TLineBackground = std::function<QBrush(qsizetype index, const QString& line)>;
+    void SetLineBackground(TLineBackground background);
+    QBrush LineBackground(qsizetype index) const;
 
     TLinePosition CursorPosition() const { return FCursor; }
     TLinePosition AnchorPosition() const { return FAnchor; }
@@ -101,6 +111,8 @@ private:
     void CopyToSelectionClipboard() const;
 
     std::shared_ptr<const TLineSource> FLines;
+    QString FPlaceholderText;
+    TLineBackground FLineBackground;
     TLinePosition FCursor;
     TLinePosition FAnchor;
     // Where a vertical move aims, kept across short lines; -1: at the cursor.

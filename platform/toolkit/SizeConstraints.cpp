@@ -1,6 +1,9 @@
 #include "platform/toolkit/SizeConstraints.h"
 
+#include "platform/toolkit/Screens.h"
+
 #include <QEvent>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -48,27 +51,51 @@ public:
     }
     void Apply() {
         const QSize frame = FrameExtent(FWindow);
-        const QSize min(ToClient(FOuter.width(), frame.width(), 0),
-                        ToClient(FOuter.height(), frame.height(), 0));
+        const QSize outer = FOuter.boundedTo(ScreenRoom(FWindow));
+        const QSize min(ToClient(outer.width(), frame.width(), 0),
+                        ToClient(outer.height(), frame.height(), 0));
         if (FWindow->minimumSize() != min)
             SetMinimumSizeQuietly(FWindow, min.boundedTo(FWindow->maximumSize()));
+    }
+    // A window about to show that is larger than its screen's room is made to fit it.
+    void Fit() {
+        const QSize room = ScreenRoom(FWindow) - FrameExtent(FWindow);
+        if (FWindow->width() <= room.width() && FWindow->height() <= room.height())
+            return;
+        FWindow->resize(FWindow->size().boundedTo(room));
+        MakeFullyVisible(FWindow, FWindow->screen());
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if (watched == FWindow &&
-            (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize))
-            Apply();
+        if (watched != FWindow)
+            return false;
+        const bool placed = type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize;
+        if (!placed && type != QEvent::ScreenChangeInternal)
+            return false;
+        Apply();
+        // A window system may add the frame only after the window shows.
+        const bool frameCame = placed && !FFitWithFrame && !FrameExtent(FWindow).isEmpty();
+        if (type == QEvent::Show || frameCame) {
+            FFitWithFrame = !FrameExtent(FWindow).isEmpty();
+            Fit();
+        }
         return false;
     }
 
 private:
     QWidget* FWindow;
     QSize FOuter;
+    bool FFitWithFrame = false;
 };
 
 } // namespace
+
+QSize ScreenRoom(const QWidget* window) {
+    const QScreen* screen = window->screen();
+    return screen ? screen->availableGeometry().size() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
 
 void KeepMinimumOuterSize(QWidget* window, QSize outer) {
     auto* keeper = window->findChild<TMinimumOuterSize*>(QStringLiteral("TMinimumOuterSize"),

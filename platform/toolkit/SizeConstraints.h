@@ -18,10 +18,16 @@ struct TSizeConstraints {
 TSizeConstraints Constraints(const QWidget* window);
 void SetConstraints(QWidget* window, const TSizeConstraints& constraints);
 
-// Keeps the window's minimum outer size at outer: the client minimum follows
-// the frame, which a window only has once it is shown (before, the client
-// minimum is outer itself). The maximum stays as it is.
+// Keeps the window's minimum outer size at outer, or at the available area
+// of the screen it is on where that is smaller (a small screen, a large scale
+// factor): the client minimum follows the frame, which a window only has once
+// it is shown (before, the client minimum is outer itself), and the screen.
+// A window shown larger than that area is made to fit it. The maximum stays
+// as it is.
 void KeepMinimumOuterSize(QWidget* window, QSize outer);
+
+// The available area of the screen the window is on, in its own pixels.
+QSize ScreenRoom(const QWidget* window);
 
 // How much the frame adds to the client size; empty before the window is shown.
 QSize FrameExtent(const QWidget* window);

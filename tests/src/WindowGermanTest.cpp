@@ -160,12 +160,12 @@ TEST_F(SaveDialogIn, GermanAsksInGermanBeforeReplacingAFile) {
     EXPECT_EQ(ReadBytes(existing), QByteArray("alt\r\n"));
 }
 
-// The program's own texts have no French catalog; Qt's dialog is French.
+// The program's own texts and Qt's dialog are French.
 TEST_F(SaveDialogIn, FrenchAsksInFrench) {
     ShowIn("fr_FR.UTF-8");
     const QString existing = FDir.Write(QStringLiteral("existant.ini"), "ancien\r\n");
     const TSaveDialogTexts texts = SaveOverAnExistingFile(*FWindow, existing);
-    EXPECT_EQ(texts.Title, QStringLiteral("Save File As"));
+    EXPECT_EQ(texts.Title, QStringLiteral("Enregistrer le fichier sous"));
     EXPECT_EQ(texts.Buttons,
               (QStringList{QStringLiteral("&Enregistrer"), QStringLiteral("Annuler")}));
     EXPECT_EQ(texts.FileNameLabel, QStringLiteral("&Nom de fichier :"));
@@ -175,5 +175,72 @@ TEST_F(SaveDialogIn, FrenchAsksInFrench) {
               (QStringList{QStringLiteral("&Oui"), QStringLiteral("&Non")}));
     EXPECT_EQ(ReadBytes(existing), QByteArray("ancien\r\n"));
 }
+
+// The titles of the open dialogs and the file types they offer, and the
+// window's texts beyond its design, in the language of the environment.
+struct TOpenDialogCase {
+    const char* Lang;
+    const char* Button;
+    const char* Title;
+    QStringList Filters;
+    const char* Preview;
+    const char* Hint;
+};
+
+class OpenDialogIn : public SaveDialogIn, public ::testing::WithParamInterface<TOpenDialogCase> {};
+
+TEST_P(OpenDialogIn, ShowsItsTitleAndFileTypesInTheLanguage) {
+    ShowIn(GetParam().Lang);
+    QString title;
+    QStringList filters;
+    AnswerNextModal([&title, &filters](QDialog& dialog) {
+        title = dialog.windowTitle();
+        filters = dynamic_cast<QFileDialog&>(dialog).nameFilters();
+        dialog.reject();
+    });
+    QTest::mouseClick(FWindow->findChild<QPushButton*>(QLatin1String(GetParam().Button)),
+                      Qt::LeftButton);
+    EXPECT_EQ(PendingModalAnswers(), 0);
+    EXPECT_EQ(title, QString::fromUtf8(GetParam().Title));
+    EXPECT_EQ(filters, GetParam().Filters);
+    const auto* output = FWindow->findChild<QTabWidget*>(QStringLiteral("pc_Output"));
+    EXPECT_EQ(output->tabText(0), QString::fromUtf8(GetParam().Preview));
+    FWindow->SetSortSections(1);
+    EXPECT_EQ(FWindow->findChild<QPushButton*>(QStringLiteral("b_SaveAs"))->toolTip(), QString());
+    FWindow->SetSrcFile(FDir.Write(QStringLiteral("andere.ini"), "[x]\n"));
+    EXPECT_EQ(FWindow->findChild<QPushButton*>(QStringLiteral("b_SaveAs"))->toolTip(),
+              QString::fromUtf8(GetParam().Hint));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, OpenDialogIn,
+    ::testing::Values(
+        TOpenDialogCase{
+            "de_DE.UTF-8",
+            "b_Filename",
+            "Zu formatierende Datei wählen",
+            {QStringLiteral("INI-Dateien (*.INI) (*.INI)"), QStringLiteral("alle Dateien (*) (*)")},
+            "Vorschau",
+            "Noch nichts zu speichern: Drücken Sie F5 oder wählen Sie eine "
+            "Sortierung, um die formatierte Datei zu sehen"},
+        TOpenDialogCase{
+            "de_DE.UTF-8",
+            "b_Template",
+            "Vorlagen-Datei wählen",
+            {QStringLiteral("INI-Dateien (*.INI) (*.INI)"), QStringLiteral("alle Dateien (*) (*)")},
+            "Vorschau",
+            "Noch nichts zu speichern: Drücken Sie F5 oder wählen Sie eine "
+            "Sortierung, um die formatierte Datei zu sehen"},
+        TOpenDialogCase{"fr_FR.UTF-8",
+                        "b_Filename",
+                        "Choisir le fichier à formater",
+                        {QStringLiteral("Fichiers INI (*.INI) (*.INI)"),
+                         QStringLiteral("tous les fichiers (*) (*)")},
+                        "Aperçu",
+                        "Rien à enregistrer pour l'instant : appuyez sur F5 ou choisissez un "
+                        "ordre de tri pour voir le fichier formaté"}),
+    [](const auto& info) {
+        return std::string(info.param.Lang).substr(0, 2) + "_" + info.param.Button;
+    });
 
 } // namespace

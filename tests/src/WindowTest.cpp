@@ -7,6 +7,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDropEvent>
@@ -18,13 +19,16 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -44,6 +48,8 @@ const QString TemplateItemsPreview = QStringLiteral("[a]\nz=3\n\n[b]\ny=2\nx=1\n
 class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Each test starts without what an earlier window left in the settings.
+        OpenWindowSettings()->clear();
         FWindow = std::make_unique<Tf_DovUvavOdovaveva>();
         FSource = FDir.Write(QStringLiteral("source.ini"), Source);
         FTemplate = FDir.Write(QStringLiteral("template.ini"), Template);
@@ -262,10 +268,11 @@ TEST_F(MainWindow, PagesCarryTheirCaptionsAndTheViewsShowUnwrappedReadOnlyText) 
     EXPECT_EQ(input->tabText(1), QStringLiteral("Template"));
     EXPECT_EQ(input->widget(1), Widget("ts_Template"));
     const auto* output = Control<QTabWidget>("pc_Output");
-    ASSERT_EQ(output->count(), 1);
+    ASSERT_EQ(output->count(), 2);
     EXPECT_EQ(output->tabText(0), QStringLiteral("Preview"));
+    EXPECT_EQ(output->tabText(1), QStringLiteral("Changes"));
     const QFontInfo fixed(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    for (const char* name : {"m_Original", "m_Template", "m_Preview"}) {
+    for (const char* name : {"m_Original", "m_Template", "m_Preview", "m_Changes"}) {
         const auto* view = LineView(name);
         EXPECT_EQ(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << name;
         EXPECT_EQ(view->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << name;
@@ -398,6 +405,13 @@ TEST_F(MainWindow, ASourceReadElsewhereShowsUnderItsName) {
     EXPECT_EQ(View("m_Original"), QStringLiteral("[b]\nx=1"));
     FWindow->SetSortSections(0);
     EXPECT_EQ(View("m_Preview"), QStringLiteral("[b]\nx=1\n"));
+    // Save As proposes no file to write over for it.
+    QString title, folder, name = QStringLiteral("unset");
+    SeeDialog(title, &folder, &name);
+    Click("b_SaveAs");
+    EXPECT_EQ(PendingModalAnswers(), 0);
+    EXPECT_EQ(name, QString());
+    EXPECT_NE(folder, QStringLiteral("/dev"));
 }
 
 // What an editor on Linux writes, UTF-8 without a mark, shows as its
@@ -632,9 +646,12 @@ TEST_F(MainWindow, ExecuteWritesThePreviewWithoutFillingTheViewsOfAHiddenWindow)
     EXPECT_EQ(ReadBytes(destination), QByteArray("[b]\r\nx=1\r\ny=2\r\n\r\n[a]\r\nz=3\r\n\r\n"));
     for (const char* name : {"m_Original", "m_Template", "m_Preview"})
         EXPECT_EQ(View(name), QString()) << name;
+    // A batch run leaves the user's settings alone.
+    EXPECT_EQ(OpenWindowSettings()->allKeys(), QStringList());
     Show();
     EXPECT_EQ(View("m_Original"), QStringLiteral("[b]\ny=2\nx=1\n[a]\nz=3"));
     EXPECT_EQ(View("m_Preview"), UnsortedSectionsPreview);
+    EXPECT_EQ(Control<QMenu>("pm_RecentFiles")->actions().size(), 1);
 }
 
 TEST_F(MainWindow, ExecuteByTemplateWithoutTemplateWritesNothing) {
@@ -857,6 +874,309 @@ TEST_F(MainWindow, LongTextsAreInTheViewsAtOnce) {
     Click("rb_SectionsAlpha");
     EXPECT_EQ(preview->Line(0), QStringLiteral("[1]"));
     EXPECT_EQ(preview->LineCount(), unsorted.size());
+}
+
+const QString Caption = QStringLiteral("DOV Uvav Odovaveva - [1.0.0.28 2014-06-28]");
+
+// Whoever clicks "Yes" in the question a file dialog asks before it replaces a
+// file: the question runs a loop of its own, past the modal answers.
+void ReplaceWhenAsked(QObject* context) {
+    const auto answer = [] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* question = qobject_cast<QMessageBox*>(window);
+            if (question && question->isVisible())
+                question->button(QMessageBox::Yes)->click();
+        }
+    };
+    for (int ms : {0, 200, 1000})
+        QTimer::singleShot(ms, context, answer);
+}
+
+// The source becomes malformed while the Save As dialog is open; the watcher
+// reads it again and shows the failure. Confirming the dialog then writes
+// nothing, and says so.
+TEST_F(MainWindow, SaveAsWritesNothingWhenThePreviewWentWhileItsDialogWasOpen) {
+    ShowWithSource();
+    FWindow->SetSortSections(0);
+    QString proposed, reloadFailure, caption, saveFailure;
+    AnswerNextModal([&](QDialog& dialog) {
+        auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        proposed = nameEdit->text();
+        ReadMessageBox(reloadFailure, caption);
+        WriteBytes(FSource, "[broken\r\n");
+        EXPECT_TRUE(WaitFor([this] { return !SaveAsEnabled(); }));
+        EXPECT_EQ(View("m_Preview"), QString());
+        nameEdit->setText(FSource);
+        ReplaceWhenAsked(&dialog);
+        ReadMessageBox(saveFailure, caption);
+        dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+            ->buttons()
+            .constFirst()
+            ->click();
+    });
+    Key(Qt::ControlModifier | Qt::Key_S);
+    EXPECT_EQ(PendingModalAnswers(), 0);
+    EXPECT_EQ(proposed, QStringLiteral("source.ini"));
+    EXPECT_TRUE(reloadFailure.contains(QStringLiteral("does not end in")))
+        << reloadFailure.toStdString();
+    EXPECT_EQ(saveFailure,
+              QStringLiteral("Nothing written to \"%1\": the source changed or could not be "
+                             "formatted, and there is no formatted file to save any more.")
+                  .arg(FSource));
+    EXPECT_EQ(ReadBytes(FSource), QByteArray("[broken\r\n"));
+}
+
+// A source that changes for the better while the dialog is open: what is
+// written is the preview shown when it is confirmed.
+TEST_F(MainWindow, SaveAsWritesThePreviewShownWhenItsDialogIsConfirmed) {
+    ShowWithSource();
+    const QString destination = FDir.File(QStringLiteral("saved.ini"));
+    AnswerNextModal([&](QDialog& dialog) {
+        WriteBytes(FSource, "[z]\r\nk=1\r\n[y]\r\n");
+        EXPECT_TRUE(
+            WaitFor([this] { return View("m_Original") == QStringLiteral("[z]\nk=1\n[y]"); }));
+        dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(destination);
+        dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+            ->buttons()
+            .constFirst()
+            ->click();
+    });
+    Click("b_SaveAs");
+    EXPECT_EQ(PendingModalAnswers(), 0);
+    EXPECT_EQ(ReadBytes(destination), QByteArray("[y]\r\n\r\n[z]\r\nk=1\r\n\r\n"));
+}
+
+// A name typed into the field is no source until it is loaded: Save As
+// proposes the file shown. Enter loads the typed one.
+TEST_F(MainWindow, ATypedNameIsLoadedByEnterAndSaveAsProposesTheFileShown) {
+    ShowWithSource();
+    EXPECT_EQ(FWindow->windowTitle(), Caption + QStringLiteral(" - source.ini"));
+    const QString victim = FDir.Write(QStringLiteral("victim.ini"), "[v]\r\nb=2\r\na=1\r\n");
+    Edit("ed_Filename")->setText(victim);
+    QString proposed;
+    const QString destination = FDir.File(QStringLiteral("copy.ini"));
+    ChooseFile(destination, &proposed);
+    Click("b_SaveAs");
+    EXPECT_EQ(proposed, QStringLiteral("source.ini"));
+    EXPECT_EQ(ReadBytes(destination), QByteArray("[a]\r\nz=3\r\n\r\n[b]\r\nx=1\r\ny=2\r\n\r\n"));
+    EXPECT_EQ(ReadBytes(victim), QByteArray("[v]\r\nb=2\r\na=1\r\n"));
+
+    QTest::keyClick(Edit("ed_Filename"), Qt::Key_Return);
+    EXPECT_EQ(View("m_Original"), QStringLiteral("[v]\nb=2\na=1"));
+    EXPECT_EQ(View("m_Preview"), QStringLiteral("[v]\na=1\nb=2\n"));
+    EXPECT_EQ(FWindow->windowTitle(), Caption + QStringLiteral(" - victim.ini"));
+    SeeDialog(proposed, nullptr, &proposed);
+    Click("b_SaveAs");
+    EXPECT_EQ(proposed, QStringLiteral("victim.ini"));
+
+    // A typed name that cannot be read leaves nothing shown, and no file named.
+    Edit("ed_Filename")->setText(FDir.File(QStringLiteral("missing.ini")));
+    QString text, caption;
+    ReadMessageBox(text, caption);
+    QTest::keyClick(Edit("ed_Filename"), Qt::Key_Enter);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Cannot open file \""))) << text.toStdString();
+    EXPECT_FALSE(SaveAsEnabled());
+    EXPECT_EQ(FWindow->windowTitle(), Caption);
+}
+
+TEST_F(MainWindow, EnterInTheTemplateFieldUsesTheTypedTemplate) {
+    ShowWithSource();
+    Click("rb_ItemsByTemplate");
+    EXPECT_EQ(View("m_Preview"), QString());
+    QTest::keyClicks(Edit("ed_Template"), FTemplate);
+    EXPECT_EQ(View("m_Preview"), QString());
+    QTest::keyClick(Edit("ed_Template"), Qt::Key_Return);
+    EXPECT_EQ(View("m_Template"), QStringLiteral("[a]\n[b]\ny=0"));
+    EXPECT_EQ(View("m_Preview"), TemplateItemsPreview);
+}
+
+// Written in place or replaced by a file renamed over it: the preview follows
+// the template on disk, and Save As writes that order.
+TEST_F(MainWindow, ATemplateChangedOnDiskIsReadAgain) {
+    ShowWithSource();
+    FWindow->SetTemplate(FTemplate);
+    FWindow->SetSortItems(2);
+    ASSERT_EQ(View("m_Preview"), TemplateItemsPreview);
+    SetRefuseUnansweredModals(true);
+    WriteBytes(FTemplate, "[b]\r\nx=0\r\ny=0\r\n");
+    EXPECT_TRUE(WaitFor([this] { return View("m_Preview") == AlphaPreview; }))
+        << View("m_Preview").toStdString();
+    EXPECT_EQ(View("m_Template"), QStringLiteral("[b]\nx=0\ny=0"));
+    const QString replacement = FDir.Write(QStringLiteral("new.tmp"), Template);
+    ASSERT_EQ(std::rename(QFile::encodeName(replacement).constData(),
+                          QFile::encodeName(FTemplate).constData()),
+              0);
+    EXPECT_TRUE(WaitFor([this] { return View("m_Preview") == TemplateItemsPreview; }))
+        << View("m_Preview").toStdString();
+    EXPECT_EQ(UnansweredModalCount(), 0);
+    SetRefuseUnansweredModals(false);
+    const QString destination = FDir.File(QStringLiteral("saved.ini"));
+    ChooseFile(destination);
+    Click("b_SaveAs");
+    EXPECT_EQ(ReadBytes(destination), QByteArray("[a]\r\nz=3\r\n\r\n[b]\r\ny=2\r\nx=1\r\n\r\n"));
+}
+
+// Whether a view paints anything on its background: text or a hint.
+bool PaintsSomething(TLineView* view) {
+    const QImage image = view->viewport()->grab().toImage();
+    const QRgb base = view->palette().color(QPalette::Base).rgb();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != base)
+                return true;
+    return false;
+}
+
+// Started with a source as from the desktop: no preview yet, and both say why.
+TEST_F(MainWindow, AnEmptyPreviewAndADisabledSaveAsSayWhy) {
+    Show();
+    const auto* saveAs = Control<QPushButton>("b_SaveAs");
+    EXPECT_EQ(saveAs->toolTip(), QStringLiteral("Nothing to save: no source file is loaded"));
+    EXPECT_EQ(LineView("m_Preview")->PlaceholderText(), QString());
+    EXPECT_FALSE(PaintsSomething(LineView("m_Preview")));
+    FWindow->SetSrcFile(FSource);
+    EXPECT_FALSE(SaveAsEnabled());
+    EXPECT_EQ(saveAs->toolTip(), QStringLiteral("Nothing to save yet: press F5 or choose a sort "
+                                                "order to see the formatted file"));
+    EXPECT_EQ(LineView("m_Preview")->PlaceholderText(),
+              QStringLiteral("Press F5 or choose a sort order to see the formatted file"));
+    EXPECT_TRUE(PaintsSomething(LineView("m_Preview")));
+    Key(Qt::Key_F5);
+    EXPECT_EQ(View("m_Preview"), AlphaPreview);
+    EXPECT_TRUE(SaveAsEnabled());
+    EXPECT_EQ(saveAs->toolTip(), QString());
+    EXPECT_EQ(LineView("m_Preview")->PlaceholderText(), QString());
+}
+
+// Size and place of the last window closed, the folders of the last files
+// chosen and the files loaded last are there for the next window.
+TEST_F(MainWindow, TheNextWindowHasTheSizePlaceFoldersAndRecentFilesOfTheLast) {
+    Show();
+    FWindow->setGeometry(QRect(40, 30, 700, 590));
+    const QRect geometry = FWindow->geometry();
+    const QString folder = FDir.File(QStringLiteral("sources"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString other = FDir.Write(QStringLiteral("sources/other.ini"), "[o]\r\n");
+    ChooseFile(other);
+    Click("b_Filename");
+    FWindow->SetSrcFile(FSource);
+    ChooseFile(FTemplate);
+    Click("b_Template");
+    FWindow->close();
+
+    Tf_DovUvavOdovaveva next;
+    next.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
+    EXPECT_EQ(next.geometry(), geometry);
+    auto* menu = next.findChild<QMenu*>(QStringLiteral("pm_RecentFiles"));
+    ASSERT_NE(menu, nullptr);
+    QStringList recent;
+    for (const QAction* action : menu->actions())
+        recent.append(action->text());
+    EXPECT_EQ(recent, (QStringList{FSource, QFileInfo(other).absoluteFilePath()}));
+    EXPECT_TRUE(next.findChild<QAction*>(QStringLiteral("a_RecentFiles"))->isVisible());
+    QString title, startFolder;
+    SeeDialog(title, &startFolder);
+    QTest::mouseClick(next.findChild<QPushButton*>(QStringLiteral("b_Filename")), Qt::LeftButton);
+    EXPECT_EQ(startFolder, QFileInfo(folder).canonicalFilePath());
+    SeeDialog(title, &startFolder);
+    QTest::mouseClick(next.findChild<QPushButton*>(QStringLiteral("b_Template")), Qt::LeftButton);
+    EXPECT_EQ(startFolder, QFileInfo(FDir.Path()).canonicalFilePath());
+
+    // Alt+Down in the field opens the menu; a recent file chosen is loaded.
+    next.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&next));
+    auto* field = next.findChild<QLineEdit*>(QStringLiteral("ed_Filename"));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(WaitFor([menu] { return menu->isVisible(); }));
+    menu->actions().at(1)->trigger();
+    menu->close();
+    EXPECT_EQ(field->text(), QFileInfo(other).absoluteFilePath());
+    EXPECT_EQ(next.windowTitle(), Caption + QStringLiteral(" - other.ini"));
+    EXPECT_EQ(menu->actions().constFirst()->text(), QFileInfo(other).absoluteFilePath());
+}
+
+TEST_F(MainWindow, RecentFilesKeepTheTenLoadedLast) {
+    Show();
+    for (int i = 0; i < 12; ++i)
+        FWindow->SetSrcFile(FDir.Write(QStringLiteral("f%1.ini").arg(i), "[s]\r\n"));
+    FWindow->SetSrcFile(FDir.File(QStringLiteral("f5.ini")));
+    const auto actions = Control<QMenu>("pm_RecentFiles")->actions();
+    QStringList recent;
+    for (const QAction* action : actions)
+        recent.append(QFileInfo(action->text()).fileName());
+    EXPECT_EQ(recent, (QStringList{"f5.ini", "f11.ini", "f10.ini", "f9.ini", "f8.ini", "f7.ini",
+                                   "f6.ini", "f4.ini", "f3.ini", "f2.ini"}));
+}
+
+// The colour a view paints at the far right of a line.
+QColor PaintedBehind(TLineView* view, qsizetype line) {
+    const QImage image = view->viewport()->grab().toImage();
+    const int y = view->CursorRect({line, 0}).center().y();
+    return image.pixelColor(image.width() - 2, y);
+}
+
+// The diff is made only once the page shows, and again when the preview changes.
+TEST_F(MainWindow, TheChangesPageShowsTheDiffOfSourceAndPreviewInColour) {
+    ShowWithSource();
+    TLineView* changes = LineView("m_Changes");
+    EXPECT_EQ(changes->LineCount(), 0);
+    Control<QTabWidget>("pc_Output")->setCurrentWidget(Widget("ts_Changes"));
+    EXPECT_EQ(View("m_Changes"), QStringLiteral("--- source.ini\n+++ source.ini\n@@ -1,5 +1,7 @@\n"
+                                                "+[a]\n+z=3\n+\n [b]\n+x=1\n y=2\n-x=1\n-[a]\n"
+                                                "-z=3\n+"));
+    const QColor base = changes->palette().color(QPalette::Base);
+    const QColor added = PaintedBehind(changes, 3);
+    const QColor removed = PaintedBehind(changes, 9);
+    EXPECT_GT(removed.red(), removed.green()) << removed.name().toStdString();
+    EXPECT_GT(added.green(), added.red()) << added.name().toStdString();
+    EXPECT_EQ(PaintedBehind(changes, 6), base);
+    EXPECT_EQ(PaintedBehind(changes, 0), base);
+    EXPECT_NE(PaintedBehind(changes, 2), base);
+
+    Click("rb_SectionsUnsorted");
+    Click("rb_ItemsUnsorted");
+    EXPECT_EQ(View("m_Changes"), QStringLiteral("--- source.ini\n+++ source.ini\n@@ -1,5 +1,7 @@\n"
+                                                " [b]\n y=2\n x=1\n+\n [a]\n z=3\n+"));
+    FWindow->SetSrcFile(FDir.Write(QStringLiteral("formatted.ini"), "[a]\r\nk=1\r\n\r\n"));
+    FWindow->SetSortSections(1);
+    EXPECT_EQ(changes->LineCount(), 0);
+    EXPECT_EQ(changes->PlaceholderText(),
+              QStringLiteral("No changes: the formatted file is the source as it is."));
+}
+
+// The choice of line breaks is what Save As writes; it shows what the command line asked for.
+TEST_F(MainWindow, TheLineBreakChoiceIsWhatSaveAsWrites) {
+    Show();
+    auto* choice = Control<QComboBox>("cb_LineBreaks");
+    EXPECT_EQ(choice->currentIndex(), int(lbmCrLf));
+    FWindow->SetLineBreaks(lbmSource);
+    EXPECT_EQ(choice->currentIndex(), int(lbmSource));
+    FWindow->SetSrcFile(FDir.Write(QStringLiteral("lf.ini"), "[b]\ny=2\nx=1\n[a]\nz=3\n"));
+    FWindow->SetSortSections(0);
+    const struct {
+        TLineBreakMode Mode;
+        QByteArray Bytes;
+    } cases[] = {{lbmCrLf, "[b]\r\nx=1\r\ny=2\r\n\r\n[a]\r\nz=3\r\n\r\n"},
+                 {lbmLf, "[b]\nx=1\ny=2\n\n[a]\nz=3\n\n"},
+                 {lbmSource, "[b]\nx=1\ny=2\n\n[a]\nz=3\n\n"}};
+    Control<QTabWidget>("pc_Output")->setCurrentWidget(Widget("ts_Changes"));
+    for (const auto& c : cases) {
+        choice->setFocus();
+        // Chosen as a user does, with the keyboard.
+        while (choice->currentIndex() != c.Mode)
+            QTest::keyClick(choice, choice->currentIndex() < c.Mode ? Qt::Key_Down : Qt::Key_Up);
+        const QString destination = FDir.File(QStringLiteral("saved%1.ini").arg(c.Mode));
+        ChooseFile(destination);
+        Click("b_SaveAs");
+        EXPECT_EQ(PendingModalAnswers(), 0);
+        EXPECT_EQ(ReadBytes(destination), c.Bytes) << c.Mode;
+        EXPECT_EQ(LineView("m_Changes")->Line(0).startsWith(QStringLiteral("Line breaks")),
+                  c.Mode == lbmCrLf)
+            << c.Mode;
+    }
+    EXPECT_EQ(LineView("m_Changes")->Line(0), QStringLiteral("--- lf.ini"));
 }
 
 } // namespace

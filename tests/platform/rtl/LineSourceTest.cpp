@@ -29,6 +29,28 @@ TEST(LineSourceOf, SharesTheTextAndKeepsItAlive) {
     EXPECT_EQ(lines->Line(1), QStringLiteral("k=1"));
 }
 
+// A tab counts as many columns as asked; the views and a source of strings agree.
+TEST(LineSource, WidestColumnsCountsTabsInFull) {
+    class TStrings final : public TLineSource {
+    public:
+        explicit TStrings(QStringList lines)
+            : FLines(std::move(lines)) {}
+        qsizetype LineCount() const override { return FLines.size(); }
+        QString Line(qsizetype index) const override { return FLines.at(index); }
+
+    private:
+        QStringList FLines;
+    };
+    const char* const text = "abcdefghij\n\tk\n\t\t\nx";
+    for (const TTextLines& lines :
+         {TTextLines(QString::fromLatin1(text)), TTextLines::Compact(text)}) {
+        EXPECT_EQ(LineSourceOf(lines)->WidestColumns(8), 16) << lines.IsCompact();
+        EXPECT_EQ(LineSourceOf(lines)->WidestColumns(1), 10) << lines.IsCompact();
+        EXPECT_EQ(TStrings(lines.ToStringList()).WidestColumns(8), 16);
+    }
+    EXPECT_EQ(LineSourceOf(TTextLines())->WidestColumns(8), 0);
+}
+
 // Copies, many and long ones, outlive what they were copied from.
 TEST(LineViews, CopiesOutliveTheirOriginals) {
     TLineViews lines;

@@ -71,27 +71,28 @@ TEST(CarriedCatalogs, EveryTranslationKeepsThePlaceholdersOfItsMsgid) {
         }
 }
 
-TEST(CarriedCatalogs, EnglishEqualsTheMsgidAndGermanHasEveryLibraryText) {
-    const MoCatalog german = Read(QStringLiteral("de"), QStringLiteral("jxkit"));
-    const MoCatalog english = Read(QStringLiteral("en"), QStringLiteral("jxkit"));
-    for (auto it = english.Entries().begin(); it != english.Entries().end(); ++it) {
-        EXPECT_EQ(it.key(), it.value());
-        EXPECT_TRUE(german.Lookup(it.key())) << it.key().toStdString();
+// English is the msgid itself; German and French translate every text of
+// both domains, and no other.
+TEST(CarriedCatalogs, EnglishEqualsTheMsgidAndGermanAndFrenchHaveEveryText) {
+    for (const QString& domain : kDomains) {
+        const MoCatalog english = Read(QStringLiteral("en"), domain);
+        for (auto it = english.Entries().begin(); it != english.Entries().end(); ++it)
+            EXPECT_EQ(it.key(), it.value());
+        for (const QString& language : {QStringLiteral("de"), QStringLiteral("fr")})
+            EXPECT_EQ(Read(language, domain).Entries().keys(), english.Entries().keys())
+                << language.toStdString() << "/" << domain.toStdString();
     }
-    const MoCatalog englishDefault = Read(QStringLiteral("en"), QStringLiteral("default"));
-    EXPECT_GE(englishDefault.Entries().size(), 22);
-    for (auto it = englishDefault.Entries().begin(); it != englishDefault.Entries().end(); ++it)
-        EXPECT_EQ(it.key(), it.value());
-    // German translates every program text, and nothing else.
-    EXPECT_EQ(Read(QStringLiteral("de"), QStringLiteral("default")).Entries().keys(),
-              englishDefault.Entries().keys());
+    EXPECT_GE(Read(QStringLiteral("en"), QStringLiteral("default")).Entries().size(), 22);
 }
 
-TEST(CarriedCatalogs, FrenchHasNoProgramTextsAndNoUsageCaptions) {
-    EXPECT_TRUE(Read(QStringLiteral("fr"), QStringLiteral("default")).Entries().isEmpty());
+TEST(CarriedCatalogs, FrenchHasTheProgramTextsAndTheUsageCaptions) {
+    const MoCatalog program = Read(QStringLiteral("fr"), QStringLiteral("default"));
+    EXPECT_EQ(program.Lookup(QStringLiteral("Preview")), QStringLiteral("Aperçu"));
+    EXPECT_EQ(program.Lookup(QStringLiteral("Select file to format")),
+              QStringLiteral("Choisir le fichier à formater"));
     const MoCatalog french = Read(QStringLiteral("fr"), QStringLiteral("jxkit"));
     for (const QString& caption : kUsageCaptions)
-        EXPECT_FALSE(french.Lookup(caption)) << caption.toStdString();
+        EXPECT_TRUE(french.Lookup(caption)) << caption.toStdString();
     EXPECT_EQ(french.Lookup(QStringLiteral("Option %s is unknown")),
               QStringLiteral("Option %s est inconnue"));
 }

@@ -24,7 +24,7 @@ struct Form {
     QGroupBox* group = new QGroupBox(QStringLiteral("Sort Sections"), &window);
     QRadioButton* radio = new QRadioButton(QStringLiteral("Unsorted"), group);
     QTabWidget* tabs = new QTabWidget(&window);
-    QPlainTextEdit* view = new QPlainTextEdit(QStringLiteral("Original\nSelect file to format"));
+    QPlainTextEdit* view = new QPlainTextEdit(QStringLiteral("Original\nNo entry for this text"));
 
     Form() {
         window.setWindowTitle(QStringLiteral("DOV Uvav Odovaveva"));
@@ -66,7 +66,7 @@ TEST_F(TranslateFormTest, GermanFormInTheDefaultDomain) {
     EXPECT_EQ(form.tabs->tabText(0), QStringLiteral("Vorschau"));
     EXPECT_EQ(form.tabs->tabText(1), QStringLiteral("Vorlage"));
     EXPECT_EQ(form.tabs->tabToolTip(1), QStringLiteral("Vorlagen-Datei"));
-    EXPECT_EQ(form.view->toPlainText(), QStringLiteral("Original\nSelect file to format"));
+    EXPECT_EQ(form.view->toPlainText(), QStringLiteral("Original\nNo entry for this text"));
     // Object names identify the controls; they are never translated.
     EXPECT_EQ(form.window.objectName(), QStringLiteral("Preview"));
     EXPECT_EQ(form.label->objectName(), QStringLiteral("Filename"));
@@ -87,8 +87,8 @@ TEST_F(TranslateFormTest, TheLibraryDomainAndAFrenchUser) {
     french.label->setText(QStringLiteral("Called as"));
     Gettext::UseLanguage(QStringLiteral("fr_FR"));
     TranslateForm(&french.window, QString(kJxKitDomain));
-    EXPECT_EQ(french.label->text(), QStringLiteral("Called as"));
-    EXPECT_EQ(french.close->text(), QStringLiteral("Close"));
+    EXPECT_EQ(french.label->text(), QStringLiteral("Appelé comme"));
+    EXPECT_EQ(french.close->text(), QStringLiteral("Fermer"));
 }
 
 } // namespace
