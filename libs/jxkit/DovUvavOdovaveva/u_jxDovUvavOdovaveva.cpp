@@ -68,6 +68,11 @@ bool Contains(TView line, char16_t c) {
         return std::find(units, units + line.size(), c) != units + line.size();
 }
 
+// Whether a line holds lines of its own (joined by CR LF).
+bool HoldsBreak(QAnyStringView line) {
+    return VisitText(line, [](auto view) { return Contains(view, u'\r'); });
+}
+
 // A block of lines that stood together: a view into the text, or the lines
 // joined, which Joined then holds and Text views.
 template <typename TView>
@@ -76,40 +81,106 @@ struct TBlock {
     TJoinedOf<TView> Joined;
 };
 
+// The number of blanks and tabs a line begins with.
+template <typename TView>
+qsizetype Indentation(TView line) {
+    const auto* units = UnitsOf(line);
+    qsizetype n = 0;
+    while (n < line.size() && (units[n] == u' ' || units[n] == u'\t'))
+        ++n;
+    return n;
+}
+
+// Whether line continues an item whose line begins with itemIndent blanks
+// and tabs: it begins with more, and trimmed it is neither empty nor a
+// comment nor a bracket.
+template <typename TView>
+bool ContinuesItem(TView line, qsizetype itemIndent) {
+    if (Indentation(line) <= itemIndent)
+        return false;
+    const qsizetype first = FirstVisible(line);
+    return first >= 0 && !IsCommentLine(line.sliced(first)) &&
+           !StartsWith(line.sliced(first), u'[');
+}
+
+// Appends part to joined, a QString or (for Latin-1 parts) a QByteArray.
+template <typename TJoined, typename TPart>
+void AppendTo(TJoined& joined, TPart part) {
+    if constexpr (std::is_same_v<TJoined, QString>)
+        joined += part;
+    else
+        joined.append(part.data(), part.size());
+}
+
 // The INI input rules, for the lines of a text of either width: tells its
 // receiver about every section and item, in file order, with the comment
-// block that stood above it, as Section(line, keep, comment) and
-// Item(line, keep, comment); keep() gives what an entry made from the line
-// would hold. End() hands it the block of the lines left after the last
-// entry as End(closing). The lines must stay where they are while the
-// receiver needs them.
-template <typename TReceiver, typename TView>
+// block that stood above it, as Section(line, held, comment) and
+// Item(text, held, comment); held is what keep() gave for the entry's line
+// (the receiver's own form of it), text the item's line, or it and its
+// continuation lines joined by CR LF (then held by text.Joined). Before the
+// first section it hands over Head(head) when the lines before that section
+// hold a key (the section then has no comment). End() hands it the block of
+// the lines left after the last entry as End(closing). The lines must stay
+// where they are while the receiver needs them.
+template <typename TReceiver, typename TView, typename THeld = std::nullptr_t>
 class TIniReader {
 public:
-    explicit TIniReader(TReceiver& receiver)
-        : FReceiver(receiver) {}
+    TIniReader(TReceiver& receiver, TContinuations continuations)
+        : FReceiver(receiver)
+        , FContinuations(continuations == TContinuations::Indent) {}
 
     template <typename TKeep>
     void Take(TView line, TKeep keep) {
+        if (FItemIndent >= 0) {
+            if (FContinuations && ContinuesItem(line, FItemIndent)) {
+                if (FItemText.Joined.isNull())
+                    AppendTo(FItemText.Joined, FItemText.Text);
+                AppendTo(FItemText.Joined, QLatin1StringView("\r\n"));
+                AppendTo(FItemText.Joined, line);
+                return;
+            }
+            HandOverItem();
+        }
         if (StartsWith(line, u'[')) {
+            if (!FInSection && FPendingHasKey)
+                FReceiver.Head(TakePending());
             FInSection = true;
-            FReceiver.Section(line, keep, TakePending());
+            FReceiver.Section(line, keep(), TakePending());
         } else if (line.isEmpty()) {
             return;
-        } else if (IsCommentLine(line) || !FInSection || !Contains(line, u'=')) {
+        } else if (IsCommentLine(line)) {
+            FPending.push_back(line);
+        } else if (!FInSection || !Contains(line, u'=')) {
+            FPendingHasKey = FPendingHasKey || (!FInSection && Contains(line, u'='));
             FPending.push_back(line);
         } else {
-            FReceiver.Item(line, keep, TakePending());
+            FItemText = {line, {}};
+            FItemHeld = keep();
+            FItemComment = TakePending();
+            FItemIndent = Indentation(line);
         }
     }
 
     // The input has ended.
-    void End() { FReceiver.End(TakePending()); }
+    void End() {
+        if (FItemIndent >= 0)
+            HandOverItem();
+        FReceiver.End(TakePending());
+    }
 
 private:
+    void HandOverItem() {
+        if (!FItemText.Joined.isNull())
+            FItemText.Text = TView(FItemText.Joined);
+        FReceiver.Item(std::move(FItemText), std::move(FItemHeld), std::move(FItemComment));
+        FItemIndent = -1;
+    }
+
     // The pending lines joined, each followed by CR LF, with every leading and
     // trailing character up to U+0020 removed: the block runs from the first
     // such character of the first line that has one to the last of the last.
+    // A block that would then begin with "[" keeps its leading characters,
+    // so that it never reads as a header.
     TBlock<TView> TakePending() {
         TBlock<TView> block;
         if (FPending.empty())
@@ -120,6 +191,10 @@ private:
             from = FirstVisible(FPending[first]);
         if (from >= 0) {
             --first;
+            if (StartsWith(FPending[first].sliced(from), u'[')) {
+                first = 0;
+                from = 0;
+            }
             std::size_t last = FPending.size() - 1;
             qsizetype to = LastVisible(FPending[last]);
             for (; to < 0; to = LastVisible(FPending[last]))
@@ -127,6 +202,7 @@ private:
             Join(block, first, from, last, to);
         }
         FPending.clear();
+        FPendingHasKey = false;
         return block;
     }
 
@@ -136,67 +212,65 @@ private:
             block.Text = FPending[first].sliced(from, to + 1 - from);
             return;
         }
-        const auto append = [&block](auto part) {
-            if constexpr (std::is_same_v<TView, QStringView>)
-                block.Joined += part;
-            else
-                block.Joined.append(part.data(), part.size());
-        };
         const QLatin1StringView lineBreak("\r\n");
-        append(FPending[first].sliced(from));
+        AppendTo(block.Joined, FPending[first].sliced(from));
         for (std::size_t i = first + 1; i < last; ++i) {
-            append(lineBreak);
-            append(FPending[i]);
+            AppendTo(block.Joined, lineBreak);
+            AppendTo(block.Joined, FPending[i]);
         }
-        append(lineBreak);
-        append(FPending[last].first(to + 1));
+        AppendTo(block.Joined, lineBreak);
+        AppendTo(block.Joined, FPending[last].first(to + 1));
         block.Text = TView(block.Joined);
     }
 
     TReceiver& FReceiver;
+    const bool FContinuations;
     bool FInSection = false;
+    bool FPendingHasKey = false; // a line before the first header holds a key
     std::vector<TView> FPending;
+    // The item read last, while lines may still continue it: its indentation
+    // (-1: none), its text so far, its line in the receiver's form, its comment.
+    qsizetype FItemIndent = -1;
+    TBlock<TView> FItemText;
+    THeld FItemHeld{};
+    TBlock<TView> FItemComment;
 };
 
 // Makes the entries the reader tells about, in a pool or (none) on the heap
-// with strings of their own. The closing block goes to the last section or,
-// without one, to headerless.
+// with strings of their own. The head and the closing block go to the
+// formatter's blocks.
 class TEntryMaker {
 public:
-    TEntryMaker(TIniEntryList& sections, TIniEntryPool* pool, QString& headerless,
-                QLatin1StringView& headerlessAscii)
+    TEntryMaker(TIniEntryList& sections, TIniEntryPool* pool, TKeptBlock& head, TKeptBlock& closing)
         : FSections(sections)
         , FPool(pool)
-        , FHeaderless(headerless)
-        , FHeaderlessAscii(headerlessAscii) {}
+        , FHead(head)
+        , FClosing(closing) {}
 
-    template <typename TView, typename TKeep>
-    void Section(TView /*line*/, TKeep keep, TBlock<TView> comment) {
+    template <typename TView, typename THeld>
+    void Section(TView /*line*/, const THeld& held, TBlock<TView> comment) {
         Finish();
-        auto section = Make<TIniSection>(comment, keep());
+        auto section = Make<TIniSection>(comment, held);
         FCurrent = section.get();
         FSections.Add(std::move(section));
     }
-    template <typename TView, typename TKeep>
-    void Item(TView /*line*/, TKeep keep, TBlock<TView> comment) {
-        FItems.push_back(Make<TIniItem>(comment, keep()));
+    template <typename TView, typename THeld>
+    void Item(TBlock<TView> text, THeld held, TBlock<TView> comment) {
+        if (text.Joined.isNull())
+            FItems.push_back(Make<TIniItem>(comment, held));
+        else if constexpr (std::is_same_v<TView, QStringView>)
+            FItems.push_back(Make<TIniItem>(comment, std::move(text.Joined)));
+        else
+            FItems.push_back(Make<TIniItem>(comment, FPool->Keep(std::move(text.Joined))));
+    }
+    template <typename TView>
+    void Head(TBlock<TView> head) {
+        Keep(FHead, head);
     }
     template <typename TView>
     void End(TBlock<TView> closing) {
         Finish();
-        if constexpr (std::is_same_v<TView, QStringView>) {
-            QString block = StringOf(closing);
-            if (FCurrent)
-                FCurrent->SetClosing(block);
-            else
-                FHeaderless = block;
-        } else {
-            const QLatin1StringView block = Kept(closing);
-            if (FCurrent)
-                FCurrent->SetClosing(block);
-            else
-                FHeaderlessAscii = block;
-        }
+        Keep(FClosing, closing);
     }
 
 private:
@@ -210,6 +284,11 @@ private:
         for (std::unique_ptr<TIniItem>& item : FItems)
             items.Add(std::move(item));
         FItems.clear();
+    }
+
+    void Keep(TKeptBlock& kept, TBlock<QStringView>& block) const { kept.Wide = StringOf(block); }
+    void Keep(TKeptBlock& kept, TBlock<QLatin1StringView>& block) const {
+        kept.Ascii = Kept(block);
     }
 
     // An entry of line with comment, placed in the pool or made on the heap.
@@ -241,8 +320,8 @@ private:
 
     TIniEntryList& FSections;
     TIniEntryPool* FPool;
-    QString& FHeaderless;
-    QLatin1StringView& FHeaderlessAscii;
+    TKeptBlock& FHead;
+    TKeptBlock& FClosing;
     TIniSection* FCurrent = nullptr;
     std::vector<std::unique_ptr<TIniItem>> FItems; // of FCurrent, not yet handed over
 };
@@ -260,19 +339,21 @@ public:
     explicit TUnsortedWriter(TLineSink& sink)
         : FSink(sink) {}
 
-    template <typename TView, typename TKeep>
-    void Section(TView line, TKeep /*keep*/, const TBlock<TView>& comment) {
+    template <typename TView>
+    void Section(TView line, TView /*held*/, const TBlock<TView>& comment) {
         CheckHeader(line);
         if (FInSection)
             FSink.AppendLine(QStringView());
-        Item(line, nullptr, comment);
+        AppendEntry(line, comment);
         FInSection = true;
     }
-    template <typename TView, typename TKeep>
-    void Item(TView line, TKeep /*keep*/, const TBlock<TView>& comment) {
-        if (!comment.Text.isEmpty())
-            Append(comment.Text);
-        Append(line);
+    template <typename TView>
+    void Item(const TBlock<TView>& text, TView /*held*/, const TBlock<TView>& comment) {
+        AppendEntry(text.Text, comment);
+    }
+    template <typename TView>
+    void Head(const TBlock<TView>& head) {
+        Append(head.Text);
     }
     template <typename TView>
     void End(const TBlock<TView>& closing) {
@@ -283,6 +364,12 @@ public:
     }
 
 private:
+    template <typename TView>
+    void AppendEntry(TView line, const TBlock<TView>& comment) {
+        if (!comment.Text.isEmpty())
+            Append(comment.Text);
+        Append(line);
+    }
     template <typename TView>
     void Append(TView line) {
         if constexpr (std::is_same_v<TView, QLatin1StringView>)
@@ -299,17 +386,20 @@ private:
 // into their lines, in file order; the items of section s from ItemStarts[s] on.
 class TNameReader {
 public:
-    template <typename TView, typename TKeep>
-    void Section(TView line, TKeep /*keep*/, const TBlock<TView>& /*comment*/) {
+    template <typename TView>
+    void Section(TView line, TView /*held*/, const TBlock<TView>& /*comment*/) {
         CheckHeader(line);
         Sections.push_back(line.sliced(1, line.size() - 2));
         ItemStarts.push_back(Items.size());
     }
-    template <typename TView, typename TKeep>
-    void Item(TView line, TKeep /*keep*/, const TBlock<TView>& /*comment*/) {
+    // line is the item's own line in the text; text may be a joined copy.
+    template <typename TView>
+    void Item(const TBlock<TView>& /*text*/, TView line, const TBlock<TView>& /*comment*/) {
         const auto* units = UnitsOf(line);
         Items.push_back(line.first(std::find(units, units + line.size(), u'=') - units));
     }
+    template <typename TView>
+    void Head(const TBlock<TView>& /*head*/) {}
     template <typename TView>
     void End(const TBlock<TView>& /*closing*/) {}
 
@@ -516,8 +606,8 @@ void TDovUvavOdovaveva::LoadFrom(const QString& fileName) {
 
 void TDovUvavOdovaveva::Assign(const QStringList& lines) {
     Clear();
-    TEntryMaker maker(FSections, nullptr, FHeaderless, FHeaderlessAscii);
-    TIniReader<TEntryMaker, QStringView> reader(maker);
+    TEntryMaker maker(FSections, nullptr, FHead, FClosing);
+    TIniReader<TEntryMaker, QStringView, QString> reader(maker, FContinuations);
     for (const QString& line : lines)
         reader.Take(line, [&line] { return line; });
     reader.End();
@@ -527,18 +617,21 @@ void TDovUvavOdovaveva::AssignText(const TTextLines& lines) {
     Clear();
     FText = OwningText(lines);
     FPool = std::make_unique<TIniEntryPool>();
-    TEntryMaker maker(FSections, FPool.get(), FHeaderless, FHeaderlessAscii);
-    FText.Visit([&maker](auto text) {
+    TEntryMaker maker(FSections, FPool.get(), FHead, FClosing);
+    FText.Visit([this, &maker](auto text) {
         using TView = decltype(text);
-        TIniReader<TEntryMaker, TView> reader(maker);
         TLineSplitterOf<TView> lines(text);
-        for (TView line; lines.Next(line);) {
-            if constexpr (std::is_same_v<TView, QStringView>)
+        if constexpr (std::is_same_v<TView, QStringView>) {
+            TIniReader<TEntryMaker, TView, QString> reader(maker, FContinuations);
+            for (TView line; lines.Next(line);)
                 reader.Take(line, [line] { return ViewString(line); });
-            else
+            reader.End();
+        } else {
+            TIniReader<TEntryMaker, TView, TView> reader(maker, FContinuations);
+            for (TView line; lines.Next(line);)
                 reader.Take(line, [line] { return line; });
+            reader.End();
         }
-        reader.End();
     });
 }
 
@@ -547,21 +640,22 @@ void TDovUvavOdovaveva::Clear() {
     FSections.Clear();
     FPool.reset();
     FText = TTextLines();
-    FHeaderless.clear();
-    FHeaderlessAscii = QLatin1StringView();
+    FHead = TKeptBlock();
+    FClosing = TKeptBlock();
 }
 
 namespace {
 
-// Tells the reader for receiver about the lines, in the form the text is kept in.
+// Tells the reader for receiver about the lines, in the form the text is
+// kept in; an entry's line is held as its view.
 template <typename TReceiver>
-void ReadLines(const TTextLines& lines, TReceiver& receiver) {
-    lines.Visit([&receiver](auto text) {
+void ReadLines(const TTextLines& lines, TReceiver& receiver, TContinuations continuations) {
+    lines.Visit([&receiver, continuations](auto text) {
         using TView = decltype(text);
-        TIniReader<TReceiver, TView> reader(receiver);
+        TIniReader<TReceiver, TView, TView> reader(receiver, continuations);
         TLineSplitterOf<TView> split(text);
         for (TView line; split.Next(line);)
-            reader.Take(line, nullptr);
+            reader.Take(line, [line] { return line; });
         reader.End();
     });
 }
@@ -589,9 +683,10 @@ void TDovUvavOdovaveva::CheckText(const TTextLines& lines) {
     });
 }
 
-void TDovUvavOdovaveva::WriteUnsorted(const TTextLines& lines, TLineSink& sink) {
+void TDovUvavOdovaveva::WriteUnsorted(const TTextLines& lines, TLineSink& sink,
+                                      TContinuations continuations) {
     TUnsortedWriter writer(sink);
-    ReadLines(lines, writer);
+    ReadLines(lines, writer, continuations);
 }
 
 bool TDovUvavOdovaveva::GivesNoLines(const TTextLines& lines) {
@@ -691,6 +786,9 @@ int TDovUvavOdovaveva::SortWorkersAvailable() {
 
 void TDovUvavOdovaveva::AssignTo(QStringList& lines) const {
     lines.clear();
+    if (!FHead.IsEmpty())
+        lines.append(Head());
+    const TIniEntryAbstract* last = FSections.Count() > 0 ? FSections.GetLastItem() : nullptr;
     WalkOutput(
         FSections,
         [&lines](const TIniEntryAbstract& entry) {
@@ -698,9 +796,9 @@ void TDovUvavOdovaveva::AssignTo(QStringList& lines) const {
                 lines.append(entry.Comment());
             lines.append(entry.Line());
         },
-        [&lines](const TIniSection& section) {
-            if (!section.ClosingView().isEmpty())
-                lines.append(section.Closing());
+        [this, &lines, last](const TIniSection& section) {
+            if (&section == last && !FClosing.IsEmpty())
+                lines.append(Closing());
             lines.append(QString());
         });
     if (!HeaderlessView().isEmpty())
@@ -708,6 +806,9 @@ void TDovUvavOdovaveva::AssignTo(QStringList& lines) const {
 }
 
 void TDovUvavOdovaveva::WriteTo(TLineSink& sink) const {
+    if (!FHead.IsEmpty())
+        sink.AppendAnyLine(HeadView());
+    const TIniEntryAbstract* last = FSections.Count() > 0 ? FSections.GetLastItem() : nullptr;
     WalkOutput(
         FSections,
         [&sink](const TIniEntryAbstract& entry) {
@@ -715,9 +816,9 @@ void TDovUvavOdovaveva::WriteTo(TLineSink& sink) const {
                 sink.AppendAnyLine(entry.CommentView());
             sink.AppendAnyLine(entry.LineView());
         },
-        [&sink](const TIniSection& section) {
-            if (!section.ClosingView().isEmpty())
-                sink.AppendAnyLine(section.ClosingView());
+        [this, &sink, last](const TIniSection& section) {
+            if (&section == last && !FClosing.IsEmpty())
+                sink.AppendAnyLine(ClosingView());
             sink.AppendLine(QStringView());
         });
     if (!HeaderlessView().isEmpty())
@@ -747,6 +848,11 @@ bool TIniOutputLines::Next(QAnyStringView& line) {
                 return true;
             FInBlock = false;
         }
+        if (!FStarted) {
+            FStarted = true;
+            StartBlock(FFormatter.HeadView());
+            continue;
+        }
         const TIniEntryList& sections = FFormatter.Sections();
         if (FSection >= sections.Count()) {
             if (FEnded)
@@ -768,10 +874,15 @@ bool TIniOutputLines::Next(QAnyStringView& line) {
                 continue;
             }
             line = at->LineView();
-            return true;
+            // An item may hold its continuation lines.
+            if (entry == 0 || !HoldsBreak(line))
+                return true;
+            StartBlock(line);
+            continue;
         }
         if (step == entrySteps) {
-            StartBlock(section->ClosingView());
+            if (FSection == sections.Count() - 1)
+                StartBlock(FFormatter.ClosingView());
             continue;
         }
         FStep = 0;
@@ -845,10 +956,10 @@ TIniTemplateNames::TIniTemplateNames(const TDovUvavOdovaveva& templ) {
     Take(sections, itemStarts, items);
 }
 
-TIniTemplateNames::TIniTemplateNames(const TTextLines& lines)
+TIniTemplateNames::TIniTemplateNames(const TTextLines& lines, TContinuations continuations)
     : FNamesText(OwningText(lines)) {
     TNameReader names;
-    ReadLines(FNamesText, names);
+    ReadLines(FNamesText, names, continuations);
     Take(names.Sections, names.ItemStarts, names.Items);
 }
 
