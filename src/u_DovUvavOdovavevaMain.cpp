@@ -86,6 +86,11 @@ void TDovUvavOdovavevaMain::RegisterOptions() {
     FGetOpt->RegisterOption(QStringLiteral("template"),
                             Translate(QStringLiteral("Template file for sorting by template")),
                             true);
+    FGetOpt->RegisterOption(
+        QStringLiteral("Continuations"),
+        Translate(QStringLiteral("Indented lines after an item continue it. Possible values: "
+                                 "indent, none (default: indent)")),
+        true);
     RegisterFormatterModeOptions(*FGetOpt);
     // The modes that take files take any number of them, and report on the
     // standard streams whatever the console decision says.
@@ -150,6 +155,8 @@ TFormatSettings TDovUvavOdovavevaMain::ReadFormatSettings() const {
         settings.ItemIdx = SortValueIndex(QStringLiteral("SortItems"), value);
     if (FGetOpt->OptionPassed(QStringLiteral("LineBreaks"), value))
         settings.LineBreaks = LineBreaksValue(value);
+    if (FGetOpt->OptionPassed(QStringLiteral("Continuations"), value))
+        settings.Continuations = ContinuationsValue(value);
     return settings;
 }
 
@@ -161,6 +168,8 @@ int TDovUvavOdovavevaMain::RunWindow() {
     QString value;
     if (FGetOpt->OptionPassed(QStringLiteral("LineBreaks"), value))
         window->SetLineBreaks(LineBreaksValue(value));
+    if (FGetOpt->OptionPassed(QStringLiteral("Continuations"), value))
+        window->SetContinuations(ContinuationsValue(value));
     if (FGetOpt->ParamPassed(QStringLiteral("SrcFile"), value)) {
         const QString source = FileNameFromCommandLine(value);
         if (IsStandardStream(source))

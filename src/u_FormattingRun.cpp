@@ -107,15 +107,16 @@ class TFormattingRun::TPreview {
 public:
     explicit TPreview(std::unique_ptr<TDovUvavOdovaveva> sorted)
         : FFormatter(std::move(sorted)) {}
-    explicit TPreview(TTextLines unsorted)
-        : FUnsorted(std::move(unsorted)) {}
+    TPreview(TTextLines unsorted, TContinuations continuations)
+        : FUnsorted(std::move(unsorted))
+        , FContinuations(continuations) {}
 
     // The output as AssignTo gives it: a comment block as one piece.
     void WriteTo(TLineSink& sink) const {
         if (FFormatter)
             FFormatter->WriteTo(sink);
         else
-            TDovUvavOdovaveva::WriteUnsorted(FUnsorted, sink);
+            TDovUvavOdovaveva::WriteUnsorted(FUnsorted, sink, FContinuations);
     }
     bool IsEmpty() const {
         if (FFormatter)
@@ -138,6 +139,7 @@ public:
     const TDovUvavOdovaveva& Formatter() const {
         if (!FFormatter) {
             FFormatter = std::make_unique<TDovUvavOdovaveva>();
+            FFormatter->SetContinuations(FContinuations);
             FFormatter->AssignText(FUnsorted);
         }
         return *FFormatter;
@@ -146,6 +148,7 @@ public:
 private:
     mutable std::unique_ptr<TDovUvavOdovaveva> FFormatter;
     TTextLines FUnsorted;
+    TContinuations FContinuations = TContinuations::Indent;
 };
 
 namespace {
@@ -421,6 +424,16 @@ void TFormattingRun::ChangeModes(TIniSortMode sections, TIniSortMode items, TRun
         ComputePreview();
 }
 
+void TFormattingRun::SetContinuations(TContinuations value) {
+    if (value == FContinuations)
+        return;
+    FContinuations = value;
+    if (FDeferRuns)
+        FRunPending = true;
+    else
+        ComputePreview();
+}
+
 void TFormattingRun::SetDeferRuns(bool value) {
     FDeferRuns = value;
     if (!value)
@@ -509,16 +522,18 @@ bool TFormattingRun::RunComputePreview() {
         }
         // Only its names are needed, so no entries are made; the lines read
         // a moment ago give them and tell the line of a failure.
-        ParseLinesOf(FTemplateFileName, FTemplateLines, [&] { templ.emplace(FTemplateLines); });
+        ParseLinesOf(FTemplateFileName, FTemplateLines,
+                     [&] { templ.emplace(FTemplateLines, FContinuations); });
     }
     if (FSectionMode == ismUnsorted && FItemMode == ismUnsorted) {
         // Nothing to sort: the output is read from the source lines when written.
         ParseLinesOf(FSourceLinesFile, FSourceLines,
                      [&] { TDovUvavOdovaveva::CheckText(FSourceLines); });
-        SetPreview(std::make_unique<TPreview>(FSourceLines));
+        SetPreview(std::make_unique<TPreview>(FSourceLines, FContinuations));
         return true;
     }
     auto source = std::make_unique<TDovUvavOdovaveva>();
+    source->SetContinuations(FContinuations);
     ParseLinesOf(FSourceLinesFile, FSourceLines, [&] {
         source->AssignText(FSourceLines);
         SortSections(*source, templ ? &*templ : nullptr);

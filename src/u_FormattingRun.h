@@ -1,5 +1,6 @@
 #pragma once
 
+#include "libs/jxkit/DovUvavOdovaveva/u_jxContinuations.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/LineSource.h"
 #include "platform/rtl/TextFile.h"
@@ -115,6 +116,7 @@ public:
     TIniSortMode SectionMode() const { return FSectionMode; }
     TIniSortMode ItemMode() const { return FItemMode; }
     TLineBreakMode LineBreaks() const { return FLineBreaks; }
+    TContinuations Continuations() const { return FContinuations; }
     // The break the preview is written with, for the source held now.
     TLineBreak OutputLineBreak() const;
 
@@ -140,6 +142,9 @@ public:
     QByteArray PreviewBytes() const;
     // How every saved line ends; takes effect at the next save.
     void SetLineBreaks(TLineBreakMode value) { FLineBreaks = value; }
+    // How the source and the template read continuation lines. A change runs
+    // ComputePreview at once, as a change of mode does.
+    void SetContinuations(TContinuations value);
 
     // Loads the source lines from fileName (without setting SrcFileName) and
     // runs ComputePreview.
@@ -209,6 +214,7 @@ private:
     TIniSortMode FSectionMode = ismAlpha;
     TIniSortMode FItemMode = ismAlpha;
     TLineBreakMode FLineBreaks = lbmCrLf;
+    TContinuations FContinuations = TContinuations::Indent;
     int FSortWorkers = 1;
     bool FDeferRuns = false;
     bool FRunPending = false;

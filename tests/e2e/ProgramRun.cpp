@@ -18,6 +18,8 @@ const QString UsageText = QStringLiteral(
     "Options:\n"
     "--check           : Print the names of the files given that formatting would change, writing "
     "nothing (exit code 0: none, 1: some, 2: failure)\n"
+    "--Continuations=value : Indented lines after an item continue it. Possible values: indent, "
+    "none (default: indent)\n"
     "--diff            : Print a unified diff of each file given against its formatted form (exit "
     "codes as --check)\n"
     "--help\n"
