@@ -91,6 +91,11 @@ void TDovUvavOdovavevaMain::RegisterOptions() {
         Translate(QStringLiteral("Indented lines after an item continue it. Possible values: "
                                  "indent, none (default: indent)")),
         true);
+    FGetOpt->RegisterOption(
+        QStringLiteral("fast"),
+        Translate(QStringLiteral("Write without reading the output back first to check that it "
+                                 "holds every entry of the source")),
+        false);
     RegisterFormatterModeOptions(*FGetOpt);
     // The modes that take files take any number of them, and report on the
     // standard streams whatever the console decision says.
@@ -157,6 +162,7 @@ TFormatSettings TDovUvavOdovavevaMain::ReadFormatSettings() const {
         settings.LineBreaks = LineBreaksValue(value);
     if (FGetOpt->OptionPassed(QStringLiteral("Continuations"), value))
         settings.Continuations = ContinuationsValue(value);
+    settings.CheckOutput = FGetOpt->OptionPassed(QStringLiteral("fast"), nullptr) == 0;
     return settings;
 }
 
@@ -170,6 +176,7 @@ int TDovUvavOdovavevaMain::RunWindow() {
         window->SetLineBreaks(LineBreaksValue(value));
     if (FGetOpt->OptionPassed(QStringLiteral("Continuations"), value))
         window->SetContinuations(ContinuationsValue(value));
+    window->SetCheckOutput(FGetOpt->OptionPassed(QStringLiteral("fast"), nullptr) == 0);
     if (FGetOpt->ParamPassed(QStringLiteral("SrcFile"), value)) {
         const QString source = FileNameFromCommandLine(value);
         if (IsStandardStream(source))

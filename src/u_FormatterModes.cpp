@@ -83,6 +83,7 @@ void ApplySettings(TFormattingRun& run, const TFormatSettings& settings) {
         run.SetSortItems(settings.ItemIdx);
     run.SetLineBreaks(settings.LineBreaks);
     run.SetContinuations(settings.Continuations);
+    run.SetCheckOutput(settings.CheckOutput);
 }
 
 void ComputePreview(TFormattingRun& run) {

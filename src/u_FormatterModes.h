@@ -32,6 +32,7 @@ struct TFormatSettings {
     int ItemIdx = -1;     // for SetSortItems; -1 keeps the default
     TLineBreakMode LineBreaks = lbmCrLf;
     TContinuations Continuations = TContinuations::Indent;
+    bool CheckOutput = true; // --fast turns the check before every write off
 };
 // Reads the settings; raises for an invalid value.
 using TReadSettings = std::function<TFormatSettings()>;

@@ -1,6 +1,7 @@
 #include "src/u_FormattingRun.h"
 
 #include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
+#include "libs/jxkit/DovUvavOdovaveva/u_jxOutputCheck.h"
 #include "libs/jxkit/src/u_jxTranslator.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
@@ -485,10 +486,21 @@ QByteArray TFormattingRun::PreviewBytes() const {
 }
 
 TLineWriter TFormattingRun::PreviewWriter() const {
-    return [this](TLineSink& sink) {
+    TLineWriter write = [this](TLineSink& sink) {
         if (FPreview)
             FPreview->WriteTo(sink);
     };
+    if (!FCheckOutput)
+        return write;
+    const TOutputOrder order{FSectionMode != ismUnsorted, FItemMode != ismUnsorted};
+    return CheckedWriter(std::move(write), FSourceLines, order, FContinuations, [this] {
+        throw EOutputCheckFailed(
+            Format(Translate(QStringLiteral(
+                       "The formatted output of \"%s\" does not hold what the file holds (an "
+                       "entry was lost, moved or changed): nothing was written. This is a fault "
+                       "of the program; please report it.")),
+                   {QFileInfo(FSourceLinesFile).absoluteFilePath()}));
+    });
 }
 
 bool TFormattingRun::LoadSourceAndPreview(const QString& fileName) {

@@ -44,6 +44,10 @@ private:
     int FLine;
 };
 
+// The preview, read back before it was written, did not hold what its
+// source holds: nothing was written.
+JX_DECLARE_EXCEPTION(EOutputCheckFailed, Exception)
+
 // The line break written after every line of the preview.
 enum TLineBreakMode : int {
     lbmCrLf,   // CR LF
@@ -145,6 +149,11 @@ public:
     // How the source and the template read continuation lines. A change runs
     // ComputePreview at once, as a change of mode does.
     void SetContinuations(TContinuations value);
+    // Whether the preview is read back before it is saved or handed out as
+    // bytes, and must hold every entry of the source in an order the modes
+    // allow; when it does not, EOutputCheckFailed is raised and nothing is
+    // written. On at start.
+    void SetCheckOutput(bool value) { FCheckOutput = value; }
 
     // Loads the source lines from fileName (without setting SrcFileName) and
     // runs ComputePreview.
@@ -215,6 +224,7 @@ private:
     TIniSortMode FItemMode = ismAlpha;
     TLineBreakMode FLineBreaks = lbmCrLf;
     TContinuations FContinuations = TContinuations::Indent;
+    bool FCheckOutput = true;
     int FSortWorkers = 1;
     bool FDeferRuns = false;
     bool FRunPending = false;

@@ -39,6 +39,8 @@ public:
     void SetLineBreaks(TLineBreakMode value);
     // How continuation lines are read; a change runs the formatting.
     void SetContinuations(TContinuations value);
+    // Whether every save reads its output back first (TFormattingRun::SetCheckOutput).
+    void SetCheckOutput(bool value);
     // Sets the template name; loads nothing and runs nothing.
     void SetTemplate(const QString& value);
     // 0 unsorted, 2 by template, any other value alphabetical; a change

@@ -8,7 +8,7 @@ _jxDovUvavOdovaveva_options=(
     --help -h -H '-?'
     --version
     --StartupLog= --SortSections= --SortItems= --template= --LineBreaks= --Continuations=
-    --check --diff --inplace
+    --check --diff --inplace --fast
     -- -
 )
 

@@ -22,6 +22,8 @@ const QString UsageText = QStringLiteral(
     "none (default: indent)\n"
     "--diff            : Print a unified diff of each file given against its formatted form (exit "
     "codes as --check)\n"
+    "--fast            : Write without reading the output back first to check that it holds "
+    "every entry of the source\n"
     "--help\n"
     "-?\n"
     "-h\n"

@@ -48,7 +48,7 @@ complete_line() {
     printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort
 }
 
-all_options='--,--Continuations=,--LineBreaks=,--SortItems=,--SortSections=,--StartupLog=,--check,--diff,--help,--inplace,--template=,--version,-,-H,-\?,-h'
+all_options='--,--Continuations=,--LineBreaks=,--SortItems=,--SortSections=,--StartupLog=,--check,--diff,--fast,--help,--inplace,--template=,--version,-,-H,-\?,-h'
 all_files='-dash.ini,a.ini,b.txt,my file.ini,sub'
 
 # mode | command line | expected candidates, comma-separated
