@@ -126,11 +126,26 @@ void CheckHeader(TView line) {
         TIniSection section(QAnyStringView(line).toString());
 }
 
+// Whether an item of line without a comment, written right after an item
+// of previous, would read back as a continuation of it: then an empty line
+// stands between them.
+bool NeedsGap(const TIniEntryAbstract& previous, const TIniEntryAbstract& item,
+              TContinuations continuations) {
+    if (continuations != TContinuations::Indent || !item.CommentView().isEmpty())
+        return false;
+    return VisitText(item.LineView(), [&previous](auto line) {
+        const qsizetype indent =
+            VisitText(previous.LineView(), [](auto view) { return Indentation(view); });
+        return ContinuesItem(line, indent);
+    });
+}
+
 // Writes what the entries the reader tells about give as output, in file order.
 class TUnsortedWriter {
 public:
-    explicit TUnsortedWriter(TLineSink& sink)
-        : FSink(sink) {}
+    TUnsortedWriter(TLineSink& sink, TContinuations continuations)
+        : FSink(sink)
+        , FContinuations(continuations) {}
 
     template <typename TView>
     void Section(TView line, TView /*held*/, const TBlock<TView>& comment) {
@@ -139,10 +154,15 @@ public:
             FSink.AppendLine(QStringView());
         AppendEntry(line, comment);
         FInSection = true;
+        FPreviousItem = -1;
     }
     template <typename TView>
-    void Item(const TBlock<TView>& text, TView /*held*/, const TBlock<TView>& comment) {
+    void Item(const TBlock<TView>& text, TView line, const TBlock<TView>& comment) {
+        if (comment.Text.isEmpty() && FPreviousItem >= 0 &&
+            FContinuations == TContinuations::Indent && ContinuesItem(line, FPreviousItem))
+            FSink.AppendLine(QStringView());
         AppendEntry(text.Text, comment);
+        FPreviousItem = Indentation(line);
     }
     template <typename TView>
     void Head(const TBlock<TView>& head) {
@@ -172,7 +192,9 @@ private:
     }
 
     TLineSink& FSink;
+    const TContinuations FContinuations;
     bool FInSection = false;
+    qsizetype FPreviousItem = -1; // the indentation of the item written last, -1: none
 };
 
 // Keeps the names of the sections and items the reader tells about, as views
@@ -201,12 +223,14 @@ public:
     std::vector<QAnyStringView> Items;
 };
 
-// Calls entryOut for every entry in output order and sectionEnd(section)
+// Calls entryOut for every entry in output order, gapOut() before an item
+// that needs an empty line before it (NeedsGap), and sectionEnd(section)
 // after the items of each section. Sorted, the entries are visited far from
 // the order in which they were made and last read: each is asked for a few
 // steps ahead, and then its line, so the wait for memory overlaps the work.
-template <typename TEntryOut, typename TSectionEnd>
-void WalkOutput(const TIniEntryList& sections, TEntryOut entryOut, TSectionEnd sectionEnd) {
+template <typename TEntryOut, typename TGapOut, typename TSectionEnd>
+void WalkOutput(const TIniEntryList& sections, TContinuations continuations, TEntryOut entryOut,
+                TGapOut gapOut, TSectionEnd sectionEnd) {
     constexpr int Ahead = 8;
     for (int s = 0, sectionCount = sections.Count(); s < sectionCount; ++s) {
         const auto* section = static_cast<const TIniSection*>(sections.Items(s));
@@ -222,6 +246,8 @@ void WalkOutput(const TIniEntryList& sections, TEntryOut entryOut, TSectionEnd s
                 PrefetchForReading(items.Items(i + Ahead));
             if (i + Ahead / 2 < count)
                 PrefetchForReading(items.Items(i + Ahead / 2)->LineView().data());
+            if (i > 0 && NeedsGap(*items.Items(i - 1), *items.Items(i), continuations))
+                gapOut();
             entryOut(*items.Items(i));
         }
         sectionEnd(*section);
@@ -478,7 +504,7 @@ void TDovUvavOdovaveva::CheckText(const TTextLines& lines) {
 
 void TDovUvavOdovaveva::WriteUnsorted(const TTextLines& lines, TLineSink& sink,
                                       TContinuations continuations) {
-    TUnsortedWriter writer(sink);
+    TUnsortedWriter writer(sink, continuations);
     ReadLines(lines, writer, continuations);
 }
 
@@ -583,12 +609,13 @@ void TDovUvavOdovaveva::AssignTo(QStringList& lines) const {
         lines.append(Head());
     const TIniEntryAbstract* last = FSections.Count() > 0 ? FSections.GetLastItem() : nullptr;
     WalkOutput(
-        FSections,
+        FSections, FContinuations,
         [&lines](const TIniEntryAbstract& entry) {
             if (!entry.CommentView().isEmpty())
                 lines.append(entry.Comment());
             lines.append(entry.Line());
         },
+        [&lines] { lines.append(QString()); },
         [this, &lines, last](const TIniSection& section) {
             if (&section == last && !FClosing.IsEmpty())
                 lines.append(Closing());
@@ -603,12 +630,13 @@ void TDovUvavOdovaveva::WriteTo(TLineSink& sink) const {
         sink.AppendAnyLine(HeadView());
     const TIniEntryAbstract* last = FSections.Count() > 0 ? FSections.GetLastItem() : nullptr;
     WalkOutput(
-        FSections,
+        FSections, FContinuations,
         [&sink](const TIniEntryAbstract& entry) {
             if (!entry.CommentView().isEmpty())
                 sink.AppendAnyLine(entry.CommentView());
             sink.AppendAnyLine(entry.LineView());
         },
+        [&sink] { sink.AppendLine(QStringView()); },
         [this, &sink, last](const TIniSection& section) {
             if (&section == last && !FClosing.IsEmpty())
                 sink.AppendAnyLine(ClosingView());
@@ -663,6 +691,11 @@ bool TIniOutputLines::Next(QAnyStringView& line) {
             const int entry = int(step / 2);
             const TIniEntryAbstract* at = entry == 0 ? section : section->Items().Items(entry - 1);
             if (step % 2 == 0) {
+                if (entry >= 2 &&
+                    NeedsGap(*section->Items().Items(entry - 2), *at, FFormatter.Continuations())) {
+                    line = QStringView();
+                    return true;
+                }
                 StartBlock(at->CommentView());
                 continue;
             }

@@ -26,9 +26,14 @@ std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
     return x;
 }
 
-template <typename TView>
-std::uint64_t HashOf(TView text) {
-    return qHashBits(UnitsOf(text), std::size_t(text.size()) * sizeof(*UnitsOf(text)), 1);
+// The same for a text in either width: that of its UTF-16 units.
+std::uint64_t HashOf(QStringView text) {
+    return qHashBits(text.utf16(), std::size_t(text.size()) * sizeof(char16_t), 1);
+}
+std::uint64_t HashOf(QLatin1StringView text) {
+    QVarLengthArray<char16_t, 256> wide(text.size());
+    std::copy(UnitsOf(text), UnitsOf(text) + text.size(), wide.data());
+    return HashOf(QStringView(wide.data(), wide.size()));
 }
 
 // The hash of a name lower-cased as names compare (only "A" to "Z").
@@ -104,12 +109,15 @@ public:
     explicit TPrintMaker(TOutputOrder order)
         : FOrder(order) {}
 
-    void Head(const TBlock<TView>& head) { FPrint.Head = Mix(1, HashOf(head.Text)); }
+    void Head(const TBlock<TView>& head) { FPrint.HeadText = QAnyStringView(head.Text).toString(); }
     void Section(TView line, TView /*held*/, const TBlock<TView>& comment) {
         EndSection();
         FInSection = true;
         FName = NameKey(line.sliced(1, line.size() - 2));
-        FEntry = Mix(HashOf(line), HashOf(comment.Text));
+        FLine = HashOf(line);
+        FComment = HashOf(comment.Text);
+        if (FPrint.Sections.empty())
+            FPrint.FirstHasComment = !comment.Text.isEmpty();
         FItems = 0;
         FCount = 0;
         FItemNames.Reset();
@@ -129,13 +137,20 @@ public:
     }
     void End(const TBlock<TView>& closing) {
         EndSection();
-        FPrint.Closing = Mix(2, HashOf(closing.Text));
+        FPrint.Closing = HashOf(closing.Text);
     }
 
     TIniPrint Take() {
+        FPrint.SectionsSorted = FOrder.SectionsSorted;
         if (FOrder.SectionsSorted)
             std::sort(FPrint.Sections.begin(), FPrint.Sections.end());
         return std::move(FPrint);
+    }
+
+    // The number of a section.
+    static std::uint64_t SectionPrint(std::uint64_t name, std::uint64_t line, std::uint64_t comment,
+                                      std::uint64_t items, std::uint64_t count) {
+        return Mix(Mix(name, Mix(line, comment)), Mix(items, count));
     }
     void SetForeign() { FPrint.Foreign = true; }
 
@@ -145,7 +160,14 @@ private:
             return;
         const std::uint64_t name =
             FOrder.SectionsSorted ? Mix(FName, FSectionNames.Next(FName)) : FName;
-        FPrint.Sections.push_back(Mix(Mix(name, FEntry), Mix(FItems, FCount)));
+        FPrint.Sections.push_back(SectionPrint(name, FLine, FComment, FItems, FCount));
+        if (FPrint.Sections.size() == 1) {
+            FPrint.First = FPrint.Sections.front();
+            FPrint.FirstWithComment = [name, line = FLine, items = FItems,
+                                       count = FCount](std::uint64_t comment) {
+                return SectionPrint(name, line, comment, items, count);
+            };
+        }
     }
 
     const TOutputOrder FOrder;
@@ -154,7 +176,8 @@ private:
     TOccurrences FItemNames;
     bool FInSection = false;
     std::uint64_t FName = 0;
-    std::uint64_t FEntry = 0;
+    std::uint64_t FLine = 0;
+    std::uint64_t FComment = 0;
     std::uint64_t FItems = 0;
     std::uint64_t FCount = 0;
 };
@@ -287,6 +310,24 @@ constexpr qsizetype LargeSource = qsizetype(1) << 20;
 
 } // namespace
 
+bool HoldsEntriesOf(const TIniPrint& output, const TIniPrint& source) {
+    if (output.Foreign || source.Foreign || output.Closing != source.Closing)
+        return false;
+    if (output.HeadText == source.HeadText)
+        return output.Sections == source.Sections;
+    // The head read back may hold the comment of the first section behind it.
+    const QString joint = source.HeadText + QLatin1StringView("\r\n");
+    if (source.HeadText.isEmpty() || output.FirstHasComment || !output.FirstWithComment ||
+        !output.HeadText.startsWith(joint))
+        return false;
+    std::vector<std::uint64_t> sections = output.Sections;
+    const auto first = std::find(sections.begin(), sections.end(), output.First);
+    *first = output.FirstWithComment(HashOf(QStringView(output.HeadText).sliced(joint.size())));
+    if (output.SectionsSorted)
+        std::sort(sections.begin(), sections.end());
+    return sections == source.Sections;
+}
+
 TIniPrint IniPrintOf(const TTextLines& source, TOutputOrder order, TContinuations continuations) {
     return source.Visit([order, continuations](auto text) {
         using TView = decltype(text);
@@ -302,8 +343,8 @@ TIniPrint IniPrintOf(const TTextLines& source, TOutputOrder order, TContinuation
 
 bool OutputHoldsSource(const TTextLines& source, const TLineWriter& write, TOutputOrder order,
                        TContinuations continuations) {
-    return ReadBack(source, write, nullptr, order, continuations) ==
-           IniPrintOf(source, order, continuations);
+    return HoldsEntriesOf(ReadBack(source, write, nullptr, order, continuations),
+                          IniPrintOf(source, order, continuations));
 }
 
 TLineWriter CheckedWriter(TLineWriter write, const TTextLines& source, TOutputOrder order,
@@ -315,7 +356,7 @@ TLineWriter CheckedWriter(TLineWriter write, const TTextLines& source, TOutputOr
         auto expected =
             std::async(policy, [&] { return IniPrintOf(source, order, continuations); });
         const TIniPrint written = ReadBack(source, write, &sink, order, continuations);
-        if (written != expected.get())
+        if (!HoldsEntriesOf(written, expected.get()))
             failed();
     };
 }

@@ -3,6 +3,8 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxContinuations.h"
 #include "platform/rtl/TextFile.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -22,19 +24,28 @@ struct TOutputOrder {
 
 // The entries of a text read by the INI rules, summed up in a few numbers
 // per section (64-bit hashes: a difference goes unseen only where two of
-// them collide). Two prints are equal when their texts hold the same entries
-// in an order allowed.
+// them collide).
 struct TIniPrint {
-    std::uint64_t Head = 0;
+    QString HeadText;
     std::uint64_t Closing = 0;
     // One number per section: its name and the how-manieth of that name it
     // is, its header and comment, its items; sorted where sections may move.
     std::vector<std::uint64_t> Sections;
+    bool SectionsSorted = false;
+    // The number of the section read first, and it again with a comment of
+    // its own (its number is made from the hash of its comment).
+    std::uint64_t First = 0;
+    std::function<std::uint64_t(std::uint64_t commentHash)> FirstWithComment;
+    bool FirstHasComment = false;
     // A line of a width the source cannot hold was handed over.
     bool Foreign = false;
-
-    bool operator==(const TIniPrint&) const = default;
 };
+
+// Whether output, the print of an output, holds the entries of source, the
+// print of its source, in an order allowed. Behind the head of the output
+// stands the comment of the section it shows first: read back, the two are
+// one block, which counts as the head and that comment.
+bool HoldsEntriesOf(const TIniPrint& output, const TIniPrint& source);
 
 // The print of the lines of source.
 TIniPrint IniPrintOf(const TTextLines& source, TOutputOrder order, TContinuations continuations);
