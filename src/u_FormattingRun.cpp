@@ -516,9 +516,7 @@ std::shared_future<TIniPrint> TFormattingRun::SourcePrint() const {
     const TOutputOrder order = OutputOrder();
     const QAnyStringView text = FSourceLines.AnyText();
     if (FSourcePrint.valid() && FSourcePrintText.data() == text.data() &&
-        FSourcePrintText.size() == text.size() &&
-        FSourcePrintOrder.SectionsSorted == order.SectionsSorted &&
-        FSourcePrintOrder.ItemsSorted == order.ItemsSorted &&
+        FSourcePrintText.size() == text.size() && FSourcePrintOrder == order &&
         FSourcePrintContinuations == FContinuations)
         return FSourcePrint;
     return SourcePrintLater(FSourceLines, order, FContinuations);
@@ -545,10 +543,10 @@ bool TFormattingRun::ComputePreview() {
 bool TFormattingRun::RunComputePreview() {
     // A batch run reads the source for the check of its output while it sorts.
     if (FCheckOutput && FSortWorkers > 1) {
-        FSourcePrint = SourcePrintLater(FSourceLines, OutputOrder(), FContinuations);
         FSourcePrintText = FSourceLines.AnyText();
         FSourcePrintOrder = OutputOrder();
         FSourcePrintContinuations = FContinuations;
+        FSourcePrint = SourcePrintLater(FSourceLines, FSourcePrintOrder, FContinuations);
     }
     // Read whatever the modes, so a template that cannot be read always fails.
     SetTemplateLines(FTemplateFileName.isEmpty()

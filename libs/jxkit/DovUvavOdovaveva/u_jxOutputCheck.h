@@ -21,6 +21,8 @@
 struct TOutputOrder {
     bool SectionsSorted = false; // the sections may stand in another order
     bool ItemsSorted = false;    // the items of a section may stand in another order
+
+    bool operator==(const TOutputOrder&) const = default;
 };
 
 // The entries of a text read by the INI rules, summed up in a few numbers
