@@ -64,7 +64,8 @@ void ApplyEditorConfig(TFormatSettings& settings, const TEditorConfigSettings& c
         settings.ItemIdx = *config.ItemIdx;
     if (config.LineBreaks)
         settings.LineBreaks = *config.LineBreaks;
-    // config.Continuations is for the continuation setting of the run.
+    if (config.Continuations)
+        settings.Continuations = ContinuationsValue(*config.Continuations);
 }
 
 } // namespace
@@ -101,6 +102,16 @@ void TDovUvavOdovavevaMain::RegisterOptions() {
     FGetOpt->RegisterOption(QStringLiteral("template"),
                             Translate(QStringLiteral("Template file for sorting by template")),
                             true);
+    FGetOpt->RegisterOption(
+        QStringLiteral("Continuations"),
+        Translate(QStringLiteral("Indented lines after an item continue it. Possible values: "
+                                 "indent, none (default: indent)")),
+        true);
+    FGetOpt->RegisterOption(
+        QStringLiteral("fast"),
+        Translate(QStringLiteral("Write without reading the output back first to check that it "
+                                 "holds every entry of the source")),
+        false);
     RegisterFormatterModeOptions(*FGetOpt);
     FGetOpt->RegisterOption(
         QStringLiteral("stdin-filepath"),
@@ -205,6 +216,9 @@ TFormatSettings TDovUvavOdovavevaMain::ReadFormatSettings(const QString& fileNam
         settings.ItemIdx = SortValueIndex(QStringLiteral("SortItems"), value);
     if (FGetOpt->OptionPassed(QStringLiteral("LineBreaks"), value))
         settings.LineBreaks = LineBreaksValue(value);
+    if (FGetOpt->OptionPassed(QStringLiteral("Continuations"), value))
+        settings.Continuations = ContinuationsValue(value);
+    settings.CheckOutput = FGetOpt->OptionPassed(QStringLiteral("fast"), nullptr) == 0;
     return settings;
 }
 
@@ -216,6 +230,7 @@ int TDovUvavOdovavevaMain::RunWindow() {
     QString value;
     if (FGetOpt->OptionPassed(QStringLiteral("LineBreaks"), value))
         window->SetLineBreaks(LineBreaksValue(value));
+    window->SetCheckOutput(FGetOpt->OptionPassed(QStringLiteral("fast"), nullptr) == 0);
     // The source's .editorconfig gives what the command line does not.
     TEditorConfigSettings config;
     if (FGetOpt->ParamPassed(QStringLiteral("SrcFile"), value)) {
@@ -228,6 +243,10 @@ int TDovUvavOdovavevaMain::RunWindow() {
     }
     if (!FGetOpt->OptionPassed(QStringLiteral("LineBreaks")) && config.LineBreaks)
         window->SetLineBreaks(*config.LineBreaks);
+    if (FGetOpt->OptionPassed(QStringLiteral("Continuations"), value))
+        window->SetContinuations(ContinuationsValue(value));
+    else if (config.Continuations)
+        window->SetContinuations(ContinuationsValue(*config.Continuations));
     if (FGetOpt->OptionPassed(QStringLiteral("template"), value))
         window->SetTemplate(FileNameFromCommandLine(value));
     else if (config.TemplateFile)
