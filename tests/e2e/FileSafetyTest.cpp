@@ -215,7 +215,15 @@ struct TSaveRow {
     bool NeedsSetfacl = false;
     QString Destination = QStringLiteral("{dir}/out.ini");
     QString Lang = QStringLiteral("C");
+    bool BackedUp = false; // written in place with the old content kept beside it meanwhile
 };
+
+// What a save in place prints before it overwrites the file.
+QString InPlaceNotice(const QString& out) {
+    return QStringLiteral("Saving \"%1\" in place: its old content is kept in \"%2/.%3.jx-old\" "
+                          "until the new content is written.\n")
+        .arg(out, QFileInfo(out).absolutePath(), QFileInfo(out).fileName());
+}
 
 void PrintTo(const TSaveRow& row, std::ostream* os) {
     *os << row.Name;
@@ -254,7 +262,7 @@ TEST_P(Saves, KeepTheFileWhatItWasOrRefuseAndLeaveNothingBehind) {
         return;
     }
     EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
-    EXPECT_EQ(run.Err, QString());
+    EXPECT_EQ(run.Err, row.BackedUp ? InPlaceNotice(folder.Out) : QString());
     if (row.Keep != kDevice) {
         EXPECT_TRUE(after.Bytes == NewBytes()) << after.Bytes.left(80).toStdString();
     }
@@ -334,7 +342,8 @@ INSTANTIATE_TEST_SUITE_P(
                  uRoot, QString(), kAllInPlace,
                  [](const TFolder& folder) {
                      EXPECT_EQ(StateOf(folder.File("other.ini")).Inode, StateOf(folder.Out).Inode);
-                 }},
+                 },
+                 false, QStringLiteral("{dir}/out.ini"), QStringLiteral("C"), true},
         TSaveRow{"LinkToAFile",
                  [](const TFolder& folder) {
                      WriteBytes(folder.File("target.ini"), OldBytes);
@@ -371,7 +380,8 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false, QStringLiteral("/dev/null")},
         // Another user's file this user may write, a folder this user may not write
-        TSaveRow{"AnotherOwnersWritableFile", OldFile(0666), uNobody, QString(), kAllInPlace},
+        TSaveRow{"AnotherOwnersWritableFile", OldFile(0666), uNobody, QString(), kAllInPlace, nullptr,
+                 false, QStringLiteral("{dir}/out.ini"), QStringLiteral("C"), true},
         TSaveRow{"OwnFileInAFolderThatIsNotWritable",
                  [](const TFolder& folder) {
                      OldFile(0644, NobodyUid(), NobodyGid())(folder);
