@@ -159,6 +159,9 @@ int TDovUvavOdovavevaMain::RunWindow() {
     // written; the runs of the mode changes wait until their failure would show.
     window->SetDeferRuns(true);
     QString value;
+    // The destination is held before the source is read: it may be the source.
+    if (FGetOpt->ParamPassed(QStringLiteral("DestFile"), value))
+        window->HoldDestination(FileNameFromCommandLine(value));
     if (FGetOpt->OptionPassed(QStringLiteral("LineBreaks"), value))
         window->SetLineBreaks(LineBreaksValue(value));
     if (FGetOpt->ParamPassed(QStringLiteral("SrcFile"), value)) {

@@ -137,6 +137,29 @@ QByteArray THeldFile::BackupPath() const {
     return HiddenNameBeside(FEnd.Path, ".jx-old");
 }
 
+namespace {
+
+// The descriptor of held for fileName, at the start of the file; -1 for none.
+int HeldFromStart(const QString& fileName, const THeldFile* held) {
+    if (!held || !held->Holds(fileName) || ::lseek(held->Fd(), 0, SEEK_SET) != 0)
+        return -1;
+    return held->Fd();
+}
+
+} // namespace
+
+TTextLines LoadTextLinesHeld(const QString& fileName, const THeldFile* held, TTextForm form) {
+    const int fd = HeldFromStart(fileName, held);
+    return fd < 0 ? LoadTextLinesFromFile(fileName, form)
+                  : LoadTextLinesFromDescriptor(fd, fileName, form);
+}
+
+QByteArray LoadBytesHeld(const QString& fileName, const THeldFile* held) {
+    const int fd = HeldFromStart(fileName, held);
+    return fd < 0 ? LoadBytesFromFile(fileName)
+                  : LoadBytesFromDescriptor(fd, QFileInfo(fileName).absoluteFilePath());
+}
+
 QByteArray HiddenNameBeside(const QByteArray& target, const QByteArray& suffix) {
     const QByteArray dir = DirectoryOf(target);
     const QByteArray base = target.mid(dir.size());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/rtl/ProtectedLinks.h"
+#include "platform/rtl/TextFile.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -45,6 +46,11 @@ private:
     TLinkEnd FEnd;
     int FFd = -1;
 };
+
+// The lines or the bytes of the file fileName, read through held from its
+// start when held holds that file, else by name (held may be none).
+TTextLines LoadTextLinesHeld(const QString& fileName, const THeldFile* held, TTextForm form);
+QByteArray LoadBytesHeld(const QString& fileName, const THeldFile* held);
 
 // "." + the name of target + suffix, in the folder of target; the name is
 // cut to fit the folder's longest name (never inside a UTF-8 sequence).
