@@ -1180,8 +1180,8 @@ void SaveLinesToFileFrom(const TLineWriter& writeLines, const QString& fileName,
     });
 }
 
-void SaveLinesToFileFrom(const TLineWriter& writeLines, const THeldFile& file,
-                         TTextEncoding readAs, TLineBreak lineBreak) {
+void SaveLinesToFileFrom(const TLineWriter& writeLines, const THeldFile& file, TTextEncoding readAs,
+                         TLineBreak lineBreak) {
     ReplaceFileContent(file, [&writeLines, readAs, lineBreak](int fd) {
         return EncodeLines(writeLines, readAs, lineBreak, fd, nullptr);
     });
