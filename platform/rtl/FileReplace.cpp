@@ -17,7 +17,6 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <optional>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
