@@ -312,14 +312,18 @@ TEST(KilledFromOutside, AtAnyMomentLeavesTheOldFileTheNewOneOrTheOldInItsBackup)
             const QByteArray left = ReadBytes(file);
             const QString backup = dir + u'/' + BackupName;
             const bool whole = left == LargeFile().Old || left == LargeFile().New;
-            EXPECT_TRUE(whole || ReadBytes(backup) == LargeFile().Old)
-                << inPlace << " " << percent << "%: " << left.size() << " bytes left";
+            EXPECT_TRUE(whole ||
+                        (QFileInfo::exists(backup) && ReadBytes(backup) == LargeFile().Old))
+                << "in place " << inPlace << ", killed at " << percent << "% of " << wholeMs
+                << " ms: " << left.size() << " bytes left, beside it "
+                << Names(dir).join(u' ').toStdString();
             QStringList names = Names(dir);
             names.removeOne(BackupName);
             QStringList expected{QStringLiteral("out.ini")};
             if (inPlace)
                 expected.prepend(QStringLiteral("other.ini"));
-            EXPECT_EQ(names, expected) << inPlace << " " << percent << "%";
+            EXPECT_EQ(names, expected) << "in place " << inPlace << ", killed at " << percent
+                                       << "% of " << wholeMs << " ms";
         }
     }
 }
