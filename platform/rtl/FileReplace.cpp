@@ -354,6 +354,10 @@ int MakeStagingFile() {
                   0600);
 }
 
+bool OpenForReading(int fd) {
+    return (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_WRONLY;
+}
+
 void SyncFolderOf(const QByteArray& path) {
     const QByteArray dir = DirectoryOf(path);
     TDescriptor folder(
@@ -372,8 +376,11 @@ void Notice(const QString& text) {
 class TBackup {
 public:
     // Copies what fd holds; keeps nothing (Path() empty) where the folder
-    // allows no file beside it. Raises when the copy cannot be made.
+    // allows no file beside it or this user may not read the file. Raises
+    // when the copy cannot be made.
     TBackup(const THeldFile& target, int fd) {
+        if (!OpenForReading(fd))
+            return;
         const QByteArray path = target.BackupPath();
         TTempFile copy(path, true);
         if (!copy.IsOpen()) {
@@ -409,11 +416,14 @@ private:
     QByteArray FPath;
 };
 
-// A descriptor of the file held, open for writing.
+// A descriptor of the file held, open for writing (and reading, where this
+// user may): the file itself, not what its name leads to now.
 int WritableFd(const THeldFile& target, TDescriptor& opened) {
-    if (target.Fd() >= 0 && (::fcntl(target.Fd(), F_GETFL) & O_ACCMODE) != O_RDONLY)
+    if (target.Fd() >= 0 && !OpenForReading(target.Fd()))
         return target.Fd();
     opened.Reset(::open(target.End().Path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    if (opened.Get() < 0 && errno == EACCES)
+        opened.Reset(::open(target.End().Path.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (opened.Get() < 0 || ::fstat(opened.Get(), &st) != 0)
         RaiseCreateError(target.FullPath(), errno);

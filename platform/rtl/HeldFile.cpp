@@ -41,9 +41,10 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
 }
 
 // Opens the file at path itself (not a link put there meanwhile) for
-// reading and writing, or for what this user may.
+// reading, or for writing where this user may only write it. Nothing opens it
+// for writing that does not write it: watchers would see it as written.
 int OpenForHolding(const QByteArray& path) {
-    for (const int access : {O_RDWR, O_RDONLY, O_WRONLY}) {
+    for (const int access : {O_RDONLY, O_WRONLY}) {
         const int fd = ::open(path.constData(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0 || errno != EACCES)
             return fd;
