@@ -3,6 +3,7 @@
 #include "libs/jxkit/src/u_jxLogging.h"
 #include "platform/os/CommandLine.h"
 #include "platform/os/Console.h"
+#include "platform/os/StandardStreams.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/QtPlatform.h"
 #include "src/u_DovUvavOdovavevaMain.h"
@@ -20,6 +21,7 @@ constexpr int DestinationParameter = 1;
 } // namespace
 
 int main(int argc, char* argv[]) {
+    GuardStandardStreams();
     InstallQtMessageLogging();
     SetProcessCommandLine(argc, argv);
     SetWindowlessRun(RunShowsNoWindow(ProcessArguments(), DestinationParameter));

@@ -228,6 +228,9 @@ int TDovUvavOdovavevaMain::RunWindow() {
     // written; the runs of the mode changes wait until their failure would show.
     window->SetDeferRuns(true);
     QString value;
+    // The destination is held before the source is read: it may be the source.
+    if (FGetOpt->ParamPassed(QStringLiteral("DestFile"), value))
+        window->HoldDestination(FileNameFromCommandLine(value));
     if (FGetOpt->OptionPassed(QStringLiteral("LineBreaks"), value))
         window->SetLineBreaks(LineBreaksValue(value));
     window->SetCheckOutput(FGetOpt->OptionPassed(QStringLiteral("fast"), nullptr) == 0);

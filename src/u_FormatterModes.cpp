@@ -10,6 +10,7 @@
 #include "platform/os/Console.h"
 #include "platform/os/StandardStreams.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/HeldFile.h"
 #include "platform/rtl/TextFile.h"
 #include "src/u_UnifiedDiff.h"
 
@@ -168,8 +169,8 @@ QByteArray LoadSource(TFormattingRun& run, const QString& fileName,
                       const TFormatSettings& settings) {
     const bool stdIn = IsStandardStream(fileName);
     const QString name = ShownName(fileName, settings);
-    QByteArray bytes =
-        stdIn ? LoadBytesFromDescriptor(STDIN_FILENO, name) : LoadBytesFromFile(fileName);
+    QByteArray bytes = stdIn ? LoadBytesFromDescriptor(STDIN_FILENO, name)
+                             : LoadBytesHeld(fileName, run.HeldDestination());
     run.SetSource(name, TextLinesFromBytes(bytes, name, TTextForm::Compact));
     return bytes;
 }
@@ -193,6 +194,8 @@ TFormattedFile FormatFile(TFormattingRun& run, const QString& fileName,
 // Does one file; true when formatting changes it.
 bool DoFile(TFileListMode mode, const QString& fileName, const TFormatSettings& settings) {
     TFormattingRun run;
+    if (mode == flmInplace && !IsStandardStream(fileName))
+        run.HoldDestination(fileName);
     const TFormattedFile file = FormatFile(run, fileName, settings);
     const bool changes = file.Before != file.After;
     switch (mode) {
@@ -359,6 +362,8 @@ int RunFilter(const QString& source, const QString& dest, const TReadSettings& r
         TFormattingRun run;
         const TFormatSettings settings = readSettings(source);
         ApplySettings(run, settings);
+        if (!IsStandardStream(dest))
+            run.HoldDestination(dest);
         if (IsStandardStream(source))
             LoadSource(run, source, settings);
         else

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <future>
+#include <system_error>
 #include <type_traits>
 
 using namespace jxIniReading;
@@ -407,11 +408,17 @@ bool OutputHoldsSource(const TTextLines& source, const TLineWriter& write, TOutp
 
 std::shared_future<TIniPrint> SourcePrintLater(const TTextLines& source, TOutputOrder order,
                                                TContinuations continuations) {
-    const auto policy =
-        source.AnyText().size() > LargeSource ? std::launch::async : std::launch::deferred;
-    return std::async(policy, [source, order,
-                               continuations] { return IniPrintOf(source, order, continuations); })
-        .share();
+    const auto print = [source, order, continuations] {
+        return IniPrintOf(source, order, continuations);
+    };
+    if (source.AnyText().size() > LargeSource) {
+        try {
+            return std::async(std::launch::async, print).share();
+        } catch (const std::system_error&) {
+            // No thread could start (a limit on threads or memory): read it when asked.
+        }
+    }
+    return std::async(std::launch::deferred, print).share();
 }
 
 TLineWriter CheckedWriter(TLineWriter write, const TTextLines& source,
