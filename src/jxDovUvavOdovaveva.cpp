@@ -4,11 +4,12 @@
 #include "platform/os/CommandLine.h"
 #include "platform/os/Console.h"
 #include "platform/toolkit/Application.h"
-#include "platform/toolkit/QtPlatform.h"
 #include "src/u_DovUvavOdovavevaMain.h"
+#include "src/u_WindowPart.h"
 
-#include <QApplication>
-#include <QIcon>
+#include <QCoreApplication>
+
+#include <memory>
 
 namespace {
 
@@ -18,24 +19,22 @@ constexpr int DestinationParameter = 1;
 
 } // namespace
 
+// Every run starts as a console application; only a window or a dialog loads
+// the window part, which replaces the application object by one for widgets.
 int main(int argc, char* argv[]) {
     InstallQtMessageLogging();
     SetProcessCommandLine(argc, argv);
-    SetWindowlessRun(RunShowsNoWindow(ProcessArguments(), DestinationParameter));
-    // The platform is chosen before Qt could abort for want of a display, and
+    SetWindowlessRun(
+        RunShowsNoWindow(ProcessArguments(), DestinationParameter, BatchOptionNames()));
     // Qt gets no argument of the user's to act on.
-    QByteArray platforms = QtPlatformsForRun(!WindowlessRun());
-    char programName[] = "jxDovUvavOdovaveva";
-    char platformOption[] = "-platform";
-    char* qtArgv[] = {argc > 0 ? argv[0] : programName, platformOption, platforms.data(), nullptr};
-    int qtArgc = 3;
+    static char programName[] = "jxDovUvavOdovaveva";
+    static char* qtArgv[] = {argc > 0 ? argv[0] : programName, nullptr};
+    static int qtArgc = 1;
     int exitCode = 1;
     {
-        QApplication application(qtArgc, qtArgv);
-        SetDisplayAvailable(PlatformShowsWindows());
-        const QString desktopId = QStringLiteral("io.github.jxkit.DovUvavOdovaveva");
-        QGuiApplication::setDesktopFileName(desktopId);
-        QApplication::setWindowIcon(QIcon::fromTheme(desktopId));
+        auto application = std::make_unique<QCoreApplication>(qtArgc, qtArgv);
+        SetRunApplication(&application, qtArgv[0]);
+        SetFrameDialogs([]() -> IjxFrameDialogs& { return WindowPart().Dialogs(); });
         SetApplicationTitle(QStringLiteral("Dov Uvav Odovaveva"));
         AppMainClass = MainObjectClass<TDovUvavOdovavevaMain>;
         exitCode = StartAndRunMain();

@@ -4,6 +4,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "src/u_FormatterModes.h"
 
+#include <functional>
+
 // A sort option with a value that is not one of no, alpha, template.
 JX_DECLARE_EXCEPTION(EInvalidSortValue, Exception)
 // A batch run that cannot make its destination: by-template sorting without a template.
@@ -14,24 +16,35 @@ JX_DECLARE_EXCEPTION(ENoDisplay, Exception)
 // The formatter's main object: registers the formatter's options and
 // parameters, hands what the command line gave to the main window and then
 // either formats and saves at once (a destination file was given) or runs the
-// window until the user closes it.
+// window until the user closes it. The batch road works on the formatting
+// state alone; the window is the window part's, loaded only for it.
 class TDovUvavOdovavevaMain final : public TDefaultMain {
 protected:
     void RegisterOptions() override;
     int RunMain() override;
 
 private:
-    // Hands the command line to the window, then formats and saves, or shows it.
-    int RunWindow();
+    // Formats the source into destFile by the options, in the steps the
+    // window would take, without a window.
+    int RunBatch(const QString& destFile);
     // --check, --diff or --inplace on the files given as parameters.
     int RunOnFiles(const QList<TFileListMode>& modes);
     // The template, sort and line-break options; raises for an invalid value.
     TFormatSettings ReadFormatSettings() const;
 };
 
+// The options whose runs report on the standard streams only.
+QStringList BatchOptionNames();
+
 // The index SetSortSections and SetSortItems take for a sort-option value
-// (-1 for "alpha": nothing to change); an invalid value raises EInvalidSortValue.
+// (kSortNoChange for "alpha": nothing to change); an invalid value raises
+// EInvalidSortValue.
+inline constexpr int kSortNoChange = -1;
 int SortValueIndex(const QString& optionName, const QString& value);
+// The same; an invalid value is raised after runPending made the run a
+// change of mode before it left pending, which would have failed first.
+int SortIndexAfterPendingRun(const std::function<void()>& runPending, const QString& optionName,
+                             const QString& value);
 
 // File names from the command line are used without their quote characters,
 // so names with blanks can be given in quotes.

@@ -1,5 +1,6 @@
 #include "libs/jxkit/src/u_jxDefaultMain.h"
 
+#include "libs/jxkit/forms/u_jxFrameDialogs.h"
 #include "libs/jxkit/src/u_jxLogging.h"
 #include "platform/gettext/Gettext.h"
 #include "platform/os/CommandLine.h"
@@ -81,6 +82,7 @@ protected:
     void SetUp() override {
         MainSetup() = TTestMainSetup();
         AppMainClass = MainObjectClass<TTestMain>;
+        SetFrameDialogs(WidgetFrameDialogs);
         SetConsoleProgram(true);
         auto logger = std::make_shared<TNoLogging>();
         logger->SetCallback([this](const QString& text, TLogLevel level) {
@@ -91,6 +93,7 @@ protected:
     }
     void TearDown() override {
         AppMainClass = MainObjectClass<TDefaultMain>;
+        SetFrameDialogs(nullptr);
         SetConsoleProgram(std::nullopt);
         SetGlobalLogger(nullptr);
         DiscardModalAnswers();
@@ -500,7 +503,9 @@ class WindowlessRuns : public ::testing::TestWithParam<TWindowlessCase> {};
 
 TEST_P(WindowlessRuns, AreThoseWithADestinationOrABatchOptionOrUnfitArguments) {
     const TProcessArguments arguments(QStringList{QStringLiteral("prog")} + GetParam().Arguments);
-    EXPECT_EQ(RunShowsNoWindow(arguments, 1), GetParam().Windowless);
+    const QStringList batchOptions = {QStringLiteral("check"), QStringLiteral("diff"),
+                                      QStringLiteral("inplace"), QStringLiteral("version")};
+    EXPECT_EQ(RunShowsNoWindow(arguments, 1, batchOptions), GetParam().Windowless);
 }
 
 INSTANTIATE_TEST_SUITE_P(
