@@ -3,6 +3,7 @@
 #include "libs/jxkit/src/u_jxLogging.h"
 #include "platform/os/CommandLine.h"
 #include "platform/os/Console.h"
+#include "platform/os/StandardStreams.h"
 #include "platform/toolkit/Application.h"
 #include "src/u_DovUvavOdovavevaMain.h"
 #include "src/u_WindowPart.h"
@@ -22,6 +23,7 @@ constexpr int DestinationParameter = 1;
 // Every run starts as a console application; only a window or a dialog loads
 // the window part, which replaces the application object by one for widgets.
 int main(int argc, char* argv[]) {
+    GuardStandardStreams();
     InstallQtMessageLogging();
     SetProcessCommandLine(argc, argv);
     SetWindowlessRun(

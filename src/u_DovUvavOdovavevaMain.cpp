@@ -147,6 +147,8 @@ int TDovUvavOdovavevaMain::RunBatch(const QString& destFile) {
     run.SetDeferRuns(true);
     const auto runPending = [&run] { run.RunPending(); };
     QString value;
+    // The destination is held before the source is read: it may be the source.
+    run.HoldDestination(destFile);
     if (FGetOpt->OptionPassed(QStringLiteral("LineBreaks"), value))
         run.SetLineBreaks(LineBreaksValue(value));
     if (FGetOpt->ParamPassed(QStringLiteral("SrcFile"), value))

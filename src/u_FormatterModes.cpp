@@ -10,6 +10,7 @@
 #include "platform/os/Console.h"
 #include "platform/os/StandardStreams.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/HeldFile.h"
 #include "platform/rtl/TextFile.h"
 #include "src/u_UnifiedDiff.h"
 
@@ -102,7 +103,7 @@ TFormatSettings ReadAndTrySettings(const TReadSettings& readSettings) {
 // Loads the source fileName ("-": standard input) into run and gives its bytes.
 QByteArray LoadSource(TFormattingRun& run, const QString& fileName) {
     const bool stdIn = IsStandardStream(fileName);
-    QByteArray bytes = stdIn ? ReadStdInBytes() : LoadBytesFromFile(fileName);
+    QByteArray bytes = stdIn ? ReadStdInBytes() : LoadBytesHeld(fileName, run.HeldDestination());
     const QString name = stdIn ? StandardInputName() : fileName;
     run.SetSource(name, TextLinesFromBytes(bytes, name, TTextForm::Compact));
     return bytes;
@@ -127,6 +128,8 @@ TFormattedFile FormatFile(TFormattingRun& run, const QString& fileName,
 // Does one file; true when formatting changes it.
 bool DoFile(TFileListMode mode, const QString& fileName, const TFormatSettings& settings) {
     TFormattingRun run;
+    if (mode == flmInplace && !IsStandardStream(fileName))
+        run.HoldDestination(fileName);
     const TFormattedFile file = FormatFile(run, fileName, settings);
     const bool changes = file.Before != file.After;
     switch (mode) {
@@ -262,6 +265,8 @@ int RunFilter(const QString& source, const QString& dest, const TReadSettings& r
     try {
         TFormattingRun run;
         ApplySettings(run, readSettings());
+        if (!IsStandardStream(dest))
+            run.HoldDestination(dest);
         if (IsStandardStream(source))
             LoadSource(run, source);
         else

@@ -4,6 +4,7 @@
 #include "libs/jxkit/src/u_jxTranslator.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/HeldFile.h"
 #include "platform/rtl/TextFile.h"
 #include "platform/rtl/TextUnits.h"
 
@@ -365,7 +366,7 @@ void TFormattingRun::SetSrcFile(const QString& value) {
 void TFormattingRun::LoadSourceLines(const QString& fileName) {
     FSourceLinesFile = fileName;
     try {
-        SetSourceLines(LoadTextLinesFromFile(fileName, TTextForm::Compact));
+        SetSourceLines(LoadTextLinesHeld(fileName, FDestination.get(), TTextForm::Compact));
     } catch (...) {
         SetSourceLines(TTextLines());
         SetPreview(nullptr);
@@ -464,7 +465,15 @@ TLineBreak TFormattingRun::OutputLineBreak() const {
 // the output's pieces give the bytes of the preview's lines. They are written
 // as the source was last read.
 void TFormattingRun::SavePreviewTo(const QString& fileName) const {
-    SaveLinesToFileFrom(PreviewWriter(), fileName, FSourceLines.ReadAs(), OutputLineBreak());
+    if (FDestination && FDestination->FullPath() == QFileInfo(fileName).absoluteFilePath())
+        SaveLinesToFileFrom(PreviewWriter(), *FDestination, FSourceLines.ReadAs(),
+                            OutputLineBreak());
+    else
+        SaveLinesToFileFrom(PreviewWriter(), fileName, FSourceLines.ReadAs(), OutputLineBreak());
+}
+
+void TFormattingRun::HoldDestination(const QString& fileName) {
+    FDestination = std::make_unique<const THeldFile>(QFileInfo(fileName).absoluteFilePath());
 }
 
 QByteArray TFormattingRun::PreviewBytes() const {

@@ -12,6 +12,7 @@
 #include <optional>
 
 class TDovUvavOdovaveva;
+class THeldFile;
 class TIniTemplateNames;
 
 // How sections or items are ordered; the codes are those of SetSortSections
@@ -138,6 +139,12 @@ public:
     void SavePreviewTo(const QString& fileName) const;
     // The bytes SavePreviewTo writes.
     QByteArray PreviewBytes() const;
+    // For a run that writes its result to fileName: the file is held from now
+    // on (THeldFile), so that the source, when it is that file, is read
+    // through it and the save checks that it is still the file read, unchanged.
+    void HoldDestination(const QString& fileName);
+    // The destination held; none before HoldDestination.
+    const THeldFile* HeldDestination() const { return FDestination.get(); }
     // How every saved line ends; takes effect at the next save.
     void SetLineBreaks(TLineBreakMode value) { FLineBreaks = value; }
 
@@ -213,4 +220,5 @@ private:
     bool FDeferRuns = false;
     bool FRunPending = false;
     TChangeHandler FOnChange;
+    std::unique_ptr<const THeldFile> FDestination;
 };

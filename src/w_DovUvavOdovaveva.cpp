@@ -305,6 +305,10 @@ void Tf_DovUvavOdovaveva::SetDeferRuns(bool value) {
     FRun.SetDeferRuns(value);
 }
 
+void Tf_DovUvavOdovaveva::HoldDestination(const QString& fileName) {
+    FRun.HoldDestination(fileName);
+}
+
 void Tf_DovUvavOdovaveva::SetSortWorkers(int count) {
     FRun.SetSortWorkers(count);
 }

@@ -43,6 +43,8 @@ public:
     // checks the matching radio button and runs the formatting.
     void SetSortSections(int idx);
     void SetSortItems(int idx);
+    // For a batch run that writes to fileName: see TFormattingRun.
+    void HoldDestination(const QString& fileName);
     // Runs the formatting and writes the preview to value when one was made.
     bool Execute(const QString& value);
     // For a batch run, which only needs the last run and shows nothing while

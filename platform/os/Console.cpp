@@ -2,7 +2,12 @@
 
 #include "platform/os/DisplayProbe.h"
 
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Format.h"
+
 #include <QFile>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <iostream>
@@ -27,10 +32,18 @@ bool AnyStandardStreamIsTerminal() {
     return isatty(STDIN_FILENO) == 1 || isatty(STDOUT_FILENO) == 1 || isatty(STDERR_FILENO) == 1;
 }
 
-void Write(std::FILE* stream, const QString& text) {
+// False, with errno set, when the text did not all reach the stream's file.
+bool Write(std::FILE* stream, const QString& text) {
     const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-    std::fflush(stream);
+    const auto size = static_cast<std::size_t>(bytes.size());
+    const bool written =
+        std::fwrite(bytes.constData(), 1, size, stream) == size && std::fflush(stream) == 0;
+    if (!written) {
+        const int error = errno;
+        std::clearerr(stream);
+        errno = error;
+    }
+    return written;
 }
 
 } // namespace
@@ -81,11 +94,16 @@ bool StdInIsTerminal() {
 }
 
 void WriteStdOut(const QString& text) {
-    Write(stdout, text);
+    if (!Write(stdout, text)) {
+        const int error = errno;
+        throw EInOutError(
+            Format(QLatin1String("Cannot write to standard output. %s"), {qt_error_string(error)}));
+    }
 }
 
 void WriteStdErr(const QString& text) {
-    Write(stderr, text);
+    // Nothing is left to tell a failure to.
+    static_cast<void>(Write(stderr, text));
 }
 
 QString ReadStdInLine() {

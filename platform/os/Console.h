@@ -30,7 +30,9 @@ bool DebuggerAttached();
 
 bool StdInIsTerminal();
 
-// Writes the text as it stands (no line break added) and flushes.
+// Writes the text as it stands (no line break added) and flushes. Standard
+// output raises EInOutError "Cannot write to standard output. <system text>"
+// when the text does not all reach it; a failure of standard error is ignored.
 void WriteStdOut(const QString& text);
 void WriteStdErr(const QString& text);
 // Reads one line from standard input; the line break is not part of the result.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 QString StandardInputName() {
@@ -16,6 +17,18 @@ QString StandardInputName() {
 
 QByteArray ReadStdInBytes() {
     return LoadBytesFromDescriptor(STDIN_FILENO, StandardInputName());
+}
+
+void GuardStandardStreams() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
 }
 
 void WriteStdOutBytes(QByteArrayView bytes) {

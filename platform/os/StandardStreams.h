@@ -14,6 +14,11 @@ QString StandardInputName();
 // StandardInputName().
 QByteArray ReadStdInBytes();
 
+// Gives each standard stream that is closed a descriptor that fails every
+// use (/dev/null opened the other way round), so that no file the program
+// opens takes its number and a write to a closed standard output fails.
+void GuardStandardStreams();
+
 // Writes all bytes to standard output. Raises EInOutError with the system's
 // text when they cannot all be written.
 void WriteStdOutBytes(QByteArrayView bytes);

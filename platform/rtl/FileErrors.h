@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/rtl/Exceptions.h"
+
 #include <QString>
 
 // The errors of reading and writing files. Each names the file by the full
@@ -18,3 +20,19 @@
 [[noreturn]] void RaiseFileTooLarge(const QString& fullPath, int maxMiB);
 // EReadError: there is not enough memory to read the file.
 [[noreturn]] void RaiseFileTooLargeForMemory(const QString& fullPath);
+
+JX_DECLARE_EXCEPTION(EFileChanged, EStreamError)
+JX_DECLARE_EXCEPTION(EFileLocked, EStreamError)
+JX_DECLARE_EXCEPTION(EFileBackupLeft, EStreamError)
+
+// EFCreateError: the symbolic link link is not followed (a link another user
+// planted in a folder that others may write).
+[[noreturn]] void RaiseLinkNotFollowed(const QString& fullPath, const QString& link);
+// EFileChanged: the file is no longer the one read, or it changed since.
+[[noreturn]] void RaiseFileChanged(const QString& fullPath);
+// EFileLocked: another run has held the file for seconds.
+[[noreturn]] void RaiseFileLocked(const QString& fullPath, int seconds);
+// EFileBackupLeft: backup holds the old content of a save that did not end.
+[[noreturn]] void RaiseBackupLeft(const QString& fullPath, const QString& backup);
+// EWriteError as RaiseWriteError, adding where the old content is kept.
+[[noreturn]] void RaiseWriteErrorKeptIn(const QString& fullPath, int error, const QString& backup);

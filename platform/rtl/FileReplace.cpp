@@ -1,6 +1,10 @@
 #include "platform/rtl/FileReplace.h"
 
 #include "platform/rtl/FileErrors.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/HeldFile.h"
+#include "platform/rtl/RtlTexts.h"
+#include "platform/rtl/TestHooks.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -96,10 +100,8 @@ private:
 
 // ---- Small file helpers -----------------------------------------------------------
 
-// Copies all of from, from its start, to the current position of to.
-bool CopyAll(int from, int to) {
-    if (::lseek(from, 0, SEEK_SET) != 0)
-        return false;
+// Copies what is left of from, from where it stands, to the current position of to.
+bool CopyRest(int from, int to) {
     std::vector<char> buffer(std::size_t(1) << 20);
     for (;;) {
         const ssize_t got = ::read(from, buffer.data(), buffer.size());
@@ -114,6 +116,11 @@ bool CopyAll(int from, int to) {
     }
 }
 
+// Copies all of from, from its start, to the current position of to.
+bool CopyAll(int from, int to) {
+    return ::lseek(from, 0, SEEK_SET) == 0 && CopyRest(from, to);
+}
+
 // Closes the descriptor when it goes, unless it was taken.
 class TDescriptor {
 public:
@@ -126,6 +133,11 @@ public:
             ::close(FFd);
     }
     int Get() const { return FFd; }
+    void Reset(int fd) {
+        if (FFd >= 0)
+            ::close(FFd);
+        FFd = fd;
+    }
     // Closes now; false, with errno set, when closing reports an error.
     bool Close() { return ::close(std::exchange(FFd, -1)) == 0; }
 
@@ -135,91 +147,36 @@ private:
 
 // ---- Where the content goes -------------------------------------------------------
 
-struct TTarget {
-    QByteArray Path; // where the links end
-    bool Exists = false;
-    struct stat Status {};
-};
-
-QByteArray DirectoryOf(const QByteArray& path) {
-    return path.left(path.lastIndexOf('/') + 1);
+// Whether descriptors of this process can be named, for linkat.
+bool DescriptorsHaveNames() {
+    static const bool named = ::access("/proc/self/fd", X_OK) == 0;
+    return named;
 }
 
-// Follows symbolic links from fullPath to the file they end at, which need
-// not exist. What is neither a file nor a folder (a device, a pipe, also as
-// /dev/stdout) keeps the name given: it is written through it.
-TTarget ResolveTarget(const QString& fullPath) {
-    constexpr int MaxLinks = 40; // the kernel's limit
-    TTarget target;
-    target.Path = QFile::encodeName(fullPath);
-    if (::stat(target.Path.constData(), &target.Status) == 0 && !S_ISREG(target.Status.st_mode) &&
-        !S_ISDIR(target.Status.st_mode)) {
-        target.Exists = true;
-        return target;
-    }
-    for (int links = 0;; ++links) {
-        if (::lstat(target.Path.constData(), &target.Status) != 0) {
-            if (errno == ENOENT)
-                return target;
-            RaiseCreateError(fullPath, errno);
-        }
-        if (!S_ISLNK(target.Status.st_mode)) {
-            target.Exists = true;
-            return target;
-        }
-        if (links == MaxLinks)
-            RaiseCreateError(fullPath, ELOOP);
-        QByteArray link(qMax<qsizetype>(target.Status.st_size, PATH_MAX), Qt::Uninitialized);
-        const ssize_t size =
-            ::readlink(target.Path.constData(), link.data(), std::size_t(link.size()));
-        if (size < 0)
-            RaiseCreateError(fullPath, errno);
-        link.truncate(size);
-        target.Path = link.startsWith('/') ? link : DirectoryOf(target.Path) + link;
-    }
+QByteArray DescriptorName(int fd) {
+    return "/proc/self/fd/" + QByteArray::number(fd);
 }
 
 // A temporary file beside a target, removed when it goes unless renamed.
+// Where the file system offers it, the file has no name until it is given
+// the target's (a kill leaves nothing); elsewhere it has a hidden one.
 class TTempFile {
 public:
     // Makes one, readable and writable by this user alone when it is to take
     // over an existing file's attributes, else as any new file is made; not
     // open, with errno set, when none can be made.
-    TTempFile(const QByteArray& target, bool secret) {
-        const QByteArray dir = DirectoryOf(target);
-        const QByteArray base = target.mid(dir.size());
-        long nameMax = ::pathconf(dir.isEmpty() ? "." : dir.constData(), _PC_NAME_MAX);
-        if (nameMax <= 0 || nameMax > NAME_MAX)
-            nameMax = NAME_MAX;
-        // "." + base + "." + 6 random characters, the base cut where needed
-        // (never inside a UTF-8 sequence).
-        qsizetype keep = std::min<qsizetype>(base.size(), nameMax - 8);
-        while (keep > 0 && keep < base.size() && (base[keep] & 0xC0) == 0x80)
-            --keep;
-        const QByteArray prefix = dir + '.' + base.left(keep) + '.';
-        static const char Letters[] =
-            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            QByteArray name = prefix;
-            for (int i = 0; i < 6; ++i)
-                name += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)];
-            if (std::size_t(name.size()) >= sizeof PendingTemp) {
-                errno = ENAMETOOLONG;
-                return;
-            }
-            const THeldSignals held;
-            const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
-                                  secret ? 0600 : 0666);
-            if (fd >= 0) {
-                FFd = fd;
-                FPath = name;
-                std::memcpy(PendingTemp, name.constData(), std::size_t(name.size()) + 1);
-                TempIsPending = 1;
-                return;
-            }
-            if (errno != EEXIST)
+    TTempFile(const QByteArray& target, bool secret)
+        : FTarget(target) {
+        const mode_t mode = secret ? 0600 : 0666;
+        if (DescriptorsHaveNames()) {
+            const QByteArray dir = DirectoryOf(target);
+            FFd =
+                ::open(dir.isEmpty() ? "." : dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+            if (FFd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
                 return;
         }
+        const THeldSignals held;
+        FFd = OpenNamed(O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     }
     TTempFile(const TTempFile&) = delete;
     TTempFile& operator=(const TTempFile&) = delete;
@@ -235,18 +192,63 @@ public:
 
     int Fd() const { return FFd; }
     bool IsOpen() const { return FFd >= 0; }
-    bool Close() { return ::close(std::exchange(FFd, -1)) == 0; }
-    // Renames the file to target; false, with errno set, when that fails.
+    // Renames the file to target, which replaces whatever is there; false,
+    // with errno set, when that fails.
     bool RenameTo(const QByteArray& target) {
         const THeldSignals held;
+        if (!Named())
+            return false;
         if (::rename(FPath.constData(), target.constData()) != 0)
             return false;
         FPath.clear();
         TempIsPending = 0;
         return true;
     }
+    // Gives the file the name target, where nothing may be yet; false, with
+    // errno set (EEXIST: something is there), when that fails.
+    bool LinkAs(const QByteArray& target) {
+        const THeldSignals held;
+        if (!FPath.isEmpty())
+            return ::link(FPath.constData(), target.constData()) == 0;
+        return ::linkat(AT_FDCWD, DescriptorName(FFd).constData(), AT_FDCWD, target.constData(),
+                        AT_SYMLINK_FOLLOW) == 0;
+    }
 
 private:
+    // The file under a hidden name beside the target: made now (flags for
+    // open), or given to an anonymous file. -1, with errno set, when no name is free.
+    int OpenNamed(int flags, mode_t mode) {
+        // "." + base + "." + 6 random characters.
+        QByteArray prefix = HiddenNameBeside(FTarget, ".XXXXXX");
+        prefix.chop(6);
+        static const char Letters[] =
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            QByteArray name = prefix;
+            for (int i = 0; i < 6; ++i)
+                name += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)];
+            if (std::size_t(name.size()) >= sizeof PendingTemp) {
+                errno = ENAMETOOLONG;
+                return -1;
+            }
+            const int fd = flags != 0 ? ::open(name.constData(), flags, mode)
+                                      : ::linkat(AT_FDCWD, DescriptorName(FFd).constData(),
+                                                 AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW);
+            if (fd >= 0) {
+                FPath = name;
+                std::memcpy(PendingTemp, name.constData(), std::size_t(name.size()) + 1);
+                TempIsPending = 1;
+                return flags != 0 ? fd : FFd;
+            }
+            if (errno != EEXIST)
+                return -1;
+        }
+        return -1;
+    }
+    // Gives an anonymous file its hidden name, for a rename.
+    bool Named() { return !FPath.isEmpty() || OpenNamed(0, 0) >= 0; }
+
+    QByteArray FTarget;
     int FFd = -1;
     QByteArray FPath;
 };
@@ -326,7 +328,7 @@ bool CopyAttributes(const QByteArray& path, int fd) {
 
 // Gives the temporary file fd the owner, group, attributes and mode of the
 // target; false where this user cannot.
-bool TakeOverAttributes(const TTarget& target, int fd) {
+bool TakeOverAttributes(const TLinkEnd& target, int fd) {
     struct stat made {};
     if (::fstat(fd, &made) != 0)
         return false;
@@ -353,70 +355,170 @@ int MakeStagingFile() {
                   0600);
 }
 
-// Writes the content of staging over the existing target. A regular file is
-// given the room first, so that it is all written or not at all for want of
-// room, and is written with the ending signals held back.
-void CopyInPlace(const QString& fullPath, const TTarget& target, int staging) {
-    const bool regular = S_ISREG(target.Status.st_mode);
+void SyncFolderOf(const QByteArray& path) {
+    const QByteArray dir = DirectoryOf(path);
+    TDescriptor folder(
+        ::open(dir.isEmpty() ? "." : dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() >= 0)
+        static_cast<void>(::fsync(folder.Get()));
+}
+
+void Notice(const QString& text) {
+    const QByteArray bytes = (text + u'\n').toLocal8Bit();
+    static_cast<void>(WriteAll(STDERR_FILENO, bytes.constData(), bytes.size()));
+}
+
+// The old content of a file written in place, kept complete and synced
+// beside it under the name the run prints, until the new content is synced.
+class TBackup {
+public:
+    // Copies what fd holds; keeps nothing (Path() empty) where the folder
+    // allows no file beside it. Raises when the copy cannot be made.
+    TBackup(const THeldFile& target, int fd) {
+        const QByteArray path = target.BackupPath();
+        TTempFile copy(path, true);
+        if (!copy.IsOpen()) {
+            if (errno == EACCES || errno == EPERM || errno == EROFS)
+                return;
+            RaiseWriteError(target.FullPath(), errno);
+        }
+        if (!CopyAll(fd, copy.Fd()) || ::fsync(copy.Fd()) != 0 || !copy.LinkAs(path))
+            RaiseWriteError(target.FullPath(), errno);
+        SyncFolderOf(path);
+        FPath = path;
+        Notice(Format(RtlText(QStringLiteral("Saving \"%s\" in place: its old content is kept "
+                                             "in \"%s\" until the new content is written.")),
+                      {target.FullPath(), QFile::decodeName(path)}));
+        AtTestInstant("backup-made");
+    }
+    TBackup(const TBackup&) = delete;
+    TBackup& operator=(const TBackup&) = delete;
+
+    const QByteArray& Path() const { return FPath; }
+    // Puts the old content back into fd, size bytes; true when that worked.
+    bool RestoreInto(int fd, off_t size) const {
+        TDescriptor copy(::open(FPath.constData(), O_RDONLY | O_CLOEXEC));
+        return copy.Get() >= 0 && ::lseek(fd, 0, SEEK_SET) == 0 && CopyAll(copy.Get(), fd) &&
+               ::ftruncate(fd, size) == 0 && ::fsync(fd) == 0;
+    }
+    void Remove() const {
+        if (!FPath.isEmpty())
+            ::unlink(FPath.constData());
+    }
+
+private:
+    QByteArray FPath;
+};
+
+// A descriptor of the file held, open for writing.
+int WritableFd(const THeldFile& target, TDescriptor& opened) {
+    if (target.Fd() >= 0 && (::fcntl(target.Fd(), F_GETFL) & O_ACCMODE) != O_RDONLY)
+        return target.Fd();
+    opened.Reset(::open(target.End().Path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (opened.Get() < 0 || ::fstat(opened.Get(), &st) != 0)
+        RaiseCreateError(target.FullPath(), errno);
+    if (st.st_dev != target.End().Status.st_dev || st.st_ino != target.End().Status.st_ino)
+        RaiseFileChanged(target.FullPath());
+    return opened.Get();
+}
+
+// Writes the content of staging over what is not a regular file (a device).
+void WriteOverDevice(const THeldFile& target, int staging) {
+    TDescriptor file(::open(target.End().Path.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (file.Get() < 0)
+        RaiseCreateError(target.FullPath(), errno);
+    if (!CopyAll(staging, file.Get()) || !file.Close())
+        RaiseWriteError(target.FullPath(), errno);
+}
+
+// Writes the content of staging over the existing target. A regular file
+// keeps its old content in a backup beside it while it is written, is given
+// the room first where the file system can, and is written with the ending
+// signals held back: a failure puts the old content back.
+void WriteOver(const THeldFile& target, int staging) {
+    if (!S_ISREG(target.End().Status.st_mode))
+        return WriteOverDevice(target, staging);
+    const QString& fullPath = target.FullPath();
     const off_t size = ::lseek(staging, 0, SEEK_END);
     if (size < 0)
         RaiseWriteError(fullPath, errno);
-    TDescriptor file(
-        ::open(target.Path.constData(), O_WRONLY | O_CLOEXEC | (regular ? 0 : O_TRUNC)));
-    if (file.Get() < 0)
-        RaiseCreateError(fullPath, errno);
-    if (regular && size > 0 && ::fallocate(file.Get(), FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
-        errno != EOPNOTSUPP && errno != ENOSYS)
-        RaiseWriteError(fullPath, errno);
-    std::optional<THeldSignals> held;
-    if (regular)
-        held.emplace();
-    bool ok = CopyAll(staging, file.Get());
-    if (ok && regular)
-        ok = ::ftruncate(file.Get(), size) == 0 && ::fsync(file.Get()) == 0;
-    if (!ok || !file.Close())
-        RaiseWriteError(fullPath, errno);
+    TDescriptor opened;
+    const int fd = WritableFd(target, opened);
+    target.CheckUnchanged();
+    const TBackup backup(target, fd);
+    if (size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS) {
+        const int error = errno;
+        backup.Remove();
+        RaiseWriteError(fullPath, error);
+    }
+    const THeldSignals held;
+    bool ok = ::lseek(staging, 0, SEEK_SET) == 0 && ::lseek(fd, 0, SEEK_SET) == 0;
+    if (ok) {
+        // The first piece over the old content, then the rest.
+        std::vector<char> first(std::size_t(std::min<off_t>(size, 1 << 20)));
+        ok = ::read(staging, first.data(), first.size()) == ssize_t(first.size()) &&
+             WriteAll(fd, first.data(), qsizetype(first.size()));
+        AtTestInstant("overwriting");
+        ok = ok && CopyRest(staging, fd) && ::ftruncate(fd, size) == 0 && ::fsync(fd) == 0;
+    }
+    if (!ok) {
+        const int error = errno;
+        if (backup.Path().isEmpty())
+            RaiseWriteError(fullPath, error);
+        if (!backup.RestoreInto(fd, target.End().Status.st_size))
+            RaiseWriteErrorKeptIn(fullPath, error, QFile::decodeName(backup.Path()));
+        backup.Remove();
+        RaiseWriteError(fullPath, error);
+    }
+    AtTestInstant("new-synced");
+    backup.Remove();
 }
 
-void WriteInPlace(const QString& fullPath, const TTarget& target,
-                  const TContentWriter& writeContent) {
+void WriteInPlace(const THeldFile& target, const TContentWriter& writeContent) {
     TDescriptor staging(MakeStagingFile());
     if (staging.Get() < 0)
-        RaiseCreateError(fullPath, errno);
+        RaiseCreateError(target.FullPath(), errno);
     if (!writeContent(staging.Get()))
-        RaiseWriteError(fullPath, errno);
-    CopyInPlace(fullPath, target, staging.Get());
+        RaiseWriteError(target.FullPath(), errno);
+    WriteOver(target, staging.Get());
 }
 
 // Whether the target may be written by this user (root may write any file).
-void RefuseUnwritable(const QString& fullPath, const TTarget& target) {
-    if (::faccessat(AT_FDCWD, target.Path.constData(), W_OK, AT_EACCESS) != 0)
-        RaiseCreateError(fullPath, errno);
+void RefuseUnwritable(const THeldFile& target) {
+    if (::faccessat(AT_FDCWD, target.End().Path.constData(), W_OK, AT_EACCESS) != 0)
+        RaiseCreateError(target.FullPath(), errno);
 }
 
 // Writes the content into a temporary file beside the target, which takes
 // over what the target was, and renames it over the target. False, with
 // nothing written, where the target is to be written in place instead.
-bool ReplaceByRename(const QString& fullPath, const TTarget& target,
-                     const TContentWriter& writeContent) {
-    TTempFile temp(target.Path, target.Exists);
+bool ReplaceByRename(const THeldFile& target, const TContentWriter& writeContent) {
+    const TLinkEnd& end = target.End();
+    const QString& fullPath = target.FullPath();
+    TTempFile temp(end.Path, end.Exists);
     if (!temp.IsOpen()) {
         // A folder this user may not write, around a file this user may write.
-        if (target.Exists && (errno == EACCES || errno == EPERM))
+        if (end.Exists && (errno == EACCES || errno == EPERM))
             return false;
         RaiseCreateError(fullPath, errno);
     }
-    if (target.Exists && !TakeOverAttributes(target, temp.Fd()))
+    if (end.Exists && !TakeOverAttributes(end, temp.Fd()))
         return false;
     if (!writeContent(temp.Fd()) || ::fsync(temp.Fd()) != 0)
         RaiseWriteError(fullPath, errno);
-    if (temp.RenameTo(target.Path))
+    AtTestInstant("temp-written");
+    target.CheckUnchanged();
+    if (end.Exists ? temp.RenameTo(end.Path) : temp.LinkAs(end.Path))
         return true;
+    if (errno == EEXIST)
+        RaiseFileChanged(fullPath); // made by another meanwhile
     // A folder whose sticky bit keeps others' files from being replaced, a
     // file mounted over: the content is there, it goes in place.
-    if (!target.Exists || (errno != EPERM && errno != EACCES && errno != EBUSY))
+    if (!end.Exists || (errno != EPERM && errno != EACCES && errno != EBUSY))
         RaiseCreateError(fullPath, errno);
-    CopyInPlace(fullPath, target, temp.Fd());
+    WriteOver(target, temp.Fd());
     return true;
 }
 
@@ -443,17 +545,22 @@ bool WriteAll(int fd, const char* data, qsizetype size) {
 }
 
 void ReplaceFileContent(const QString& fullPath, const TContentWriter& writeContent) {
-    const TTarget target = ResolveTarget(fullPath);
-    if (target.Exists && S_ISDIR(target.Status.st_mode))
-        RaiseCreateError(fullPath, EISDIR);
-    if (target.Exists)
-        RefuseUnwritable(fullPath, target);
-    const bool inPlace =
-        target.Exists && (!S_ISREG(target.Status.st_mode) || target.Status.st_nlink > 1);
-    if (!inPlace) {
-        const TSignalGuard guard;
-        if (ReplaceByRename(fullPath, target, writeContent))
-            return;
-    }
-    WriteInPlace(fullPath, target, writeContent);
+    const THeldFile target(fullPath);
+    ReplaceFileContent(target, writeContent);
+}
+
+void ReplaceFileContent(const THeldFile& target, const TContentWriter& writeContent) {
+    const TLinkEnd& end = target.End();
+    if (end.Error == EACCES && !end.Refused.isEmpty())
+        RaiseLinkNotFollowed(target.FullPath(), QFile::decodeName(end.Refused));
+    if (end.Error != 0)
+        RaiseCreateError(target.FullPath(), end.Error);
+    if (end.Exists && S_ISDIR(end.Status.st_mode))
+        RaiseCreateError(target.FullPath(), EISDIR);
+    if (end.Exists)
+        RefuseUnwritable(target);
+    const bool inPlace = end.Exists && (!S_ISREG(end.Status.st_mode) || end.Status.st_nlink > 1);
+    const TSignalGuard guard;
+    if (inPlace || !ReplaceByRename(target, writeContent))
+        WriteInPlace(target, writeContent);
 }

@@ -4,28 +4,47 @@
 
 #include <functional>
 
+class THeldFile;
+
 // Gives a file new content the way careful tools do.
 //
 // The content goes to a temporary file beside the file, which takes over the
 // old file's owner, group, mode, ACLs and extended attributes and is then
 // renamed over it: a failure, or SIGINT, SIGTERM or SIGHUP on the way, leaves
-// the old file as it was and no temporary file behind. Where a rename could
-// not keep the file what it was (one of several hard links, an owner or
-// attribute this user cannot give a new file, a folder this user may not
-// write) the whole content is made first, in memory, and then written over
-// the old file in place, with those signals held back meanwhile. A symbolic
-// link stays one: the file it ends at is written, made when it does not exist.
-// Devices and pipes are written in place.
+// the old file as it was and no temporary file behind. The temporary file has
+// no name until it takes the file's where the file system allows it, so even
+// a kill leaves nothing; elsewhere it is a hidden ".NAME.XXXXXX" a kill leaves.
 //
-// A file this user may not write is refused, and so are a folder and a loop
-// of links: EFCreateError, nothing changed. A failure while writing the
-// content raises EWriteError. Both name the file by fullPath.
+// Where a rename could not keep the file what it was (one of several hard
+// links, an owner or attribute this user cannot give a new file, a folder this
+// user may not write) the whole content is made first, in memory, and then
+// written over the old file in place, with those signals held back meanwhile.
+// Before the first byte is overwritten, the old content is copied, synced,
+// to ".NAME.jx-old" beside the file (its name is printed on standard error),
+// and the room for the new content is taken where the file system can: a
+// failure puts the old content back, a kill leaves the old file or the new
+// one or the old content complete in that backup, which the next save of the
+// file reports (EFileBackupLeft) instead of writing. The backup goes once the
+// new content is synced. In a folder this user may not write, no backup can
+// be made and the file is written in place without one.
+//
+// A symbolic link stays one: the file it ends at is written, made when it
+// does not exist. Devices and pipes are written in place.
+//
+// The file written is the one held (THeldFile): a name that leads elsewhere
+// by the time of writing, or a file changed since it was held, raises
+// EFileChanged and nothing is written. A file this user may not write is
+// refused, and so are a folder, a loop of links and a link the protected-link
+// rule does not follow: EFCreateError, nothing changed. A failure while
+// writing the content raises EWriteError. All name the file by its full path.
 
 // Writes the whole content into fd, an empty file open for reading and
 // writing at its start; it may seek back and truncate to start again.
 // Returns false, with errno set, when writing failed.
 using TContentWriter = std::function<bool(int fd)>;
 
+void ReplaceFileContent(const THeldFile& target, const TContentWriter& writeContent);
+// The same for the file at fullPath, held from now on.
 void ReplaceFileContent(const QString& fullPath, const TContentWriter& writeContent);
 
 // Writes size bytes of data to fd, going on after interrupted and partial

@@ -1068,8 +1068,7 @@ TTextLines LoadTextLines(TFileForReading& file, const QString& fileName, QByteAr
 // by chunk as they come in: the first one a compact text cannot hold in a
 // file without a mark hands over to decoding in place with those read so far,
 // which takes no more memory than the wide form does.
-TTextLines LoadCompactTextLines(const QString& fileName) {
-    TFileForReading file(fileName);
+TTextLines LoadCompactTextLines(TFileForReading& file, const QString& fileName) {
     const qsizetype size = file.Size();
     // One byte more than the size tells whether the file has grown.
     QByteArray bytes(size + 1, Qt::Uninitialized);
@@ -1107,12 +1106,29 @@ TTextLines LoadCompactTextLines(const QString& fileName) {
 
 } // namespace
 
+namespace {
+
+TTextLines LoadTextLinesFrom(TFileForReading& file, const QString& fileName, TTextForm form) {
+    if (form == TTextForm::Compact)
+        return LoadCompactTextLines(file, fileName);
+    return LoadTextLines(file, fileName, QByteArray());
+}
+
+} // namespace
+
 TTextLines LoadTextLinesFromFile(const QString& fileName, TTextForm form) {
     try {
-        if (form == TTextForm::Compact)
-            return LoadCompactTextLines(fileName);
         TFileForReading file(fileName);
-        return LoadTextLines(file, fileName, QByteArray());
+        return LoadTextLinesFrom(file, fileName, form);
+    } catch (const std::bad_alloc&) {
+        RaiseFileTooLargeForMemory(FullPath(fileName));
+    }
+}
+
+TTextLines LoadTextLinesFromDescriptor(int fd, const QString& fileName, TTextForm form) {
+    try {
+        TFileForReading file(fd, FullPath(fileName));
+        return LoadTextLinesFrom(file, fileName, form);
     } catch (const std::bad_alloc&) {
         RaiseFileTooLargeForMemory(FullPath(fileName));
     }
@@ -1160,6 +1176,13 @@ void SaveLinesToFile(const QStringList& lines, const QString& fileName, TTextEnc
 void SaveLinesToFileFrom(const TLineWriter& writeLines, const QString& fileName,
                          TTextEncoding readAs, TLineBreak lineBreak) {
     ReplaceFileContent(FullPath(fileName), [&writeLines, readAs, lineBreak](int fd) {
+        return EncodeLines(writeLines, readAs, lineBreak, fd, nullptr);
+    });
+}
+
+void SaveLinesToFileFrom(const TLineWriter& writeLines, const THeldFile& file, TTextEncoding readAs,
+                         TLineBreak lineBreak) {
+    ReplaceFileContent(file, [&writeLines, readAs, lineBreak](int fd) {
         return EncodeLines(writeLines, readAs, lineBreak, fd, nullptr);
     });
 }

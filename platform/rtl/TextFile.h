@@ -10,6 +10,8 @@
 #include <iterator>
 #include <type_traits>
 
+class THeldFile;
+
 // The rules by which every list of lines is loaded from and saved to a file.
 //
 // Reading: a byte-order mark FF FE (UTF-16 LE), FE FF (UTF-16 BE) or EF BB BF
@@ -189,6 +191,10 @@ QStringList LoadLinesFromFile(const QString& fileName);
 // and the text (behind a UTF-8 mark, if any) is ASCII without NUL; otherwise
 // decoded, with the same results and errors as ever.
 TTextLines LoadTextLinesFromFile(const QString& fileName, TTextForm form = TTextForm::Wide);
+// The same for what the open descriptor fd of the file fileName reads from
+// where it stands (a file held from reading to writing).
+TTextLines LoadTextLinesFromDescriptor(int fd, const QString& fileName,
+                                       TTextForm form = TTextForm::Wide);
 // The same for bytes read elsewhere (standard input), named fileName in errors.
 TTextLines TextLinesFromBytes(QByteArray bytes, const QString& fileName,
                               TTextForm form = TTextForm::Wide);
@@ -206,6 +212,9 @@ void SaveLinesToFile(const QStringList& lines, const QString& fileName,
 // The same for lines that writeLines hands out; they are encoded and written
 // piece by piece, never held as one text.
 void SaveLinesToFileFrom(const TLineWriter& writeLines, const QString& fileName,
+                         TTextEncoding readAs = teUtf8, TLineBreak lineBreak = TLineBreak::CrLf);
+// The same into a file held since it was read (see THeldFile).
+void SaveLinesToFileFrom(const TLineWriter& writeLines, const THeldFile& file,
                          TTextEncoding readAs = teUtf8, TLineBreak lineBreak = TLineBreak::CrLf);
 
 // Asks the system for large pages behind a large buffer about to be filled

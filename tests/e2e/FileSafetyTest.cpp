@@ -114,9 +114,10 @@ QMap<QString, QByteArray> Snapshot(const QString& dir) {
     QMap<QString, QByteArray> entries;
     for (const QFileInfo& info : QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden |
                                                          QDir::System | QDir::NoDotAndDotDot)) {
-        entries.insert(info.fileName(), info.isSymLink()
-                                            ? "-> " + QFile::encodeName(info.symLinkTarget())
-                                            : ReadBytes(info.filePath()));
+        entries.insert(info.fileName(),
+                       info.isSymLink() ? "-> " + QFile::encodeName(info.symLinkTarget())
+                       : info.isDir()   ? QByteArray("<folder>")
+                                        : ReadBytes(info.filePath()));
     }
     return entries;
 }
@@ -199,8 +200,8 @@ struct TFolder {
 
 // What must hold of the destination after a successful save.
 enum TKeep {
-    kAll,        // all it was, the bytes aside (a new file may have replaced it)
-    kAllInPlace, // the same, and the very file (inode) was written
+    kRenamed, // all it was, the bytes aside, by a new file renamed over it (another inode)
+    kInPlace, // the same, by writing the very file (the same inode)
     kNewFile,    // it is made anew where the links end: check by the row
     kDevice,     // not a file: nothing to read back
 };
@@ -210,12 +211,20 @@ struct TSaveRow {
     std::function<void(const TFolder&)> Prepare;
     TUser User = uRoot;
     QString Message = QString(); // the failure on standard error; empty: success
-    TKeep Keep = kAll;
+    TKeep Keep = kRenamed;
     std::function<void(const TFolder&)> Check = nullptr; // more checks after a success
     bool NeedsSetfacl = false;
     QString Destination = QStringLiteral("{dir}/out.ini");
     QString Lang = QStringLiteral("C");
+    bool BackedUp = false; // written in place with the old content kept beside it meanwhile
 };
+
+// What a save in place prints before it overwrites the file.
+QString InPlaceNotice(const QString& out) {
+    return QStringLiteral("Saving \"%1\" in place: its old content is kept in \"%2/.%3.jx-old\" "
+                          "until the new content is written.\n")
+        .arg(out, QFileInfo(out).absolutePath(), QFileInfo(out).fileName());
+}
 
 void PrintTo(const TSaveRow& row, std::ostream* os) {
     *os << row.Name;
@@ -254,11 +263,11 @@ TEST_P(Saves, KeepTheFileWhatItWasOrRefuseAndLeaveNothingBehind) {
         return;
     }
     EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
-    EXPECT_EQ(run.Err, QString());
+    EXPECT_EQ(run.Err, row.BackedUp ? InPlaceNotice(folder.Out) : QString());
     if (row.Keep != kDevice) {
         EXPECT_TRUE(after.Bytes == NewBytes()) << after.Bytes.left(80).toStdString();
     }
-    if (row.Keep == kAll || row.Keep == kAllInPlace) {
+    if (row.Keep == kRenamed || row.Keep == kInPlace) {
         EXPECT_EQ(after.IsLink, before.IsLink);
         EXPECT_EQ(after.LinkTarget, before.LinkTarget);
         EXPECT_EQ(after.Mode, before.Mode) << std::oct << after.Mode << " " << before.Mode;
@@ -269,8 +278,11 @@ TEST_P(Saves, KeepTheFileWhatItWasOrRefuseAndLeaveNothingBehind) {
             << "attributes after: "
             << QByteArrayList(after.Attributes.keys()).join(' ').toStdString();
     }
-    if (row.Keep == kAllInPlace) {
-        EXPECT_EQ(after.Inode, before.Inode);
+    if (row.Keep == kInPlace) {
+        EXPECT_EQ(after.Inode, before.Inode) << "saved by a rename";
+    }
+    if (row.Keep == kRenamed) {
+        EXPECT_NE(after.Inode, before.Inode) << "saved in place";
     }
     // Only the destination changed: nothing left beside it.
     QStringList names = filesAfter.keys();
@@ -279,7 +291,7 @@ TEST_P(Saves, KeepTheFileWhatItWasOrRefuseAndLeaveNothingBehind) {
         names.removeOne(QFileInfo(folder.Out).fileName());
     if (row.Check)
         row.Check(folder);
-    if (row.Keep == kAll || row.Keep == kAllInPlace) {
+    if (row.Keep == kRenamed || row.Keep == kInPlace) {
         EXPECT_EQ(names, filesBefore.keys());
     }
 }
@@ -291,6 +303,18 @@ std::function<void(const TFolder&)> OldFile(mode_t mode, uid_t uid = 0, gid_t gi
         Own(folder.Out, uid, gid);
         Mode(folder.Out, mode);
     };
+}
+
+const QString LinkRefusedMessage = QStringLiteral(
+    "Exception: Cannot create file \"{out}\": the symbolic link \"{out}\" belongs to another user "
+    "in a folder that others may write, and is not followed. (EFCreateError)");
+
+// A sticky folder others may write, the link out.ini in it to a file only root may read.
+void OwnLinkInStickyFolder(const TFolder& folder) {
+    Mode(folder.Dir, 01777);
+    WriteBytes(folder.File("secret.ini"), OldBytes);
+    Mode(folder.File("secret.ini"), 0600);
+    Link("secret.ini", folder.Out);
 }
 
 const QString RefusedMessage =
@@ -305,7 +329,14 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(Snapshot(folder.Dir).keys(), QStringList{"out.ini"});
                  }},
         TSaveRow{"ModeOwnerAndGroupOfAnotherUser", OldFile(0640, NobodyUid(), NobodyGid())},
+        TSaveRow{"GroupOfAnotherUserAlone", OldFile(0640, 0, NobodyGid())},
         TSaveRow{"SetIdAndStickyBits", OldFile(07754)},
+        TSaveRow{"ExtendedAttributesWithValues",
+                 [](const TFolder& folder) {
+                     OldFile(0600)(folder);
+                     SetAttribute(folder.Out, "user.origin", "kept");
+                     SetAttribute(folder.Out, "user.note", "two words");
+                 }},
         TSaveRow{"ExtendedAttributes",
                  [](const TFolder& folder) {
                      OldFile(0600)(folder);
@@ -317,13 +348,13 @@ INSTANTIATE_TEST_SUITE_P(
                      OldFile(0660)(folder);
                      Run({"setfacl", "-m", "u:nobody:r--,m::r--"}, folder.Out);
                  },
-                 uRoot, QString(), kAll, nullptr, true},
+                 uRoot, QString(), kRenamed, nullptr, true},
         TSaveRow{"NoAclTakenFromTheFolder",
                  [](const TFolder& folder) {
                      OldFile(0600)(folder);
                      Run({"setfacl", "-d", "-m", "g::rwx,o::rw-,u:nobody:rwx"}, folder.Dir);
                  },
-                 uRoot, QString(), kAll, nullptr, true},
+                 uRoot, QString(), kRenamed, nullptr, true},
         TSaveRow{"OneOfTwoHardLinks",
                  [](const TFolder& folder) {
                      OldFile(0644)(folder);
@@ -331,16 +362,46 @@ INSTANTIATE_TEST_SUITE_P(
                                       Native(folder.File("other.ini")).constData()),
                                0);
                  },
-                 uRoot, QString(), kAllInPlace,
+                 uRoot, QString(), kInPlace,
                  [](const TFolder& folder) {
                      EXPECT_EQ(StateOf(folder.File("other.ini")).Inode, StateOf(folder.Out).Inode);
-                 }},
+                 },
+                 false, QStringLiteral("{dir}/out.ini"), QStringLiteral("C"), true},
         TSaveRow{"LinkToAFile",
                  [](const TFolder& folder) {
                      WriteBytes(folder.File("target.ini"), OldBytes);
                      Mode(folder.File("target.ini"), 0604);
                      Link("target.ini", folder.Out);
                  }},
+        // Resolved against the link's folder, not the working folder.
+        TSaveRow{"RelativeLinkInAnotherFolder",
+                 [](const TFolder& folder) {
+                     ASSERT_TRUE(QDir(folder.Dir).mkdir(QStringLiteral("links")));
+                     WriteBytes(folder.File("target.ini"), OldBytes);
+                     Link("../target.ini", folder.File("links/out.ini"));
+                 },
+                 uRoot, QString(), kRenamed,
+                 [](const TFolder& folder) {
+                     EXPECT_TRUE(ReadBytes(folder.File("target.ini")) == NewBytes());
+                     EXPECT_FALSE(QFileInfo::exists(folder.File("../target.ini")));
+                 },
+                 false, QStringLiteral("{dir}/links/out.ini")},
+        // A sticky folder others may write: only links of the caller or the
+        // folder's owner are followed.
+        TSaveRow{"OwnLinkInAStickyFolder", OwnLinkInStickyFolder},
+        TSaveRow{"LinkPlantedInAStickyFolder",
+                 [](const TFolder& folder) {
+                     OwnLinkInStickyFolder(folder);
+                     Own(folder.Out, NobodyUid(), NobodyGid());
+                 },
+                 uRoot, LinkRefusedMessage},
+        TSaveRow{"DanglingLinkPlantedInAStickyFolder",
+                 [](const TFolder& folder) {
+                     Mode(folder.Dir, 01777);
+                     Link(folder.File("made.ini"), folder.Out);
+                     Own(folder.Out, NobodyUid(), NobodyGid());
+                 },
+                 uRoot, LinkRefusedMessage},
         TSaveRow{"DanglingLinksAndTheFileTheyEndAt",
                  [](const TFolder& folder) {
                      Link("second.ini", folder.Out);
@@ -355,7 +416,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(Snapshot(folder.Dir).keys(),
                                (QStringList{"made.ini", "out.ini", "second.ini"}));
                  }},
-        TSaveRow{"NameOf255Bytes", OldFile(0640), uRoot, QString(), kAll, nullptr, false,
+        TSaveRow{"NameOf255Bytes", OldFile(0640), uRoot, QString(), kRenamed, nullptr, false,
                  "{dir}/" + QString(255, u'n')},
         TSaveRow{"NameOf248Bytes", [](const TFolder&) {}, uRoot, QString(), kNewFile,
                  [](const TFolder& folder) {
@@ -371,13 +432,14 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false, QStringLiteral("/dev/null")},
         // Another user's file this user may write, a folder this user may not write
-        TSaveRow{"AnotherOwnersWritableFile", OldFile(0666), uNobody, QString(), kAllInPlace},
+        TSaveRow{"AnotherOwnersWritableFile", OldFile(0666), uNobody, QString(), kInPlace, nullptr,
+                 false, QStringLiteral("{dir}/out.ini"), QStringLiteral("C"), true},
         TSaveRow{"OwnFileInAFolderThatIsNotWritable",
                  [](const TFolder& folder) {
                      OldFile(0644, NobodyUid(), NobodyGid())(folder);
                      Mode(folder.Dir, 0755);
                  },
-                 uNobody, QString(), kAllInPlace},
+                 uNobody, QString(), kInPlace},
         // Refused
         TSaveRow{"OwnFileWithoutWritePermission", OldFile(0444, NobodyUid(), NobodyGid()), uNobody,
                  RefusedMessage},
@@ -385,7 +447,7 @@ INSTANTIATE_TEST_SUITE_P(
         TSaveRow{"RefusedInGerman", OldFile(0444, NobodyUid(), NobodyGid()), uNobody,
                  QStringLiteral("Exception: Die Datei \"{out}\" kann nicht erstellt werden. "
                                 "Zugriff verweigert (EFCreateError)"),
-                 kAll, nullptr, false, QStringLiteral("{dir}/out.ini"), QStringLiteral("de")},
+                 kRenamed, nullptr, false, QStringLiteral("{dir}/out.ini"), QStringLiteral("de")},
         TSaveRow{"NewFileInAFolderThatIsNotWritable",
                  [](const TFolder& folder) { Mode(folder.Dir, 0755); }, uNobody, RefusedMessage},
         TSaveRow{"LoopOfLinks",
@@ -399,7 +461,7 @@ INSTANTIATE_TEST_SUITE_P(
         TSaveRow{"AFullDevice", [](const TFolder&) {}, uRoot,
                  QStringLiteral("Exception: Cannot write file \"{out}\". No space left on device "
                                 "(EWriteError)"),
-                 kAll, nullptr, false, QStringLiteral("/dev/full")}),
+                 kRenamed, nullptr, false, QStringLiteral("/dev/full")}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // ---- Sources that are no plain files --------------------------------------------
@@ -555,6 +617,26 @@ TEST_F(Sources, AFileOverTheSizeLimitIsNotRead) {
     ExpectRefused(RunAs(uRoot, {huge, FOut}, FDir),
                   "Exception: File \"" + huge +
                       "\" is too large to be read (the limit is 2048 MiB). (EReadError)");
+}
+
+// A file of exactly the limit is read, not refused for its size: with less
+// memory than it needs, that is what the run reports. (Sparse, so it costs nothing.)
+TEST_F(Sources, AFileOfExactlyTheSizeLimitIsRead) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a limit on the address space leaves a sanitized program no room to start";
+#endif
+    if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
+        GTEST_SKIP() << "prlimit (util-linux) is missing";
+    const QString limit = FDir + QStringLiteral("/limit.ini");
+    QFile file(limit);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(qint64(1) << 31));
+    file.close();
+    ExpectRefused(
+        RunProgram({QStringLiteral("--as=%1").arg(qint64(800) << 20), Program, limit, FOut},
+                   SetupFor(QStringLiteral("prlimit"))),
+        "Exception: File \"" + limit +
+            "\" is too large to be read: not enough memory. (EReadError)");
 }
 
 // With less memory than the stream needs the run ends with a message, not an

@@ -54,9 +54,17 @@ const TLargeSource& LargeSource() {
     return large;
 }
 
-// The names in dir that start like the temporary file of out.ini.
-QStringList TemporaryFiles(const QString& dir) {
-    return QDir(dir).entryList({QStringLiteral(".out.ini.*")}, QDir::Files | QDir::Hidden);
+// Whether the process has a file open in dir other than out.ini: the
+// temporary file of its save, named or not yet.
+bool WritesInto(pid_t pid, const QString& dir) {
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    const QString canonical = QFileInfo(dir).canonicalFilePath() + u'/';
+    for (const QFileInfo& fd : QDir(fds).entryInfoList(QDir::Files | QDir::System)) {
+        const QString target = fd.symLinkTarget();
+        if (target.startsWith(canonical) && target != canonical + QStringLiteral("out.ini"))
+            return true;
+    }
+    return false;
 }
 
 // The program started with arguments in dir, the ending signals in their
@@ -139,13 +147,13 @@ TEST_P(Interrupted, SaveLeavesTheOldOrTheNewFileAndNoTemporaryFile) {
                             folder.Path(), runtime.Path());
     ASSERT_GT(pid, 0);
 
-    // The save has begun when its temporary file is there.
+    // The save has begun when its temporary file is open.
     bool saving = false;
     int status = 0;
     for (int waited = 0; !saving && waited < 300000; ++waited) {
         if (::waitpid(pid, &status, WNOHANG) == pid)
             break;
-        saving = !TemporaryFiles(folder.Path()).isEmpty();
+        saving = WritesInto(pid, folder.Path());
         if (!saving)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <exception>
 #include <numeric>
+#include <system_error>
 #include <thread>
 #include <type_traits>
 
@@ -385,9 +386,17 @@ void RunOnWorkers(const std::vector<std::size_t>& weights, int workers,
     };
     {
         std::vector<std::jthread> threads;
-        for (std::size_t w = 1; w < ends.size(); ++w)
-            threads.emplace_back(run, w);
+        std::size_t started = 1;
+        try {
+            for (; started < ends.size(); ++started)
+                threads.emplace_back(run, started);
+        } catch (const std::system_error&) {
+            // A thread that cannot start (a limit on threads or memory): its
+            // share is done here, after this thread's own.
+        }
         run(0);
+        for (std::size_t w = started; w < ends.size(); ++w)
+            run(w);
     }
     for (const std::exception_ptr& failure : failures)
         if (failure)

@@ -82,6 +82,18 @@ void WaitForEnterUnderDebugger(int result) {
     ReadStdInLine();
 }
 
+// The files the command line names besides the log: its parameters and the
+// values of its other options (a template), the files the run may read or write.
+QStringList FilesNamedBesides() {
+    QStringList files = ProcessArguments().Parameters();
+    for (const QString& option : ProcessArguments().Options()) {
+        const qsizetype equals = option.indexOf(u'=');
+        if (equals > 0 && LowerCaseAscii(option.left(StartupLogSwitch.size())) != StartupLogSwitch)
+            files.append(option.mid(equals + 1));
+    }
+    return files;
+}
+
 } // namespace
 
 QString StartupLogName(const QStringList& optionArguments, bool& found) {
@@ -144,7 +156,7 @@ TDefaultMain::TDefaultMain() {
     bool found = false;
     const QString logName = StartupLogName(ProcessArguments().Options(), found);
     if (found)
-        SetGlobalLogger(std::make_shared<TFileLogger>(logName));
+        SetGlobalLogger(std::make_shared<TFileLogger>(logName, FilesNamedBesides()));
     FGetOpt = std::make_unique<TGetOpt>(QString());
 }
 
@@ -188,10 +200,14 @@ void TDefaultMain::ShowUsage(const QString& error) {
     } else {
         const QString text =
             ConsoleUsageText(error, FGetOpt->CmdLine(), usage, parameters, options, examples);
-        if (error.isEmpty())
-            WriteStdOut(text);
-        else
+        if (!error.isEmpty())
             WriteStdErr(text);
+        else
+            try {
+                WriteStdOut(text);
+            } catch (const std::exception& e) {
+                ReportFailure(e);
+            }
     }
     FExitCode = 1;
     throw EAbort();

@@ -6,8 +6,14 @@
 #include "platform/os/LocalTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/ProtectedLinks.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -143,7 +149,8 @@ std::shared_ptr<ILogger> TAbstractLogger::Self() {
 
 // TFileLogger -------------------------------------------------------------
 
-TFileLogger::TFileLogger(const QString& filename) {
+TFileLogger::TFileLogger(const QString& filename, const QStringList& runFiles)
+    : FRunFiles(runFiles) {
     FFileOpen = TryOpen(filename);
     if (!FFileOpen)
         FFileOpen = TryOpen(TFileSystem::GetTempPath() + ExtractFileName(filename));
@@ -161,11 +168,36 @@ bool TFileLogger::TryOpen(const QString& filename) {
     const QString folder = ExtractFileDir(filename);
     if (!folder.isEmpty() && !QDir().mkpath(folder))
         return false;
-    FFile.setFileName(filename);
-    if (!FFile.open(QIODevice::WriteOnly | QIODevice::Append))
+    const TLinkEnd end = FollowLinks(QFile::encodeName(filename));
+    if (end.Error != 0 || IsRunFile(end.Path, end.Status))
         return false;
+    // The name the links ended at, not a link put there meanwhile.
+    const int fd =
+        ::open(end.Path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    struct stat opened {};
+    if (fd < 0 || ::fstat(fd, &opened) != 0 || IsRunFile(end.Path, opened) ||
+        !FFile.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
     FFilename = filename;
     return true;
+}
+
+// Whether path (its status, when it exists) is one of the run's files: the
+// same file, or the same name where none is yet.
+bool TFileLogger::IsRunFile(const QByteArray& path, const struct stat& status) const {
+    const QString name = QDir::cleanPath(QFileInfo(QFile::decodeName(path)).absoluteFilePath());
+    for (const QString& runFile : FRunFiles) {
+        const TLinkEnd end = FollowLinks(QFile::encodeName(QFileInfo(runFile).absoluteFilePath()));
+        if (end.Exists && status.st_ino != 0 && end.Status.st_dev == status.st_dev &&
+            end.Status.st_ino == status.st_ino)
+            return true;
+        if (QDir::cleanPath(QFileInfo(QFile::decodeName(end.Path)).absoluteFilePath()) == name)
+            return true;
+    }
+    return false;
 }
 
 void TFileLogger::WriteEntry(const QString& text, TLogLevel level) {

@@ -115,8 +115,11 @@ class TFileLogger final : public TAbstractLogger {
 public:
     // Opens the file (creating its folders, appending to an existing file);
     // when that fails, a file of the same name in the temporary folder. When
-    // both fail, the logger discards every entry. Writes nothing.
-    explicit TFileLogger(const QString& filename);
+    // both fail, the logger discards every entry. Writes nothing. A file that
+    // one of runFiles names (the files a run reads and writes) is never
+    // opened, nor a symbolic link the protected-link rule does not follow:
+    // that counts as a failure to open.
+    explicit TFileLogger(const QString& filename, const QStringList& runFiles = {});
     ~TFileLogger() override;
 
     // A line that cannot be written (a full disk) ends the log: the failure
@@ -134,12 +137,14 @@ public:
 
 private:
     bool TryOpen(const QString& filename);
+    bool IsRunFile(const QByteArray& path, const struct stat& status) const;
     void ReportWriteFailure();
 
     QString FFilename;
     bool FFileOpen = false;
     bool FWriteFailed = false;
     QFile FFile;
+    QStringList FRunFiles;
 };
 
 // Writes ">>Name" at creation (through TrackMethod) and "<<Name" when the last
