@@ -9,15 +9,27 @@
 #include "libs/jxkit/src/u_jxVersionInfo.h"
 #include "platform/os/Console.h"
 #include "platform/os/StandardStreams.h"
+#include "platform/rtl/FileReplace.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/HeldFile.h"
 #include "platform/rtl/TextFile.h"
 #include "src/u_UnifiedDiff.h"
 
 #include <QFile>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <memory>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -125,12 +137,24 @@ TFormattedFile FormatFile(TFormattingRun& run, const QString& fileName,
     return file;
 }
 
-// Does one file; true when formatting changes it.
-bool DoFile(TFileListMode mode, const QString& fileName, const TFormatSettings& settings) {
-    TFormattingRun run;
-    if (mode == flmInplace && !IsStandardStream(fileName))
-        run.HoldDestination(fileName);
-    const TFormattedFile file = FormatFile(run, fileName, settings);
+// A file of a file-list mode as a worker formatted it, not yet reported.
+struct TFileOutcome {
+    TFormattedFile File;
+    // --inplace: the file held from before it is read again until it is saved.
+    std::unique_ptr<THeldFile> Held;
+    // --inplace: the new content, written beside the file, not yet in place.
+    std::unique_ptr<TPreparedReplace> Prepared;
+    // Not formatted by a worker: done again, in turn, on the main thread,
+    // which translates and reports its failure.
+    bool Redo = false;
+
+    bool Changes() const { return File.Before != File.After; }
+};
+
+// Prints what the mode prints for the file, or saves it; true when
+// formatting changes it.
+bool Report(TFileListMode mode, const QString& fileName, const TFormattedFile& file,
+            const std::function<void()>& save) {
     const bool changes = file.Before != file.After;
     switch (mode) {
     case flmCheck:
@@ -146,10 +170,180 @@ bool DoFile(TFileListMode mode, const QString& fileName, const TFormatSettings& 
         if (IsStandardStream(fileName))
             WriteStdOutBytes(file.After);
         else if (changes)
-            run.SavePreviewTo(fileName);
+            save();
         break;
     }
     return changes;
+}
+
+// Does one file; true when formatting changes it.
+bool DoFile(TFileListMode mode, const QString& fileName, const TFormatSettings& settings) {
+    TFormattingRun run;
+    if (mode == flmInplace && !IsStandardStream(fileName))
+        run.HoldDestination(fileName);
+    const TFormattedFile file = FormatFile(run, fileName, settings);
+    return Report(mode, fileName, file, [&] { run.SavePreviewTo(fileName); });
+}
+
+// A file a worker formatted; the prepared content is put in place, synced
+// first unless durable.
+bool ReportOutcome(TFileListMode mode, const QString& fileName, TFileOutcome& outcome,
+                   bool durable) {
+    return Report(mode, fileName, outcome.File, [&] {
+        if (outcome.Prepared) {
+            outcome.Prepared->Commit(durable);
+            return;
+        }
+        const QByteArray& after = outcome.File.After;
+        ReplaceFileContent(*outcome.Held, [&after](int fd) {
+            return WriteAll(fd, after.constData(), after.size());
+        });
+    });
+}
+
+// ---- Many files on a small pool ---------------------------------------------------
+//
+// The files of a run go in chunks: workers format the files of a chunk (read
+// by name, nothing held, nothing written); then the main thread holds the
+// files --inplace changes, one at a time in the order of their identity (so
+// runs that do the same cannot wait for each other), checks that each still
+// holds what was formatted and writes its new content beside it, syncs each
+// file system once, and reports the files in the order given: prints, puts
+// each new content in place, reports failures. Everything that is reported
+// or written happens on the main thread, in the order of the command line.
+
+constexpr int kPoolSize = 4;
+// Each file waiting for its rename holds two descriptors.
+constexpr qsizetype kChunkFiles = 200;
+// Beyond its first file, a chunk stops after a file that makes what its
+// files read and made exceed this.
+constexpr qint64 kChunkBytes = qint64(64) << 20;
+
+// A file's identity (device, inode) as its name leads to it now; none when
+// it cannot be asked.
+std::optional<std::pair<dev_t, ino_t>> IdentityOf(const QString& fileName) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(fileName).constData(), &status) != 0)
+        return std::nullopt;
+    return std::make_pair(status.st_dev, status.st_ino);
+}
+
+// The catalogs are loaded on their first use: once here, so that workers
+// that raise translated messages only read them.
+void LoadCatalogsForWorkers() {
+    const QString any = QStringLiteral("?");
+    Translate(any);
+    TranslateLibText(any);
+}
+
+// Formats files from begin on, at most kChunkFiles and, beyond the first,
+// about kChunkBytes of them (what is read and made), so that a chunk of large
+// files does not fill the memory; end is set to the first file not done.
+std::vector<TFileOutcome> FormatOnWorkers(const QStringList& files, qsizetype begin, qsizetype& end,
+                                          const TFormatSettings& settings) {
+    end = std::min(files.size(), begin + kChunkFiles);
+    std::vector<TFileOutcome> outcomes(std::size_t(end - begin));
+    std::atomic<qsizetype> next = begin;
+    std::atomic<qsizetype> stop = end;
+    std::atomic<qint64> bytes = 0;
+    const auto work = [&] {
+        for (qsizetype i = next++; i < stop; i = next++) {
+            TFileOutcome& outcome = outcomes[std::size_t(i - begin)];
+            // Standard input is read once, in turn.
+            if (IsStandardStream(files.at(i))) {
+                outcome.Redo = true;
+                continue;
+            }
+            try {
+                TFormattingRun run;
+                outcome.File = FormatFile(run, files.at(i), settings);
+            } catch (...) {
+                outcome = TFileOutcome();
+                outcome.Redo = true;
+            }
+            if ((bytes += outcome.File.Before.size() + outcome.File.After.size()) > kChunkBytes) {
+                qsizetype current = stop;
+                while (i + 1 < current && !stop.compare_exchange_weak(current, i + 1)) {
+                }
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    const int count = int(std::min<qsizetype>(kPoolSize, end - begin)) - 1;
+    for (int i = 0; i < count; ++i) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // the threads there are do the rest
+        }
+    }
+    work();
+    for (std::thread& worker : workers)
+        worker.join();
+    // Files a worker took after the chunk was full are done in the next one.
+    end = stop;
+    outcomes.resize(std::size_t(end - begin));
+    return outcomes;
+}
+
+// --inplace: holds each file to change, sees that it still holds what was
+// formatted, and prepares its new content; a file that cannot be prepared is
+// done again in turn. Gives the descriptors to sync.
+std::vector<int> PrepareSaves(const QStringList& files, qsizetype begin,
+                              std::vector<TFileOutcome>& outcomes) {
+    std::vector<std::pair<std::pair<dev_t, ino_t>, qsizetype>> order;
+    for (qsizetype i = begin; i < begin + qsizetype(outcomes.size()); ++i) {
+        TFileOutcome& outcome = outcomes[std::size_t(i - begin)];
+        if (outcome.Redo || !outcome.Changes())
+            continue;
+        const auto identity = IdentityOf(files.at(i));
+        // The same file named twice is held, and written, once at a time.
+        const bool again = identity && std::any_of(order.begin(), order.end(), [&](const auto& o) {
+                               return o.first == *identity;
+                           });
+        if (!identity || again)
+            outcome.Redo = true;
+        else
+            order.emplace_back(*identity, i);
+    }
+    std::sort(order.begin(), order.end());
+    std::vector<int> written;
+    for (const auto& [identity, i] : order) {
+        TFileOutcome& outcome = outcomes[std::size_t(i - begin)];
+        try {
+            outcome.Held = std::make_unique<THeldFile>(QFileInfo(files.at(i)).absoluteFilePath());
+            const THeldFile& held = *outcome.Held;
+            if (LoadBytesHeld(files.at(i), &held) != outcome.File.Before)
+                throw std::runtime_error("changed since it was read");
+            const QByteArray& after = outcome.File.After;
+            outcome.Prepared = PrepareReplace(
+                held, [&after](int fd) { return WriteAll(fd, after.constData(), after.size()); });
+            if (outcome.Prepared)
+                written.push_back(outcome.Prepared->Fd());
+        } catch (...) {
+            outcome = TFileOutcome();
+            outcome.Redo = true;
+        }
+    }
+    return written;
+}
+
+// One sync of the file system of each descriptor; false when one fails.
+bool SyncFileSystems(const std::vector<int>& written) {
+    std::vector<dev_t> synced;
+    bool ok = true;
+    for (const int fd : written) {
+        struct stat status {};
+        if (::fstat(fd, &status) != 0) {
+            ok = false;
+            continue;
+        }
+        if (std::find(synced.begin(), synced.end(), status.st_dev) != synced.end())
+            continue;
+        synced.push_back(status.st_dev);
+        ok = SyncFileSystemOf(fd) && ok;
+    }
+    return ok;
 }
 
 } // namespace
@@ -248,12 +442,37 @@ int RunFileListMode(TFileListMode mode, const QStringList& files,
     }
     bool anyFailed = false;
     bool anyChanges = false;
-    for (const QString& fileName : files) {
-        try {
-            anyChanges = DoFile(mode, fileName, settings) || anyChanges;
-        } catch (const std::exception& e) {
-            ReportFailure(e);
-            anyFailed = true;
+    const auto reportFailure = [&anyFailed](const std::exception& e) {
+        ReportFailure(e);
+        anyFailed = true;
+    };
+    if (files.size() < 2) {
+        for (const QString& fileName : files) {
+            try {
+                anyChanges = DoFile(mode, fileName, settings) || anyChanges;
+            } catch (const std::exception& e) {
+                reportFailure(e);
+            }
+        }
+    } else {
+        LoadCatalogsForWorkers();
+        for (qsizetype begin = 0, end = 0; begin < files.size(); begin = end) {
+            std::vector<TFileOutcome> outcomes = FormatOnWorkers(files, begin, end, settings);
+            const bool durable =
+                mode == flmInplace && SyncFileSystems(PrepareSaves(files, begin, outcomes));
+            for (qsizetype i = begin; i < end; ++i) {
+                TFileOutcome& outcome = outcomes[std::size_t(i - begin)];
+                try {
+                    const bool changes = outcome.Redo
+                                             ? DoFile(mode, files.at(i), settings)
+                                             : ReportOutcome(mode, files.at(i), outcome, durable);
+                    anyChanges = changes || anyChanges;
+                } catch (const std::exception& e) {
+                    reportFailure(e);
+                }
+                // Done: its hold and memory go before the next file is reported.
+                outcome = TFileOutcome();
+            }
         }
     }
     if (anyFailed)
