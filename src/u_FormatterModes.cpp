@@ -206,11 +206,12 @@ bool ReportOutcome(TFileListMode mode, const QString& fileName, TFileOutcome& ou
 // The files of a run go in chunks: workers format the files of a chunk (read
 // by name, nothing held, nothing written); then the main thread holds the
 // files --inplace changes, one at a time in the order of their identity (so
-// runs that do the same cannot wait for each other), checks that each still
-// holds what was formatted and writes its new content beside it, syncs each
-// file system once, and reports the files in the order given: prints, puts
-// each new content in place, reports failures. Everything that is reported
-// or written happens on the main thread, in the order of the command line.
+// runs that do the same cannot wait for each other), workers check that each
+// still holds what was formatted and write its new content beside it, the
+// main thread syncs each file system once and reports the files in the order
+// given: prints, puts each new content in place, reports failures. What is
+// reported or put in place is, on the main thread, in the order of the
+// command line.
 
 constexpr int kPoolSize = 4;
 // Each file waiting for its rename holds two descriptors.
@@ -234,6 +235,23 @@ void LoadCatalogsForWorkers() {
     const QString any = QStringLiteral("?");
     Translate(any);
     TranslateLibText(any);
+}
+
+// Runs work on this thread and as many more as there are items, up to
+// kPoolSize threads in all, and waits for them.
+void RunOnPool(qsizetype items, const std::function<void()>& work) {
+    std::vector<std::thread> workers;
+    const qsizetype more = std::min<qsizetype>(kPoolSize, items) - 1;
+    for (qsizetype i = 0; i < more; ++i) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // the threads there are do the rest
+        }
+    }
+    work();
+    for (std::thread& worker : workers)
+        worker.join();
 }
 
 // Formats files from begin on, at most kChunkFiles and, beyond the first,
@@ -268,27 +286,17 @@ std::vector<TFileOutcome> FormatOnWorkers(const QStringList& files, qsizetype be
             }
         }
     };
-    std::vector<std::thread> workers;
-    const int count = int(std::min<qsizetype>(kPoolSize, end - begin)) - 1;
-    for (int i = 0; i < count; ++i) {
-        try {
-            workers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break; // the threads there are do the rest
-        }
-    }
-    work();
-    for (std::thread& worker : workers)
-        worker.join();
+    RunOnPool(end - begin, work);
     // Files a worker took after the chunk was full are done in the next one.
     end = stop;
     outcomes.resize(std::size_t(end - begin));
     return outcomes;
 }
 
-// --inplace: holds each file to change, sees that it still holds what was
-// formatted, and prepares its new content; a file that cannot be prepared is
-// done again in turn. Gives the descriptors to sync.
+// --inplace: holds each file to change (one at a time, in the order of their
+// identities), sees that it still holds what was formatted, and prepares its
+// new content; a file that cannot be prepared is done again in turn. Gives
+// the descriptors to sync.
 std::vector<int> PrepareSaves(const QStringList& files, qsizetype begin,
                               std::vector<TFileOutcome>& outcomes) {
     std::vector<std::pair<std::pair<dev_t, ino_t>, qsizetype>> order;
@@ -307,24 +315,41 @@ std::vector<int> PrepareSaves(const QStringList& files, qsizetype begin,
             order.emplace_back(*identity, i);
     }
     std::sort(order.begin(), order.end());
-    std::vector<int> written;
+    std::vector<TFileOutcome*> held;
     for (const auto& [identity, i] : order) {
         TFileOutcome& outcome = outcomes[std::size_t(i - begin)];
         try {
             outcome.Held = std::make_unique<THeldFile>(QFileInfo(files.at(i)).absoluteFilePath());
-            const THeldFile& held = *outcome.Held;
-            if (LoadBytesHeld(files.at(i), &held) != outcome.File.Before)
-                throw std::runtime_error("changed since it was read");
-            const QByteArray& after = outcome.File.After;
-            outcome.Prepared = PrepareReplace(
-                held, [&after](int fd) { return WriteAll(fd, after.constData(), after.size()); });
-            if (outcome.Prepared)
-                written.push_back(outcome.Prepared->Fd());
+            held.push_back(&outcome);
         } catch (...) {
             outcome = TFileOutcome();
             outcome.Redo = true;
         }
     }
+    // What was read is what is there, and the new content goes beside it:
+    // on the pool, as nothing is put in place yet.
+    std::atomic<std::size_t> next = 0;
+    RunOnPool(qsizetype(held.size()), [&] {
+        for (std::size_t k = next++; k < held.size(); k = next++) {
+            TFileOutcome& outcome = *held[k];
+            try {
+                const THeldFile& file = *outcome.Held;
+                if (LoadBytesHeld(file.FullPath(), &file) != outcome.File.Before)
+                    throw std::runtime_error("changed since it was read");
+                const QByteArray& after = outcome.File.After;
+                outcome.Prepared = PrepareReplace(file, [&after](int fd) {
+                    return WriteAll(fd, after.constData(), after.size());
+                });
+            } catch (...) {
+                outcome = TFileOutcome();
+                outcome.Redo = true;
+            }
+        }
+    });
+    std::vector<int> written;
+    for (const TFileOutcome& outcome : outcomes)
+        if (outcome.Prepared)
+            written.push_back(outcome.Prepared->Fd());
     return written;
 }
 
@@ -456,6 +481,7 @@ int RunFileListMode(TFileListMode mode, const QStringList& files,
         }
     } else {
         LoadCatalogsForWorkers();
+        std::vector<std::unique_ptr<THeldFile>> replaced;
         for (qsizetype begin = 0, end = 0; begin < files.size(); begin = end) {
             std::vector<TFileOutcome> outcomes = FormatOnWorkers(files, begin, end, settings);
             const bool durable =
@@ -470,9 +496,19 @@ int RunFileListMode(TFileListMode mode, const QStringList& files,
                 } catch (const std::exception& e) {
                     reportFailure(e);
                 }
-                // Done: its hold and memory go before the next file is reported.
+                // A file renamed into place leaves its old content to its hold:
+                // the system frees it when the hold is closed, which may take
+                // a while (discards), so those go together, on the pool.
+                if (outcome.Prepared)
+                    replaced.push_back(std::move(outcome.Held));
                 outcome = TFileOutcome();
             }
+            std::atomic<std::size_t> next = 0;
+            RunOnPool(qsizetype(replaced.size()), [&] {
+                for (std::size_t k = next++; k < replaced.size(); k = next++)
+                    replaced[k].reset();
+            });
+            replaced.clear();
         }
     }
     if (anyFailed)
