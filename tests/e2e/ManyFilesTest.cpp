@@ -104,6 +104,10 @@ TEST(ManyFiles, InplaceSyncsTheFileSystemOncePerChunkBeforeItRenames) {
     const QString trace = dir.File(QStringLiteral("trace.txt"));
     TRunSetup setup = RunIn(dir);
     setup.Executable = strace;
+    // The leak check of a sanitizer build cannot run under ptrace.
+    setup.Environment.append(
+        {QStringLiteral("ASAN_OPTIONS"),
+         qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":detect_leaks=0")});
     const TRun run =
         RunProgram(QStringList{QStringLiteral("-f"), QStringLiteral("-e"),
                                QStringLiteral("trace=syncfs,fsync,fdatasync,rename"),

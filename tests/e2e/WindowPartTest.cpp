@@ -27,6 +27,14 @@ QByteArray Expected() {
     return ReadBytes(Fixture(QStringLiteral("expected-alpha-alpha.ini")));
 }
 
+// A sanitizer build's options for a run that cannot look for leaks: traced
+// by strace (the leak check needs ptrace itself), or a window whose desktop
+// libraries keep memory to the end.
+QPair<QString, QString> NoLeakCheck() {
+    return {QStringLiteral("ASAN_OPTIONS"),
+            qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":detect_leaks=0")};
+}
+
 // Output of a helper program, or none when it is not installed or fails.
 std::optional<QString> ToolOutput(const QString& tool, const QStringList& arguments) {
     const QString path = QStandardPaths::findExecutable(tool);
@@ -116,6 +124,7 @@ std::optional<QString> FilesOpened(const QStringList& arguments, const TRunSetup
     const QString trace = base.WorkingDir + QStringLiteral("/trace.txt");
     TRunSetup setup = base;
     setup.Executable = strace;
+    setup.Environment.append(NoLeakCheck());
     const QStringList traced = QStringList{QStringLiteral("-f"),
                                            QStringLiteral("-e"),
                                            QStringLiteral("trace=openat,open"),
@@ -183,6 +192,7 @@ TEST(WindowPart, TheWindowStartsOnARealDisplayAndClosesOnEscape) {
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.insert(QStringLiteral("DISPLAY"), server.Display());
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.Path());
+    environment.insert(NoLeakCheck().first, NoLeakCheck().second);
     program.setProcessEnvironment(environment);
     program.start(Program, {Fixture(QStringLiteral("source.ini"))});
     ASSERT_TRUE(program.waitForStarted(10000));
