@@ -145,26 +145,9 @@ int TDovUvavOdovavevaMain::RunBatch(const QString& destFile) {
     // Only the last run counts before the destination is written; the runs of
     // the mode changes wait until their failure would show.
     run.SetDeferRuns(true);
-    const auto runPending = [&run] { run.RunPending(); };
-    QString value;
     // The destination is held before the source is read: it may be the source.
     run.HoldDestination(destFile);
-    if (FGetOpt->OptionPassed(QStringLiteral("LineBreaks"), value))
-        run.SetLineBreaks(LineBreaksValue(value));
-    if (FGetOpt->ParamPassed(QStringLiteral("SrcFile"), value))
-        run.SetSrcFile(FileNameFromCommandLine(value));
-    if (FGetOpt->OptionPassed(QStringLiteral("template"), value))
-        run.SetTemplate(FileNameFromCommandLine(value));
-    if (FGetOpt->OptionPassed(QStringLiteral("SortSections"), value)) {
-        const int idx = SortIndexAfterPendingRun(runPending, QStringLiteral("SortSections"), value);
-        if (idx != kSortNoChange)
-            run.SetSortSections(idx);
-    }
-    if (FGetOpt->OptionPassed(QStringLiteral("SortItems"), value)) {
-        const int idx = SortIndexAfterPendingRun(runPending, QStringLiteral("SortItems"), value);
-        if (idx != kSortNoChange)
-            run.SetSortItems(idx);
-    }
+    HandCommandLineTo(*FGetOpt, run, [&run](const QString& source) { run.SetSrcFile(source); });
     run.SetSortWorkers(TDovUvavOdovaveva::SortWorkersAvailable());
     // Ending with success would claim a file that was never written. The file
     // is named by its full path, as in every other message about a file.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libs/jxkit/src/u_jxDefaultMain.h"
+#include "libs/jxkit/src/u_jxGetOpt.h"
 #include "platform/rtl/Exceptions.h"
 #include "src/u_FormatterModes.h"
 
@@ -33,6 +34,10 @@ private:
     TFormatSettings ReadFormatSettings() const;
 };
 
+// File names from the command line are used without their quote characters,
+// so names with blanks can be given in quotes.
+QString FileNameFromCommandLine(const QString& value);
+
 // The options whose runs report on the standard streams only.
 QStringList BatchOptionNames();
 
@@ -46,6 +51,28 @@ int SortValueIndex(const QString& optionName, const QString& value);
 int SortIndexAfterPendingRun(const std::function<void()>& runPending, const QString& optionName,
                              const QString& value);
 
-// File names from the command line are used without their quote characters,
-// so names with blanks can be given in quotes.
-QString FileNameFromCommandLine(const QString& value);
+// Hands the line-break option, the source (to setSource), the template and
+// the sort options of getOpt to target, the formatting run of a batch run or
+// the window, in this order. The target defers its runs (SetDeferRuns).
+template <typename TTarget>
+void HandCommandLineTo(const TGetOpt& getOpt, TTarget& target,
+                       const std::function<void(const QString& source)>& setSource) {
+    const auto runPending = [&target] { target.RunPending(); };
+    QString value;
+    if (getOpt.OptionPassed(QStringLiteral("LineBreaks"), value))
+        target.SetLineBreaks(LineBreaksValue(value));
+    if (getOpt.ParamPassed(QStringLiteral("SrcFile"), value))
+        setSource(FileNameFromCommandLine(value));
+    if (getOpt.OptionPassed(QStringLiteral("template"), value))
+        target.SetTemplate(FileNameFromCommandLine(value));
+    if (getOpt.OptionPassed(QStringLiteral("SortSections"), value)) {
+        const int idx = SortIndexAfterPendingRun(runPending, QStringLiteral("SortSections"), value);
+        if (idx != kSortNoChange)
+            target.SetSortSections(idx);
+    }
+    if (getOpt.OptionPassed(QStringLiteral("SortItems"), value)) {
+        const int idx = SortIndexAfterPendingRun(runPending, QStringLiteral("SortItems"), value);
+        if (idx != kSortNoChange)
+            target.SetSortItems(idx);
+    }
+}

@@ -35,29 +35,12 @@ int RunMainWindow(const TGetOpt& getOpt) {
     const auto window = std::make_unique<Tf_DovUvavOdovaveva>();
     // The runs of the mode changes wait until their failure would show.
     window->SetDeferRuns(true);
-    const auto runPending = [&window] { window->RunPending(); };
-    QString value;
-    if (getOpt.OptionPassed(QStringLiteral("LineBreaks"), value))
-        window->SetLineBreaks(LineBreaksValue(value));
-    if (getOpt.ParamPassed(QStringLiteral("SrcFile"), value)) {
-        const QString source = FileNameFromCommandLine(value);
+    HandCommandLineTo(getOpt, *window, [&window](const QString& source) {
         if (IsStandardStream(source))
             window->SetSource(StandardInputName(), ReadStandardInputLines());
         else
             window->SetSrcFile(source);
-    }
-    if (getOpt.OptionPassed(QStringLiteral("template"), value))
-        window->SetTemplate(FileNameFromCommandLine(value));
-    if (getOpt.OptionPassed(QStringLiteral("SortSections"), value)) {
-        const int idx = SortIndexAfterPendingRun(runPending, QStringLiteral("SortSections"), value);
-        if (idx != kSortNoChange)
-            window->SetSortSections(idx);
-    }
-    if (getOpt.OptionPassed(QStringLiteral("SortItems"), value)) {
-        const int idx = SortIndexAfterPendingRun(runPending, QStringLiteral("SortItems"), value);
-        if (idx != kSortNoChange)
-            window->SetSortItems(idx);
-    }
+    });
     window->SetDeferRuns(false);
     if (!DisplayAvailable())
         throw ENoDisplay(NoDisplayMessage());
