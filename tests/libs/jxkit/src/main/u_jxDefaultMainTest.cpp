@@ -206,6 +206,22 @@ TEST_F(FrameMain, InAWindowTheExceptionDialogShowsTheFailure) {
     EXPECT_EQ(FErr, QString());
 }
 
+// A program whose dialogs cannot be loaded (its window part is not
+// installed) says why, and shows on the standard streams what the dialog
+// would have shown.
+TEST_F(FrameMain, WithoutItsDialogsAWindowedProgramWritesWhyAndWhatTheyWouldShow) {
+    SetConsoleProgram(false);
+    SetRefuseUnansweredModals(true);
+    SetFrameDialogs([]() -> IjxFrameDialogs& { throw Exception(QStringLiteral("No dialogs.")); });
+    MainSetup().Work = []() -> int { throw Exception(QStringLiteral("plain")); };
+    EXPECT_EQ(RunMain(QStringLiteral("prog")), 1);
+    EXPECT_EQ(FErr, QStringLiteral("No dialogs.\nException: plain (Exception)\n"));
+    EXPECT_EQ(RunMain(QStringLiteral("prog --help")), 1);
+    EXPECT_EQ(FErr, QStringLiteral("No dialogs.\n"));
+    EXPECT_TRUE(FOut.startsWith(QStringLiteral("Usage:\n"))) << FOut.toStdString();
+    EXPECT_EQ(UnansweredModalCount(), 0);
+}
+
 TEST_F(FrameMain, WhatIsNotAnExceptionIsNotCaught) {
     MainSetup().Work = []() -> int { throw 42; };
     SetProcessCommandLine(QStringLiteral("prog"));
