@@ -171,6 +171,19 @@ program() {
     measure "$id" "$case" "$label" "$input" "$EXE" "${args[@]}" "$input" "$OUT/$id.dest.ini"
 }
 
+# over ID CASE INPUT: alpha/alpha written over the output of its run before
+# (from the second run on), which the save holds, locks and checks first.
+over() {
+    local id=$1 case=$2 input=$3
+    if [ "$HAVE_EXE" = 0 ]; then
+        return
+    fi
+    rm -f "$OUT/$id.over.ini"
+    measure "$id" "$case" "jx alpha/alpha, over its last output" "$input" "$EXE" "$input" \
+        "$OUT/$id.over.ini"
+    rm -f "$OUT/$id.over.ini"
+}
+
 # window CASE INPUT: the window (bench_window) on the case: the wall time
 # from the start until its views are filled, then a row of the changes of
 # sort mode, timed inside the process (the median of 4 per run), whose CPU
@@ -220,6 +233,7 @@ echo "Measuring ($RUNS runs a row) ..." >&2
 program main.alpha main alpha alpha "$S/main.ini"
 program main.template main template template "$S/main.ini" "$S/main-tpl.ini"
 program main.no main no no "$S/main.ini"
+over main.over main "$S/main.ini"
 window main "$S/main.ini"
 references main main "$S/main.ini" 1
 program half.alpha half alpha alpha "$S/half.ini"

@@ -52,8 +52,8 @@ void RaiseFileChanged(const QString& fullPath) {
 
 void RaiseFileLocked(const QString& fullPath, int seconds) {
     throw EFileLocked(Format(
-        RtlText(QStringLiteral("File \"%s\" is held by another run that has not ended within %d "
-                               "seconds; nothing was written.")),
+        RtlText(QStringLiteral("File \"%s\" is held by another run that has not ended within %d s; "
+                               "nothing was written.")),
         {fullPath, seconds}));
 }
 

@@ -17,7 +17,6 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <optional>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -450,6 +449,8 @@ void WriteOver(const THeldFile& target, int staging) {
     TDescriptor opened;
     const int fd = WritableFd(target, opened);
     target.CheckUnchanged();
+    // From the backup to its removal: an ending signal would leave it behind.
+    const THeldSignals held;
     const TBackup backup(target, fd);
     if (size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
         errno != ENOSYS) {
@@ -457,7 +458,6 @@ void WriteOver(const THeldFile& target, int staging) {
         backup.Remove();
         RaiseWriteError(fullPath, error);
     }
-    const THeldSignals held;
     bool ok = ::lseek(staging, 0, SEEK_SET) == 0 && ::lseek(fd, 0, SEEK_SET) == 0;
     if (ok) {
         // The first piece over the old content, then the rest.

@@ -92,9 +92,10 @@ bool THeldFile::TryHold(const QDeadlineTimer& deadline) {
         ::close(fd);
         return false;
     }
-    // A run before this one may have replaced the file while this one waited.
+    // A run before this one may have replaced the file, or written it, while
+    // this one waited.
     const TLinkEnd now = EndOf(FFullPath);
-    if (!now.Exists || !SameFile(now.Status, held)) {
+    if (::fstat(fd, &held) != 0 || !now.Exists || !SameFile(now.Status, held)) {
         ::close(fd);
         return false;
     }

@@ -114,10 +114,10 @@ QMap<QString, QByteArray> Snapshot(const QString& dir) {
     QMap<QString, QByteArray> entries;
     for (const QFileInfo& info : QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden |
                                                          QDir::System | QDir::NoDotAndDotDot)) {
-        entries.insert(info.fileName(),
-                       info.isSymLink() ? "-> " + QFile::encodeName(info.symLinkTarget())
-                       : info.isDir()   ? QByteArray("<folder>")
-                                        : ReadBytes(info.filePath()));
+        entries.insert(info.fileName(), info.isSymLink()
+                                            ? "-> " + QFile::encodeName(info.symLinkTarget())
+                                        : info.isDir() ? QByteArray("<folder>")
+                                                       : ReadBytes(info.filePath()));
     }
     return entries;
 }
@@ -202,8 +202,8 @@ struct TFolder {
 enum TKeep {
     kRenamed, // all it was, the bytes aside, by a new file renamed over it (another inode)
     kInPlace, // the same, by writing the very file (the same inode)
-    kNewFile,    // it is made anew where the links end: check by the row
-    kDevice,     // not a file: nothing to read back
+    kNewFile, // it is made anew where the links end: check by the row
+    kDevice,  // not a file: nothing to read back
 };
 
 struct TSaveRow {
