@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -147,6 +148,8 @@ struct TFileOutcome {
     // Not formatted by a worker: done again, in turn, on the main thread,
     // which translates and reports its failure.
     bool Redo = false;
+    // What holding the file raised (on the main thread): reported in turn.
+    std::exception_ptr Failure;
 
     bool Changes() const { return File.Before != File.After; }
 };
@@ -322,8 +325,8 @@ std::vector<int> PrepareSaves(const QStringList& files, qsizetype begin,
             outcome.Held = std::make_unique<THeldFile>(QFileInfo(files.at(i)).absoluteFilePath());
             held.push_back(&outcome);
         } catch (...) {
-            outcome = TFileOutcome();
-            outcome.Redo = true;
+            // A lock waited for in vain is not waited for again.
+            outcome.Failure = std::current_exception();
         }
     }
     // What was read is what is there, and the new content goes beside it:
@@ -489,6 +492,8 @@ int RunFileListMode(TFileListMode mode, const QStringList& files,
             for (qsizetype i = begin; i < end; ++i) {
                 TFileOutcome& outcome = outcomes[std::size_t(i - begin)];
                 try {
+                    if (outcome.Failure)
+                        std::rethrow_exception(outcome.Failure);
                     const bool changes = outcome.Redo
                                              ? DoFile(mode, files.at(i), settings)
                                              : ReportOutcome(mode, files.at(i), outcome, durable);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -86,6 +88,28 @@ TEST(ManyFiles, InplaceFormatsEveryFileItCanAndNamesTheOthersInOrder) {
     EXPECT_EQ(ReadBytes(many.Files.at(250)), BadHeader);
     // Nothing is left beside the files.
     EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden).size(), FileCount - 1);
+}
+
+// A file another run holds is reported in its turn; the others are saved.
+TEST(ManyFiles, InplaceReportsAFileHeldByAnotherRunAndSavesTheOthers) {
+    TempDir dir;
+    QStringList files;
+    for (const char* name : {"a.ini", "b.ini", "c.ini"})
+        files.append(dir.Write(QLatin1String(name), Unformatted));
+    const int fd = ::open(QFile::encodeName(files.at(1)).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    TRunSetup setup = RunIn(dir);
+    setup.Environment = {{QStringLiteral("JX_TEST_LOCK_TIMEOUT_MS"), QStringLiteral("300")}};
+    const TRun run = RunProgram(QStringList{QStringLiteral("--inplace")} + files, setup);
+    ::close(fd);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, QStringLiteral("Exception: File \"") + files.at(1) +
+                           QStringLiteral("\" is held by another run that has not ended within 1 "
+                                          "s; nothing was written. (EFileLocked)\n"));
+    EXPECT_EQ(ReadBytes(files.at(0)), Formatted);
+    EXPECT_EQ(ReadBytes(files.at(1)), Unformatted);
+    EXPECT_EQ(ReadBytes(files.at(2)), Formatted);
 }
 
 // What the run asks of the system: the new files' data is made durable by
