@@ -219,9 +219,12 @@ bool ReportOutcome(TFileListMode mode, const QString& fileName, TFileOutcome& ou
 constexpr int kPoolSize = 4;
 // Each file waiting for its rename holds two descriptors.
 constexpr qsizetype kChunkFiles = 200;
-// Beyond its first file, a chunk stops after a file that makes what its
-// files read and made exceed this.
-constexpr qint64 kChunkBytes = qint64(64) << 20;
+// Beyond its first file, a chunk stops before a file that would make the
+// memory its files take exceed this; a file takes about this many bytes for
+// each of its own while it is formatted (its bytes, its lines, the result),
+// and keeps two copies until it is reported.
+constexpr qint64 kChunkBytes = qint64(256) << 20;
+constexpr qint64 kBytesPerSourceByte = 4;
 
 // A file's identity (device, inode) as its name leads to it now; none when
 // it cannot be asked.
@@ -257,9 +260,9 @@ void RunOnPool(qsizetype items, const std::function<void()>& work) {
         worker.join();
 }
 
-// Formats files from begin on, at most kChunkFiles and, beyond the first,
-// about kChunkBytes of them (what is read and made), so that a chunk of large
-// files does not fill the memory; end is set to the first file not done.
+// Formats files from begin on, at most kChunkFiles and, beyond the first, as
+// many as kChunkBytes holds, so that a chunk of large files does not fill
+// the memory; end is set to the first file not done.
 std::vector<TFileOutcome> FormatOnWorkers(const QStringList& files, qsizetype begin, qsizetype& end,
                                           const TFormatSettings& settings) {
     end = std::min(files.size(), begin + kChunkFiles);
@@ -275,17 +278,21 @@ std::vector<TFileOutcome> FormatOnWorkers(const QStringList& files, qsizetype be
                 outcome.Redo = true;
                 continue;
             }
+            // Room for the file while it is formatted, taken before: the
+            // files on the threads at once must fit too.
+            if ((bytes += kBytesPerSourceByte * QFileInfo(files.at(i)).size()) > kChunkBytes &&
+                i > begin) {
+                qsizetype current = stop;
+                while (i < current && !stop.compare_exchange_weak(current, i)) {
+                }
+                break;
+            }
             try {
                 TFormattingRun run;
                 outcome.File = FormatFile(run, files.at(i), settings);
             } catch (...) {
                 outcome = TFileOutcome();
                 outcome.Redo = true;
-            }
-            if ((bytes += outcome.File.Before.size() + outcome.File.After.size()) > kChunkBytes) {
-                qsizetype current = stop;
-                while (i + 1 < current && !stop.compare_exchange_weak(current, i + 1)) {
-                }
             }
         }
     };
