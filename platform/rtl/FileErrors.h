@@ -21,6 +21,8 @@
 // EReadError: there is not enough memory to read the file.
 [[noreturn]] void RaiseFileTooLargeForMemory(const QString& fullPath);
 
+// A file that changed while a run worked on it, one another run holds, one
+// with the backup of a save that did not end beside it.
 JX_DECLARE_EXCEPTION(EFileChanged, EStreamError)
 JX_DECLARE_EXCEPTION(EFileLocked, EStreamError)
 JX_DECLARE_EXCEPTION(EFileBackupLeft, EStreamError)

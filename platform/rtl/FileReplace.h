@@ -12,9 +12,10 @@ class THeldFile;
 // The content goes to a temporary file beside the file, which takes over the
 // old file's owner, group, mode, ACLs and extended attributes and is then
 // renamed over it: a failure, or SIGINT, SIGTERM or SIGHUP on the way, leaves
-// the old file as it was and no temporary file behind. The temporary file has
-// no name until it takes the file's where the file system allows it, so even
-// a kill leaves nothing; elsewhere it is a hidden ".NAME.XXXXXX" a kill leaves.
+// the old file as it was and no temporary file behind. Where the file system
+// allows it, the temporary file has no name while it is written, and gets the
+// hidden one ".NAME.XXXXXX" just before the rename, so a kill leaves nothing
+// but in that instant; elsewhere it has that name from the start.
 //
 // Where a rename could not keep the file what it was (one of several hard
 // links, an owner or attribute this user cannot give a new file, a folder this

@@ -14,6 +14,7 @@
 #include <sys/file.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -74,8 +75,10 @@ THeldFile::THeldFile(const QString& fullPath)
         if (deadline.hasExpired())
             RaiseFileLocked(FFullPath, (timeout + 999) / 1000);
     }
-    if (FFd >= 0 && ::access(BackupPath().constData(), F_OK) == 0)
+    if (FFd >= 0 && ::access(BackupPath().constData(), F_OK) == 0) {
+        ::close(std::exchange(FFd, -1)); // no destructor runs for a constructor that raises
         RaiseBackupLeft(FFullPath, QFile::decodeName(BackupPath()));
+    }
     AtTestInstant("held");
 }
 

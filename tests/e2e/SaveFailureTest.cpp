@@ -7,6 +7,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -52,7 +53,8 @@ TRun Save(const QString& file, const QList<QPair<QString, QString>>& environment
     setup.RuntimeDir = setup.WorkingDir;
     setup.TimeoutMs = 120000;
     setup.Environment = environment;
-    return RunProgram({QStringLiteral("--inplace"), QStringLiteral("--SortSections=no"), file},
+    return RunProgram({QStringLiteral("--inplace"), QStringLiteral("--SortSections=no"),
+                       QStringLiteral("--SortItems=no"), file},
                       setup);
 }
 
@@ -202,10 +204,17 @@ const TLargeFile& LargeFile() {
 
 const QString BackupName = QStringLiteral(".out.ini.jx-old");
 
+enum TLeft {
+    lOld,   // the old file
+    lMixed, // new bytes over the old ones: the old content is in the backup
+    lNew,   // the new file
+};
+
 struct TKillRow {
     const char* Name;
     bool InPlace;        // a second hard link makes the save go in place
     const char* Instant; // where the program ends itself
+    TLeft Left;
 };
 
 void PrintTo(const TKillRow& row, std::ostream* os) {
@@ -228,8 +237,10 @@ TEST_P(Killed, SaveLeavesTheOldFileTheNewOneOrTheOldInItsBackup) {
 
     const QByteArray left = ReadBytes(file);
     const bool backedUp = QFileInfo::exists(dir + u'/' + BackupName);
-    EXPECT_TRUE(left == LargeFile().Old || left == LargeFile().New || backedUp)
-        << left.size() << " bytes left";
+    EXPECT_EQ(left == LargeFile().Old, row.Left == lOld) << left.size() << " bytes left";
+    EXPECT_EQ(left == LargeFile().New, row.Left == lNew) << left.size() << " bytes left";
+    // Each of these instants lies between the backup and its removal.
+    EXPECT_EQ(backedUp, row.InPlace);
     QStringList expected{QStringLiteral("out.ini")};
     if (row.InPlace)
         expected.prepend(QStringLiteral("other.ini"));
@@ -237,7 +248,6 @@ TEST_P(Killed, SaveLeavesTheOldFileTheNewOneOrTheOldInItsBackup) {
         EXPECT_EQ(Names(dir), expected);
         return;
     }
-    EXPECT_TRUE(row.InPlace);
     EXPECT_TRUE(ReadBytes(dir + u'/' + BackupName) == LargeFile().Old);
     expected.prepend(BackupName);
     EXPECT_EQ(Names(dir), expected);
@@ -254,45 +264,66 @@ TEST_P(Killed, SaveLeavesTheOldFileTheNewOneOrTheOldInItsBackup) {
 
 INSTANTIATE_TEST_SUITE_P(
     Instants, Killed,
-    ::testing::Values(TKillRow{"InPlaceWithTheBackupMade", true, "backup-made"},
-                      TKillRow{"InPlaceHalfWayThrough", true, "overwriting"},
-                      TKillRow{"InPlaceWithTheNewContentSynced", true, "new-synced"},
-                      TKillRow{"ByRenameWhenHeld", false, "held"},
-                      TKillRow{"ByRenameWithTheContentWritten", false, "temp-written"}),
+    ::testing::Values(TKillRow{"InPlaceWithTheBackupMade", true, "backup-made", lOld},
+                      TKillRow{"InPlaceHalfWayThrough", true, "overwriting", lMixed},
+                      TKillRow{"InPlaceWithTheNewContentSynced", true, "new-synced", lNew},
+                      TKillRow{"ByRenameWhenHeld", false, "held", lOld},
+                      TKillRow{"ByRenameWithTheContentWritten", false, "temp-written", lOld}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-// SIGKILL from outside, at moments spread over the save of a large file.
+// The file out.ini of the large source in dir, with a second name when the
+// save is to go in place.
+QString LargeFileIn(const QString& dir, bool inPlace) {
+    const QString file = dir + QStringLiteral("/out.ini");
+    WriteBytes(file, LargeFile().Old);
+    if (inPlace) {
+        EXPECT_EQ(::link(Native(file).constData(), Native(dir + "/other.ini").constData()), 0);
+    }
+    return file;
+}
+
+// SIGKILL from outside, at moments spread over a whole run: fractions of the
+// time a run that is not killed takes.
 TEST(KilledFromOutside, AtAnyMomentLeavesTheOldFileTheNewOneOrTheOldInItsBackup) {
     for (const bool inPlace : {false, true}) {
-        for (const int afterMs : {100, 250, 400, 600}) {
+        QElapsedTimer clock;
+        {
+            TempDir folder;
+            const QString file = LargeFileIn(folder.Path(), inPlace);
+            clock.start();
+            ASSERT_EQ(Save(file).ExitCode, 0);
+        }
+        const qint64 wholeMs = clock.elapsed();
+        for (const int percent : {20, 40, 60, 80, 95}) {
             TempDir folder;
             const QString dir = QFileInfo(folder.Path()).canonicalFilePath();
-            const QString file = folder.Write(QStringLiteral("out.ini"), LargeFile().Old);
-            if (inPlace) {
-                ASSERT_EQ(::link(Native(file).constData(), Native(dir + "/other.ini").constData()),
-                          0);
-            }
+            const QString file = LargeFileIn(dir, inPlace);
             QProcess process;
             process.setWorkingDirectory(dir);
             process.start(Program,
-                          {QStringLiteral("--inplace"), QStringLiteral("--SortSections=no"), file});
+                          {QStringLiteral("--inplace"), QStringLiteral("--SortSections=no"),
+                           QStringLiteral("--SortItems=no"), file});
             ASSERT_TRUE(process.waitForStarted());
-            process.waitForFinished(afterMs);
-            if (process.state() != QProcess::NotRunning)
+            if (!process.waitForFinished(int(wholeMs * percent / 100))) {
                 ::kill(pid_t(process.processId()), SIGKILL);
-            ASSERT_TRUE(process.waitForFinished(120000));
+                ASSERT_TRUE(process.waitForFinished(120000));
+            }
 
             const QByteArray left = ReadBytes(file);
             const QString backup = dir + u'/' + BackupName;
             const bool whole = left == LargeFile().Old || left == LargeFile().New;
-            EXPECT_TRUE(whole || ReadBytes(backup) == LargeFile().Old)
-                << inPlace << " " << afterMs << " ms: " << left.size() << " bytes left";
+            EXPECT_TRUE(whole ||
+                        (QFileInfo::exists(backup) && ReadBytes(backup) == LargeFile().Old))
+                << "in place " << inPlace << ", killed at " << percent << "% of " << wholeMs
+                << " ms: " << left.size() << " bytes left, beside it "
+                << Names(dir).join(u' ').toStdString();
             QStringList names = Names(dir);
             names.removeOne(BackupName);
             QStringList expected{QStringLiteral("out.ini")};
             if (inPlace)
                 expected.prepend(QStringLiteral("other.ini"));
-            EXPECT_EQ(names, expected) << inPlace << " " << afterMs << " ms";
+            EXPECT_EQ(names, expected) << "in place " << inPlace << ", killed at " << percent
+                                       << "% of " << wholeMs << " ms";
         }
     }
 }
