@@ -1,6 +1,7 @@
 # Hardening of optimised builds (Release, RelWithDebInfo, MinSizeRel; the
-# package is made from one of these): stack protector, fortified C library
-# calls, read-only relocations bound at start-up, position-independent
+# package is made from one of these): stack protector, stack-clash
+# protection, control-flow protection (where the target has it), fortified C
+# library calls, read-only relocations bound at start-up, position-independent
 # executables.
 #
 # Where dpkg-buildflags is installed, its hardening flags (with every
@@ -48,6 +49,29 @@ function(jx_enable_hardening)
     endif()
     if(NOT compile MATCHES "-fstack-protector")
         list(APPEND compile -fstack-protector-strong)
+    endif()
+    # Older dpkg-buildflags leave these two out; the compiler may lack
+    # control-flow protection on targets other than x86.
+    include(CheckCXXCompilerFlag)
+    foreach(flag -fstack-clash-protection -fcf-protection)
+        string(MAKE_C_IDENTIFIER "JX_HAS${flag}" has_flag)
+        if(NOT compile MATCHES "${flag}")
+            check_cxx_compiler_flag(${flag} ${has_flag})
+            if(${has_flag})
+                list(APPEND compile ${flag})
+            endif()
+        endif()
+    endforeach()
+    # The linker marks a program as built for control-flow protection only
+    # when every object it links is marked; Debian 12's C library start files
+    # are not, although our code is built for it. The mark is set explicitly
+    # (a system whose C library is not marked runs the program without it).
+    if(compile MATCHES "-fcf-protection")
+        include(CheckLinkerFlag)
+        check_linker_flag(CXX "-Wl,-z,ibt,-z,shstk" JX_HAS_LINK_CET)
+        if(JX_HAS_LINK_CET)
+            list(APPEND link -Wl,-z,ibt -Wl,-z,shstk)
+        endif()
     endif()
     if(NOT compile MATCHES "-D_FORTIFY_SOURCE=")
         list(APPEND compile -D_FORTIFY_SOURCE=2)

@@ -3,12 +3,12 @@
 # Quiet and quick when everything is already present; uses sudo when not root.
 set -eu
 
-PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins \
+PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev \
 libgl-dev libgtest-dev libgmock-dev libbenchmark-dev gettext clang-format python3 time \
 desktop-file-utils appstream man-db librsvg2-bin dpkg-dev file shared-mime-info \
 libdtl-dev patch lintian libxcb1-dev xvfb \
 acl attr libicu-dev qt6-translations-l10n libeditorconfig-dev git pre-commit \
-e2fsprogs util-linux"
+e2fsprogs util-linux strace xdotool devscripts"
 
 missing=""
 for p in $PACKAGES; do

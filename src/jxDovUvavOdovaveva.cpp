@@ -5,12 +5,13 @@
 #include "platform/os/Console.h"
 #include "platform/os/StandardStreams.h"
 #include "platform/toolkit/Application.h"
-#include "platform/toolkit/QtPlatform.h"
 #include "src/u_DovUvavOdovavevaMain.h"
 #include "src/u_FormatterModes.h"
+#include "src/u_WindowPart.h"
 
-#include <QApplication>
-#include <QIcon>
+#include <QCoreApplication>
+
+#include <memory>
 
 namespace {
 
@@ -20,27 +21,25 @@ constexpr int DestinationParameter = 1;
 
 } // namespace
 
+// Every run starts as a console application; only a window or a dialog loads
+// the window part, which replaces the application object by one for widgets.
 int main(int argc, char* argv[]) {
     GuardStandardStreams();
     InstallQtMessageLogging();
     SetProcessCommandLine(argc, argv);
-    SetWindowlessRun(RunShowsNoWindow(ProcessArguments(), DestinationParameter));
+    SetWindowlessRun(
+        RunShowsNoWindow(ProcessArguments(), DestinationParameter, BatchOptionNames()));
     if (ArgumentsAskForCheck(argc, argv))
         SetUsageErrorExitCode(ChecksFailedExitCode);
-    // The platform is chosen before Qt could abort for want of a display, and
     // Qt gets no argument of the user's to act on.
-    QByteArray platforms = QtPlatformsForRun(!WindowlessRun());
-    char programName[] = "jxDovUvavOdovaveva";
-    char platformOption[] = "-platform";
-    char* qtArgv[] = {argc > 0 ? argv[0] : programName, platformOption, platforms.data(), nullptr};
-    int qtArgc = 3;
+    static char programName[] = "jxDovUvavOdovaveva";
+    static char* qtArgv[] = {argc > 0 ? argv[0] : programName, nullptr};
+    static int qtArgc = 1;
     int exitCode = 1;
     {
-        QApplication application(qtArgc, qtArgv);
-        SetDisplayAvailable(PlatformShowsWindows());
-        const QString desktopId = QStringLiteral("io.github.jxkit.DovUvavOdovaveva");
-        QGuiApplication::setDesktopFileName(desktopId);
-        QApplication::setWindowIcon(QIcon::fromTheme(desktopId));
+        auto application = std::make_unique<QCoreApplication>(qtArgc, qtArgv);
+        SetRunApplication(&application, qtArgv[0]);
+        SetFrameDialogs([]() -> IjxFrameDialogs& { return WindowPart().Dialogs(); });
         SetApplicationTitle(QStringLiteral("Dov Uvav Odovaveva"));
         AppMainClass = MainObjectClass<TDovUvavOdovavevaMain>;
         exitCode = StartAndRunMain();

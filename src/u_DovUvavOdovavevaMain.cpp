@@ -9,16 +9,13 @@
 #include "platform/rtl/Format.h"
 #include "src/u_EditorConfig.h"
 #include "src/u_FileWalk.h"
-#include "src/w_DovUvavOdovaveva.h"
+#include "src/u_WindowPart.h"
 
-#include <QApplication>
 #include <QFileInfo>
 
 #include <memory>
 
 namespace {
-
-constexpr int NoChange = -1;
 
 QString InvalidValueFormat(const QString& optionName) {
     if (optionName == QLatin1String("SortItems"))
@@ -26,32 +23,6 @@ QString InvalidValueFormat(const QString& optionName) {
                                         "\"no\", \"alpha\" or \"template\""));
     return Translate(QStringLiteral("Invalid value \"%s\" for option SortSections, must be one of "
                                     "\"no\", \"alpha\" or \"template\""));
-}
-
-// The index for an option's value. An invalid value is raised after the run
-// a change of mode before it left pending, which would have failed first.
-int SortIndexAfterPendingRun(Tf_DovUvavOdovaveva& window, const QString& optionName,
-                             const QString& value) {
-    try {
-        return SortValueIndex(optionName, value);
-    } catch (const EInvalidSortValue&) {
-        window.RunPending();
-        throw;
-    }
-}
-
-QString NoDisplayMessage() {
-    const QString display = qEnvironmentVariable("DISPLAY");
-    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
-    if (display.isEmpty() && wayland.isEmpty())
-        return Translate(QStringLiteral("No display to show the window on (neither DISPLAY nor "
-                                        "WAYLAND_DISPLAY is set). Give a destination file to "
-                                        "format in batch."));
-    return Format(Translate(QStringLiteral("No display to show the window on: none can be opened "
-                                           "(DISPLAY=\"%s\", WAYLAND_DISPLAY=\"%s\", "
-                                           "QT_QPA_PLATFORM=\"%s\"). Give a destination file to "
-                                           "format in batch.")),
-                  {display, wayland, qEnvironmentVariable("QT_QPA_PLATFORM")});
 }
 
 // What the .editorconfig files give, under what the command line gives.
@@ -70,6 +41,11 @@ void ApplyEditorConfig(TFormatSettings& settings, const TEditorConfigSettings& c
 
 } // namespace
 
+QStringList BatchOptionNames() {
+    return {QStringLiteral("check"), QStringLiteral("diff"), QStringLiteral("inplace"),
+            QStringLiteral("version")};
+}
+
 int SortValueIndex(const QString& optionName, const QString& value) {
     const QString folded = LowerCaseAscii(value);
     if (folded == QLatin1String("no"))
@@ -77,8 +53,18 @@ int SortValueIndex(const QString& optionName, const QString& value) {
     if (folded == QLatin1String("template"))
         return ismTemplate;
     if (folded == QLatin1String("alpha"))
-        return NoChange;
+        return kSortNoChange;
     throw EInvalidSortValue(Format(InvalidValueFormat(optionName), {value}));
+}
+
+int SortIndexAfterPendingRun(const std::function<void()>& runPending, const QString& optionName,
+                             const QString& value) {
+    try {
+        return SortValueIndex(optionName, value);
+    } catch (const EInvalidSortValue&) {
+        runPending();
+        throw;
+    }
 }
 
 QString FileNameFromCommandLine(const QString& value) {
@@ -150,7 +136,8 @@ int TDovUvavOdovavevaMain::RunMain() {
         return RunOnFiles(modes);
     QString source;
     QString dest;
-    if (FGetOpt->ParamPassed(QStringLiteral("DestFile"), dest)) {
+    const bool batch = FGetOpt->ParamPassed(QStringLiteral("DestFile"), dest);
+    if (batch) {
         FGetOpt->ParamPassed(QStringLiteral("SrcFile"), source);
         source = FileNameFromCommandLine(source);
         dest = FileNameFromCommandLine(dest);
@@ -159,7 +146,7 @@ int TDovUvavOdovavevaMain::RunMain() {
                              [this](const QString& file) { return ReadFormatSettings(file); });
     }
     try {
-        return RunWindow();
+        return batch ? RunBatch(dest) : WindowPart().RunWindow(*FGetOpt, EditorConfigReader());
     } catch (EAssertionInFile& e) {
         e.SetMessage(MessageWithPlace(e));
         throw;
@@ -222,71 +209,25 @@ TFormatSettings TDovUvavOdovavevaMain::ReadFormatSettings(const QString& fileNam
     return settings;
 }
 
-int TDovUvavOdovavevaMain::RunWindow() {
-    const auto window = std::make_unique<Tf_DovUvavOdovaveva>();
-    // Only the last run counts before the window shows or the destination is
-    // written; the runs of the mode changes wait until their failure would show.
-    window->SetDeferRuns(true);
-    QString value;
+int TDovUvavOdovavevaMain::RunBatch(const QString& destFile) {
+    TFormattingRun run;
+    // Only the last run counts before the destination is written; the runs of
+    // the mode changes wait until their failure would show.
+    run.SetDeferRuns(true);
     // The destination is held before the source is read: it may be the source.
-    if (FGetOpt->ParamPassed(QStringLiteral("DestFile"), value))
-        window->HoldDestination(FileNameFromCommandLine(value));
-    if (FGetOpt->OptionPassed(QStringLiteral("LineBreaks"), value))
-        window->SetLineBreaks(LineBreaksValue(value));
-    window->SetCheckOutput(FGetOpt->OptionPassed(QStringLiteral("fast"), nullptr) == 0);
-    // The source's .editorconfig gives what the command line does not.
-    TEditorConfigSettings config;
-    if (FGetOpt->ParamPassed(QStringLiteral("SrcFile"), value)) {
-        const QString source = FileNameFromCommandLine(value);
-        config = EditorConfigOf(source);
-        if (IsStandardStream(source))
-            window->SetSource(StandardInputName(), ReadStandardInputLines());
-        else
-            window->SetSrcFile(source);
-    }
-    if (!FGetOpt->OptionPassed(QStringLiteral("LineBreaks")) && config.LineBreaks)
-        window->SetLineBreaks(*config.LineBreaks);
-    if (FGetOpt->OptionPassed(QStringLiteral("Continuations"), value))
-        window->SetContinuations(ContinuationsValue(value));
-    else if (config.Continuations)
-        window->SetContinuations(ContinuationsValue(*config.Continuations));
-    if (FGetOpt->OptionPassed(QStringLiteral("template"), value))
-        window->SetTemplate(FileNameFromCommandLine(value));
-    else if (config.TemplateFile)
-        window->SetTemplate(*config.TemplateFile);
-    if (FGetOpt->OptionPassed(QStringLiteral("SortSections"), value)) {
-        const int idx = SortIndexAfterPendingRun(*window, QStringLiteral("SortSections"), value);
-        if (idx != NoChange)
-            window->SetSortSections(idx);
-    } else if (config.SectionIdx) {
-        window->SetSortSections(*config.SectionIdx);
-    }
-    if (FGetOpt->OptionPassed(QStringLiteral("SortItems"), value)) {
-        const int idx = SortIndexAfterPendingRun(*window, QStringLiteral("SortItems"), value);
-        if (idx != NoChange)
-            window->SetSortItems(idx);
-    } else if (config.ItemIdx) {
-        window->SetSortItems(*config.ItemIdx);
-    }
-    if (FGetOpt->ParamPassed(QStringLiteral("DestFile"), value)) {
-        const QString destFile = FileNameFromCommandLine(value);
-        window->SetSortWorkers(TDovUvavOdovaveva::SortWorkersAvailable());
-        // Ending with success would claim a file that was never written. The file
-        // is named by its full path, as in every other message about a file.
-        if (!window->Execute(destFile))
-            throw EMissingTemplate(Format(
-                Translate(QStringLiteral("Nothing written to \"%s\": sorting by template needs a "
-                                         "template file (--template=<file>)")),
-                {QFileInfo(destFile).absoluteFilePath()}));
-        // Saved: nothing is shown any more, and taking the entries apart one
-        // by one would only delay the end.
-        window->LeavePreviewToProcessEnd();
-        return 0;
-    }
-    window->SetDeferRuns(false);
-    if (!DisplayAvailable())
-        throw ENoDisplay(NoDisplayMessage());
-    window->show();
-    QApplication::exec();
+    run.HoldDestination(destFile);
+    HandCommandLineTo(*FGetOpt, run, EditorConfigReader(),
+                      [&run](const QString& source) { run.SetSrcFile(source); });
+    run.SetSortWorkers(TDovUvavOdovaveva::SortWorkersAvailable());
+    // Ending with success would claim a file that was never written. The file
+    // is named by its full path, as in every other message about a file.
+    if (!run.Execute(destFile))
+        throw EMissingTemplate(Format(
+            Translate(QStringLiteral("Nothing written to \"%s\": sorting by template needs a "
+                                     "template file (--template=<file>)")),
+            {QFileInfo(destFile).absoluteFilePath()}));
+    // Saved: nothing is shown any more, and taking the entries apart one by
+    // one would only delay the end.
+    run.LeavePreviewToProcessEnd();
     return 0;
 }

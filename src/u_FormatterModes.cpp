@@ -9,19 +9,30 @@
 #include "libs/jxkit/src/u_jxVersionInfo.h"
 #include "platform/os/Console.h"
 #include "platform/os/StandardStreams.h"
+#include "platform/rtl/FileReplace.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/HeldFile.h"
 #include "platform/rtl/TextFile.h"
 #include "src/u_UnifiedDiff.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <exception>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -191,12 +202,26 @@ TFormattedFile FormatFile(TFormattingRun& run, const QString& fileName,
     return file;
 }
 
-// Does one file; true when formatting changes it.
-bool DoFile(TFileListMode mode, const QString& fileName, const TFormatSettings& settings) {
-    TFormattingRun run;
-    if (mode == flmInplace && !IsStandardStream(fileName))
-        run.HoldDestination(fileName);
-    const TFormattedFile file = FormatFile(run, fileName, settings);
+// A file of a file-list mode as a worker formatted it, not yet reported.
+struct TFileOutcome {
+    TFormattedFile File;
+    // --inplace: the file held from before it is read again until it is saved.
+    std::unique_ptr<THeldFile> Held;
+    // --inplace: the new content, written beside the file, not yet in place.
+    std::unique_ptr<TPreparedReplace> Prepared;
+    // Not formatted by a worker: done again, in turn, on the main thread,
+    // which translates and reports its failure.
+    bool Redo = false;
+    // What holding the file raised (on the main thread): reported in turn.
+    std::exception_ptr Failure;
+
+    bool Changes() const { return File.Before != File.After; }
+};
+
+// Prints what the mode prints for the file, or saves it; true when
+// formatting changes it.
+bool Report(TFileListMode mode, const QString& fileName, const TFormatSettings& settings,
+            const TFormattedFile& file, const std::function<void()>& save) {
     const bool changes = file.Before != file.After;
     switch (mode) {
     case flmCheck:
@@ -212,10 +237,217 @@ bool DoFile(TFileListMode mode, const QString& fileName, const TFormatSettings& 
         if (IsStandardStream(fileName))
             WriteStdOutBytes(file.After);
         else if (changes)
-            run.SavePreviewTo(fileName);
+            save();
         break;
     }
     return changes;
+}
+
+// Does one file; true when formatting changes it.
+bool DoFile(TFileListMode mode, const QString& fileName, const TFormatSettings& settings) {
+    TFormattingRun run;
+    if (mode == flmInplace && !IsStandardStream(fileName))
+        run.HoldDestination(fileName);
+    const TFormattedFile file = FormatFile(run, fileName, settings);
+    return Report(mode, fileName, settings, file, [&] { run.SavePreviewTo(fileName); });
+}
+
+// A file a worker formatted; the prepared content is put in place, synced
+// first unless durable.
+bool ReportOutcome(TFileListMode mode, const QString& fileName, const TFormatSettings& settings,
+                   TFileOutcome& outcome, bool durable) {
+    return Report(mode, fileName, settings, outcome.File, [&] {
+        if (outcome.Prepared) {
+            outcome.Prepared->Commit(durable);
+            return;
+        }
+        const QByteArray& after = outcome.File.After;
+        ReplaceFileContent(*outcome.Held, [&after](int fd) {
+            return WriteAll(fd, after.constData(), after.size());
+        });
+    });
+}
+
+// ---- Many files on a small pool ---------------------------------------------------
+//
+// The files of a run go in chunks: workers format the files of a chunk (read
+// by name, nothing held, nothing written); then the main thread holds the
+// files --inplace changes, one at a time in the order of their identity (so
+// runs that do the same cannot wait for each other), workers check that each
+// still holds what was formatted and write its new content beside it, the
+// main thread syncs each file system once and reports the files in the order
+// given: prints, puts each new content in place, reports failures. What is
+// reported or put in place is, on the main thread, in the order of the
+// command line.
+
+constexpr int kPoolSize = 4;
+// Each file waiting for its rename holds two descriptors.
+constexpr qsizetype kChunkFiles = 200;
+// Beyond its first file, a chunk stops before a file that would make the
+// memory its files take exceed this; a file takes about this many bytes for
+// each of its own while it is formatted (its bytes, its lines, the result),
+// and keeps two copies until it is reported.
+constexpr qint64 kChunkBytes = qint64(256) << 20;
+constexpr qint64 kBytesPerSourceByte = 4;
+
+// A file's identity (device, inode) as its name leads to it now; none when
+// it cannot be asked.
+std::optional<std::pair<dev_t, ino_t>> IdentityOf(const QString& fileName) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(fileName).constData(), &status) != 0)
+        return std::nullopt;
+    return std::make_pair(status.st_dev, status.st_ino);
+}
+
+// The catalogs are loaded on their first use: once here, so that workers
+// that raise translated messages only read them.
+void LoadCatalogsForWorkers() {
+    const QString any = QStringLiteral("?");
+    Translate(any);
+    TranslateLibText(any);
+}
+
+// Runs work on this thread and as many more as there are items, up to
+// kPoolSize threads in all, and waits for them.
+void RunOnPool(qsizetype items, const std::function<void()>& work) {
+    std::vector<std::thread> workers;
+    const qsizetype more = std::min<qsizetype>(kPoolSize, items) - 1;
+    for (qsizetype i = 0; i < more; ++i) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // the threads there are do the rest
+        }
+    }
+    work();
+    for (std::thread& worker : workers)
+        worker.join();
+}
+
+// Formats files from begin on, at most kChunkFiles and, beyond the first, as
+// many as kChunkBytes holds, so that a chunk of large files does not fill
+// the memory; end is set to the first file not done.
+std::vector<TFileOutcome>
+FormatOnWorkers(const QStringList& files,
+                const std::vector<std::optional<TFormatSettings>>& settings, qsizetype begin,
+                qsizetype& end) {
+    end = std::min(files.size(), begin + kChunkFiles);
+    std::vector<TFileOutcome> outcomes(std::size_t(end - begin));
+    std::atomic<qsizetype> next = begin;
+    std::atomic<qsizetype> stop = end;
+    std::atomic<qint64> bytes = 0;
+    const auto work = [&] {
+        for (qsizetype i = next++; i < stop; i = next++) {
+            TFileOutcome& outcome = outcomes[std::size_t(i - begin)];
+            // A file without settings was reported already.
+            if (!settings[std::size_t(i)])
+                continue;
+            // Standard input is read once, in turn.
+            if (IsStandardStream(files.at(i))) {
+                outcome.Redo = true;
+                continue;
+            }
+            // Room for the file while it is formatted, taken before: the
+            // files on the threads at once must fit too.
+            if ((bytes += kBytesPerSourceByte * QFileInfo(files.at(i)).size()) > kChunkBytes &&
+                i > begin) {
+                qsizetype current = stop;
+                while (i < current && !stop.compare_exchange_weak(current, i)) {
+                }
+                break;
+            }
+            try {
+                TFormattingRun run;
+                outcome.File = FormatFile(run, files.at(i), *settings[std::size_t(i)]);
+            } catch (...) {
+                outcome = TFileOutcome();
+                outcome.Redo = true;
+            }
+        }
+    };
+    RunOnPool(end - begin, work);
+    // Files a worker took after the chunk was full are done in the next one.
+    end = stop;
+    outcomes.resize(std::size_t(end - begin));
+    return outcomes;
+}
+
+// --inplace: holds each file to change (one at a time, in the order of their
+// identities), sees that it still holds what was formatted, and prepares its
+// new content; a file that cannot be prepared is done again in turn. Gives
+// the descriptors to sync.
+std::vector<int> PrepareSaves(const QStringList& files, qsizetype begin,
+                              std::vector<TFileOutcome>& outcomes) {
+    std::vector<std::pair<std::pair<dev_t, ino_t>, qsizetype>> order;
+    for (qsizetype i = begin; i < begin + qsizetype(outcomes.size()); ++i) {
+        TFileOutcome& outcome = outcomes[std::size_t(i - begin)];
+        if (outcome.Redo || !outcome.Changes())
+            continue;
+        const auto identity = IdentityOf(files.at(i));
+        // The same file named twice is held, and written, once at a time.
+        const bool again = identity && std::any_of(order.begin(), order.end(), [&](const auto& o) {
+                               return o.first == *identity;
+                           });
+        if (!identity || again)
+            outcome.Redo = true;
+        else
+            order.emplace_back(*identity, i);
+    }
+    std::sort(order.begin(), order.end());
+    std::vector<TFileOutcome*> held;
+    for (const auto& [identity, i] : order) {
+        TFileOutcome& outcome = outcomes[std::size_t(i - begin)];
+        try {
+            outcome.Held = std::make_unique<THeldFile>(QFileInfo(files.at(i)).absoluteFilePath());
+            held.push_back(&outcome);
+        } catch (...) {
+            // A lock waited for in vain is not waited for again.
+            outcome.Failure = std::current_exception();
+        }
+    }
+    // What was read is what is there, and the new content goes beside it:
+    // on the pool, as nothing is put in place yet.
+    std::atomic<std::size_t> next = 0;
+    RunOnPool(qsizetype(held.size()), [&] {
+        for (std::size_t k = next++; k < held.size(); k = next++) {
+            TFileOutcome& outcome = *held[k];
+            try {
+                const THeldFile& file = *outcome.Held;
+                if (LoadBytesHeld(file.FullPath(), &file) != outcome.File.Before)
+                    throw std::runtime_error("changed since it was read");
+                const QByteArray& after = outcome.File.After;
+                outcome.Prepared = PrepareReplace(file, [&after](int fd) {
+                    return WriteAll(fd, after.constData(), after.size());
+                });
+            } catch (...) {
+                outcome = TFileOutcome();
+                outcome.Redo = true;
+            }
+        }
+    });
+    std::vector<int> written;
+    for (const TFileOutcome& outcome : outcomes)
+        if (outcome.Prepared)
+            written.push_back(outcome.Prepared->Fd());
+    return written;
+}
+
+// One sync of the file system of each descriptor; false when one fails.
+bool SyncFileSystems(const std::vector<int>& written) {
+    std::vector<dev_t> synced;
+    bool ok = true;
+    for (const int fd : written) {
+        struct stat status {};
+        if (::fstat(fd, &status) != 0) {
+            ok = false;
+            continue;
+        }
+        if (std::find(synced.begin(), synced.end(), status.st_dev) != synced.end())
+            continue;
+        synced.push_back(status.st_dev);
+        ok = SyncFileSystemOf(fd) && ok;
+    }
+    return ok;
 }
 
 } // namespace
@@ -339,17 +571,64 @@ int RunFileListMode(TFileListMode mode, const QStringList& files,
     TFileSettings fileSettings(readSettings);
     bool anyFailed = false;
     bool anyChanges = false;
-    for (const QString& fileName : files) {
-        const std::optional<TFormatSettings> settings = fileSettings.Of(fileName);
-        if (!settings) {
-            anyFailed = true;
-            continue;
+    const auto reportFailure = [&anyFailed](const std::exception& e) {
+        ReportFailure(e);
+        anyFailed = true;
+    };
+    // Settings are read, and their failures reported, in the order of the files.
+    std::vector<std::optional<TFormatSettings>> settings;
+    for (const QString& fileName : files)
+        settings.push_back(fileSettings.Of(fileName));
+    if (files.size() < 2) {
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            if (!settings[std::size_t(i)]) {
+                anyFailed = true;
+                continue;
+            }
+            try {
+                anyChanges = DoFile(mode, files.at(i), *settings[std::size_t(i)]) || anyChanges;
+            } catch (const std::exception& e) {
+                reportFailure(e);
+            }
         }
-        try {
-            anyChanges = DoFile(mode, fileName, *settings) || anyChanges;
-        } catch (const std::exception& e) {
-            ReportFailure(e);
-            anyFailed = true;
+    } else {
+        LoadCatalogsForWorkers();
+        std::vector<std::unique_ptr<THeldFile>> replaced;
+        for (qsizetype begin = 0, end = 0; begin < files.size(); begin = end) {
+            std::vector<TFileOutcome> outcomes = FormatOnWorkers(files, settings, begin, end);
+            const bool durable =
+                mode == flmInplace && SyncFileSystems(PrepareSaves(files, begin, outcomes));
+            for (qsizetype i = begin; i < end; ++i) {
+                TFileOutcome& outcome = outcomes[std::size_t(i - begin)];
+                const std::optional<TFormatSettings>& fileSettingsOf = settings[std::size_t(i)];
+                if (!fileSettingsOf) {
+                    anyFailed = true;
+                    continue;
+                }
+                try {
+                    if (outcome.Failure)
+                        std::rethrow_exception(outcome.Failure);
+                    const bool changes =
+                        outcome.Redo
+                            ? DoFile(mode, files.at(i), *fileSettingsOf)
+                            : ReportOutcome(mode, files.at(i), *fileSettingsOf, outcome, durable);
+                    anyChanges = changes || anyChanges;
+                } catch (const std::exception& e) {
+                    reportFailure(e);
+                }
+                // A file renamed into place leaves its old content to its hold:
+                // the system frees it when the hold is closed, which may take
+                // a while (discards), so those go together, on the pool.
+                if (outcome.Prepared)
+                    replaced.push_back(std::move(outcome.Held));
+                outcome = TFileOutcome();
+            }
+            std::atomic<std::size_t> next = 0;
+            RunOnPool(qsizetype(replaced.size()), [&] {
+                for (std::size_t k = next++; k < replaced.size(); k = next++)
+                    replaced[k].reset();
+            });
+            replaced.clear();
         }
     }
     if (anyFailed)

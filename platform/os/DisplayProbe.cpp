@@ -4,18 +4,49 @@
 
 #include <cstring>
 
+#include <dlfcn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+namespace {
+
+// libxcb, loaded only when a display is asked about: runs that show no
+// window never load it. Kept loaded until the process ends.
+struct TXcb {
+    decltype(&xcb_connect) connect = nullptr;
+    decltype(&xcb_connection_has_error) hasError = nullptr;
+    decltype(&xcb_disconnect) disconnect = nullptr;
+};
+
+const TXcb& Xcb() {
+    static const TXcb xcb = [] {
+        TXcb loaded;
+        void* library = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return loaded;
+        loaded.connect = reinterpret_cast<decltype(&xcb_connect)>(dlsym(library, "xcb_connect"));
+        loaded.hasError = reinterpret_cast<decltype(&xcb_connection_has_error)>(
+            dlsym(library, "xcb_connection_has_error"));
+        loaded.disconnect =
+            reinterpret_cast<decltype(&xcb_disconnect)>(dlsym(library, "xcb_disconnect"));
+        return loaded;
+    }();
+    return xcb;
+}
+
+} // namespace
+
 bool CanConnectToX11(const QByteArray& display) {
-    if (display.isEmpty())
+    const TXcb& xcb = Xcb();
+    // Without libxcb no X11 window can be shown either.
+    if (display.isEmpty() || !xcb.connect || !xcb.hasError || !xcb.disconnect)
         return false;
-    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
-    const bool connected = xcb_connection_has_error(connection) == 0;
+    xcb_connection_t* connection = xcb.connect(display.constData(), nullptr);
+    const bool connected = xcb.hasError(connection) == 0;
     // Also a failed connection is an object that must be released.
-    xcb_disconnect(connection);
+    xcb.disconnect(connection);
     return connected;
 }
 

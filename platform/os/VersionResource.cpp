@@ -191,6 +191,22 @@ std::optional<Block> FindBlock(const QByteArray& resource, const QString& path) 
 
 } // namespace
 
+// The linker marks where a section named as a C identifier begins and ends;
+// weak, so a program without the section links and sees none.
+extern "C" {
+extern const char __start_jx_version[] __attribute__((weak));
+extern const char __stop_jx_version[] __attribute__((weak));
+}
+
+QByteArray OwnVersionResource() {
+    const char* start = __start_jx_version;
+    const char* stop = __stop_jx_version;
+    if (!start || !stop || stop <= start || std::uint64_t(stop - start) > kMaxResourceSize)
+        return QByteArray();
+    const QByteArray resource(start, stop - start);
+    return RootBlock(resource) ? resource : QByteArray();
+}
+
 QByteArray ReadVersionResource(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))

@@ -15,6 +15,10 @@ inline constexpr const char* kVersionResourceSection = "jx_version";
 
 // The resource bytes; empty when the file has none or cannot be read.
 QByteArray ReadVersionResource(const QString& fileName);
+// The resource linked into the running program, read from its memory (the
+// section is loaded with it), so a program that may not read its own file
+// still has it; empty when the program has none.
+QByteArray OwnVersionResource();
 
 // A value of the resource by its path of block keys, "\" separated: "\" is the
 // fixed file information, "\VarFileInfo\Translation" the translation table,

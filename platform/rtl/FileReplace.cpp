@@ -163,8 +163,10 @@ class TTempFile {
 public:
     // Makes one, readable and writable by this user alone when it is to take
     // over an existing file's attributes, else as any new file is made; not
-    // open, with errno set, when none can be made.
-    TTempFile(const QByteArray& target, bool secret)
+    // open, with errno set, when none can be made. Only an anonymous one when
+    // mayName is false (another thread may be saving too: a named one is
+    // the one pending file of the process).
+    TTempFile(const QByteArray& target, bool secret, bool mayName = true)
         : FTarget(target) {
         const mode_t mode = secret ? 0600 : 0666;
         if (DescriptorsHaveNames()) {
@@ -174,6 +176,8 @@ public:
             if (FFd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
                 return;
         }
+        if (!mayName)
+            return;
         const THeldSignals held;
         FFd = OpenNamed(O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     }
@@ -501,6 +505,24 @@ void RefuseUnwritable(const THeldFile& target) {
         RaiseCreateError(target.FullPath(), errno);
 }
 
+// Puts the content of temp, durable, in the target's place: renamed over it
+// (or linked where nothing was), or written over it where the folder refuses.
+void PutInPlace(const THeldFile& target, TTempFile& temp) {
+    const TLinkEnd& end = target.End();
+    const QString& fullPath = target.FullPath();
+    AtTestInstant("temp-written");
+    target.CheckUnchanged();
+    if (end.Exists ? temp.RenameTo(end.Path) : temp.LinkAs(end.Path))
+        return;
+    if (errno == EEXIST)
+        RaiseFileChanged(fullPath); // made by another meanwhile
+    // A folder whose sticky bit keeps others' files from being replaced, a
+    // file mounted over: the content is there, it goes in place.
+    if (!end.Exists || (errno != EPERM && errno != EACCES && errno != EBUSY))
+        RaiseCreateError(fullPath, errno);
+    WriteOver(target, temp.Fd());
+}
+
 // Writes the content into a temporary file beside the target, which takes
 // over what the target was, and renames it over the target. False, with
 // nothing written, where the target is to be written in place instead.
@@ -518,21 +540,56 @@ bool ReplaceByRename(const THeldFile& target, const TContentWriter& writeContent
         return false;
     if (!writeContent(temp.Fd()) || ::fsync(temp.Fd()) != 0)
         RaiseWriteError(fullPath, errno);
-    AtTestInstant("temp-written");
-    target.CheckUnchanged();
-    if (end.Exists ? temp.RenameTo(end.Path) : temp.LinkAs(end.Path))
-        return true;
-    if (errno == EEXIST)
-        RaiseFileChanged(fullPath); // made by another meanwhile
-    // A folder whose sticky bit keeps others' files from being replaced, a
-    // file mounted over: the content is there, it goes in place.
-    if (!end.Exists || (errno != EPERM && errno != EACCES && errno != EBUSY))
-        RaiseCreateError(fullPath, errno);
-    WriteOver(target, temp.Fd());
+    PutInPlace(target, temp);
     return true;
 }
 
 } // namespace
+
+// ---- Replacements prepared on threads, put in place after one sync ----------------
+
+struct TPreparedReplace::TState {
+    explicit TState(const THeldFile& target)
+        : Target(target)
+        , Temp(target.End().Path, true, false) {}
+
+    const THeldFile& Target;
+    TTempFile Temp;
+};
+
+TPreparedReplace::TPreparedReplace(std::unique_ptr<TState> state)
+    : FState(std::move(state)) {}
+
+TPreparedReplace::~TPreparedReplace() = default;
+
+int TPreparedReplace::Fd() const {
+    return FState->Temp.Fd();
+}
+
+void TPreparedReplace::Commit(bool durable) {
+    if (!durable && ::fsync(FState->Temp.Fd()) != 0)
+        RaiseWriteError(FState->Target.FullPath(), errno);
+    const TSignalGuard guard;
+    PutInPlace(FState->Target, FState->Temp);
+}
+
+std::unique_ptr<TPreparedReplace> PrepareReplace(const THeldFile& target,
+                                                 const TContentWriter& writeContent) {
+    const TLinkEnd& end = target.End();
+    if (end.Error != 0 || !end.Exists || !S_ISREG(end.Status.st_mode) || end.Status.st_nlink > 1 ||
+        ::faccessat(AT_FDCWD, end.Path.constData(), W_OK, AT_EACCESS) != 0)
+        return nullptr;
+    auto state = std::make_unique<TPreparedReplace::TState>(target);
+    if (!state->Temp.IsOpen() || !TakeOverAttributes(end, state->Temp.Fd()))
+        return nullptr;
+    if (!writeContent(state->Temp.Fd()))
+        RaiseWriteError(target.FullPath(), errno);
+    return std::unique_ptr<TPreparedReplace>(new TPreparedReplace(std::move(state)));
+}
+
+bool SyncFileSystemOf(int fd) {
+    return ::syncfs(fd) == 0;
+}
 
 void StartWritingBack(int fd) {
     static_cast<void>(::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE));

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class THeldFile;
 
@@ -47,6 +48,42 @@ using TContentWriter = std::function<bool(int fd)>;
 void ReplaceFileContent(const THeldFile& target, const TContentWriter& writeContent);
 // The same for the file at fullPath, held from now on.
 void ReplaceFileContent(const QString& fullPath, const TContentWriter& writeContent);
+
+// Many files at once: the content of each is prepared (on any thread) in an
+// anonymous temporary file beside it that has taken over what the file was,
+// not yet synced; then one sync of each file system makes all of them
+// durable (SyncFileSystemOf), and each is put in its file's place only then
+// (Commit, on the thread that ends the save, one after the other), as
+// ReplaceFileContent would. A prepared replacement that goes without Commit
+// leaves nothing. The target must stay held until then.
+class TPreparedReplace final {
+public:
+    struct TState;
+    explicit TPreparedReplace(std::unique_ptr<TState> state);
+    TPreparedReplace(const TPreparedReplace&) = delete;
+    TPreparedReplace& operator=(const TPreparedReplace&) = delete;
+    ~TPreparedReplace();
+
+    // The temporary file, on the file system to sync.
+    int Fd() const;
+    // Renames the content over the target; syncs it first unless durable.
+    // Raises as ReplaceFileContent.
+    void Commit(bool durable);
+
+private:
+    std::unique_ptr<TState> FState;
+};
+
+// None, with nothing written, where the file is not a plain file this user
+// may replace by a rename on a file system with anonymous files (it has
+// several links, is a device, is in a folder this user may not write, ...):
+// ReplaceFileContent is the way for it. Raises EWriteError when writing fails.
+std::unique_ptr<TPreparedReplace> PrepareReplace(const THeldFile& target,
+                                                 const TContentWriter& writeContent);
+
+// Makes all that was written on the file system of fd durable (syncfs);
+// false when the system reports a failure.
+bool SyncFileSystemOf(int fd);
 
 // Writes size bytes of data to fd, going on after interrupted and partial
 // writes. Returns false, with errno set, when writing failed.

@@ -1,7 +1,10 @@
 #!/bin/sh
-# Package test: cpack -G DEB, lintian, unpack with dpkg-deb into a temporary
-# root, check the package fields and installed files, then run the installed
-# program; last, a DESTDIR install that finds a catalog added under its share
+# Package test: cpack -G DEB makes the command-line package and the window
+# package; lintian, their fields (the command-line one needs no GUI), unpack
+# both with dpkg-deb into a temporary root, check the installed files and run
+# the installed program; install the command-line package alone with dpkg
+# into a root of its own, format a file, then install the window package on
+# top; last, a DESTDIR install that finds a catalog added under its share
 # folder.
 # Usage: package_test.sh CPACK BUILD_DIR FIXTURES [BUILT_EXE COMPLETION_TEST CMAKE]
 # Exit 0 passed, 1 failed, 77 skipped (no executable target yet).
@@ -37,38 +40,77 @@ if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/out" >"$tmp/cp
     fail "cpack -G DEB failed"
 fi
 set -- "$tmp"/out/*.deb
-[ $# -eq 1 ] && [ -f "$1" ] || { cat "$tmp/cpack.log" >&2; fail "cpack made no single .deb"; }
-deb=$1
-ok "package built: $(basename "$deb")"
+[ $# -eq 2 ] || { cat "$tmp/cpack.log" >&2; fail "cpack made $# packages, not 2: $*"; }
+cli_deb=$(ls "$tmp"/out/jxdovuvavodovaveva_*.deb)
+gui_deb=$(ls "$tmp"/out/jxdovuvavodovaveva-gui_*.deb)
+ok "packages built: $(basename "$cli_deb") $(basename "$gui_deb")"
 
 # Debian's own package checker: no errors, and no hardening tag (those are
 # only shown with the informational tags).
-lintian -I --fail-on error "$deb" >"$tmp/lintian.log" 2>&1 ||
-    { cat "$tmp/lintian.log" >&2; fail "lintian finds errors"; }
-if grep -E '^E: |hardening-' "$tmp/lintian.log" >&2; then
-    fail "lintian reports errors or missing hardening"
-fi
+for deb in "$cli_deb" "$gui_deb"; do
+    lintian -I --fail-on error "$deb" >"$tmp/lintian.log" 2>&1 ||
+        { cat "$tmp/lintian.log" >&2; fail "lintian finds errors in $(basename "$deb")"; }
+    if grep -E '^E: |hardening-' "$tmp/lintian.log" >&2; then
+        fail "lintian reports errors or missing hardening in $(basename "$deb")"
+    fi
+done
 ok "lintian: no errors, no hardening tags"
 
-field() { dpkg-deb -f "$deb" "$1"; }
-[ "$(field Package)" = jxdovuvavodovaveva ] || fail "Package is '$(field Package)'"
-[ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
-[ -n "$(field Maintainer)" ] || fail "no Maintainer"
-[ -n "$(field Description)" ] || fail "no Description"
-depends=$(field Depends)
-# The libraries come from the program's links, so only with a program.
-libs="libqt6core6 libqt6widgets6 libicu"
-[ -n "$built_exe" ] || libs=""
-for lib in $libs qt6-qpa-plugins qt6-translations-l10n; do
-    echo "$depends" | grep -q "$lib" || fail "Depends lacks $lib: $depends"
+field() { dpkg-deb -f "$1" "$2"; }
+for deb in "$cli_deb" "$gui_deb"; do
+    [ "$(field "$deb" Section)" = utils ] || fail "Section is '$(field "$deb" Section)'"
+    [ -n "$(field "$deb" Maintainer)" ] || fail "no Maintainer"
+    [ -n "$(field "$deb" Description)" ] || fail "no Description"
+    if field "$deb" Depends | grep -q qt6-qpa-plugins; then
+        fail "$(basename "$deb") depends on qt6-qpa-plugins"
+    fi
 done
-ok "control fields (Depends: $depends)"
+[ "$(field "$cli_deb" Package)" = jxdovuvavodovaveva ] || fail "Package is '$(field "$cli_deb" Package)'"
+[ "$(field "$gui_deb" Package)" = jxdovuvavodovaveva-gui ] || fail "Package is '$(field "$gui_deb" Package)'"
+# The libraries come from the program's links, so only with a program. The
+# command-line package needs Qt Core and no part of the desktop.
+depends=$(field "$cli_deb" Depends)
+libs="libqt6core6 libicu"
+[ -n "$built_exe" ] || libs=""
+for lib in $libs; do
+    echo "$depends" | grep -q "$lib" || fail "the command-line package's Depends lacks $lib: $depends"
+done
+for lib in libqt6gui6 libqt6widgets6 libfontconfig libx11 libxcb qt6-translations-l10n; do
+    if echo "$depends" | grep -q "$lib"; then
+        fail "the command-line package depends on $lib: $depends"
+    fi
+done
+[ -z "$(field "$cli_deb" Recommends)" ] || fail "the command-line package recommends $(field "$cli_deb" Recommends)"
+gui_depends=$(field "$gui_deb" Depends)
+version=$(field "$cli_deb" Version)
+echo "$gui_depends" | grep -qF "jxdovuvavodovaveva (= $version)" ||
+    fail "the window package does not depend on the command-line package of its version: $gui_depends"
+gui_libs="libqt6widgets6"
+[ -n "$built_exe" ] || gui_libs=""
+for lib in $gui_libs; do
+    echo "$gui_depends" | grep -q "$lib" || fail "the window package's Depends lacks $lib: $gui_depends"
+done
+[ "$(field "$gui_deb" Recommends)" = qt6-translations-l10n ] ||
+    fail "the window package recommends '$(field "$gui_deb" Recommends)'"
+ok "control fields (Depends: $depends; window: $gui_depends)"
 
-dpkg-deb -x "$deb" "$root"
-dpkg-deb -c "$deb" >"$tmp/contents.txt"
-if grep -q '\./build\|/work/' "$tmp/contents.txt"; then
-    fail "the package holds build paths: $(grep '\./build\|/work/' "$tmp/contents.txt")"
+for deb in "$cli_deb" "$gui_deb"; do
+    dpkg-deb -x "$deb" "$root"
+    dpkg-deb -c "$deb" >"$tmp/contents.txt"
+    if grep -q '\./build\|/work/' "$tmp/contents.txt"; then
+        fail "the package holds build paths: $(grep '\./build\|/work/' "$tmp/contents.txt")"
+    fi
+done
+# What belongs to the desktop is in the window package only.
+dpkg-deb -c "$cli_deb" >"$tmp/cli-contents.txt"
+if grep -E 'applications/|metainfo/|icons/|mime/|\.so$' "$tmp/cli-contents.txt" >&2; then
+    fail "the command-line package holds parts of the window"
 fi
+dpkg-deb -c "$gui_deb" >"$tmp/gui-contents.txt"
+if grep -E 'usr/bin/|man1/|completion|locale/' "$tmp/gui-contents.txt" >&2; then
+    fail "the window package holds parts of the command-line package"
+fi
+ok "files split between the command-line and the window package"
 
 # --- desktop entry, metainfo, MIME type -------------------------------------
 desktop=$root/usr/share/applications/$app_id.desktop
@@ -98,7 +140,9 @@ if command -v update-mime-database >/dev/null 2>&1; then
     ok "MIME type text/x-ini for *.ini"
 fi
 
-[ -f "$root/usr/share/doc/jxdovuvavodovaveva/copyright" ] || fail "no copyright file"
+for package in jxdovuvavodovaveva jxdovuvavodovaveva-gui; do
+    [ -f "$root/usr/share/doc/$package/copyright" ] || fail "no copyright file for $package"
+done
 
 # --- icons --------------------------------------------------------------------
 icons=$root/usr/share/icons/hicolor
@@ -224,6 +268,44 @@ if [ -n "$completion_test" ]; then
     bash "$completion_test" "$bash_completion" "$exe" "$zsh_completion" >"$tmp/completion.log" 2>&1 ||
         { cat "$tmp/completion.log" >&2; fail "the installed completion does not fit the installed program"; }
     ok "the installed completion offers every option of the installed program's help"
+fi
+
+# --- dpkg install: the command-line package alone, then the window package ------
+# A root of its own whose package database lists what this machine has
+# installed, so dpkg checks the packages' Depends for real; the files of
+# those packages are the machine's own.
+if [ -r /var/lib/dpkg/status ]; then
+    droot=$tmp/dpkg-root
+    mkdir -p "$droot/var/lib/dpkg/info" "$droot/var/lib/dpkg/updates"
+    awk 'BEGIN { RS = ""; ORS = "\n\n" } !/^Package: jxdovuvavodovaveva/' /var/lib/dpkg/status \
+        >"$droot/var/lib/dpkg/status"
+    : >"$droot/var/lib/dpkg/available"
+    dpkg_root() { dpkg --root="$droot" --force-not-root --log=/dev/null "$@"; }
+    dpkg_root -i "$cli_deb" >"$tmp/dpkg.log" 2>&1 ||
+        { cat "$tmp/dpkg.log" >&2; fail "dpkg cannot install the command-line package alone"; }
+    installed_exe=$droot/usr/bin/$exe_name
+    rc=0
+    run "$installed_exe" "$fixtures/source.ini" "$work/dpkg.ini" >"$tmp/out.txt" 2>"$tmp/err.txt" || rc=$?
+    [ $rc -eq 0 ] || fail "the command-line package's program: exit code $rc: $(cat "$tmp/err.txt")"
+    cmp "$fixtures/expected-alpha.ini" "$work/dpkg.ini" || fail "the command-line package's program formats differently"
+    rc=0
+    run "$installed_exe" "$fixtures/source.ini" >"$tmp/out.txt" 2>"$tmp/err.txt" || rc=$?
+    [ $rc -eq 1 ] && grep -qF "$droot/usr/lib/jxDovUvavOdovaveva/libjxDovUvavOdovavevaWindow.so: not found" "$tmp/err.txt" ||
+        fail "without the window package a window run does not say where the window part is missing (exit code $rc): $(cat "$tmp/err.txt")"
+    ok "the command-line package installs alone with dpkg and formats; a window asked for is refused with a message"
+
+    # The window package's maintainer scripts would run ldconfig inside the
+    # root, which holds no system: its dependencies are checked by a dry run,
+    # its files unpacked.
+    dpkg_root --dry-run -i "$gui_deb" >"$tmp/dpkg.log" 2>&1 ||
+        { cat "$tmp/dpkg.log" >&2; fail "dpkg finds the window package's dependencies unmet on top of the command-line one"; }
+    dpkg_root --unpack "$gui_deb" >"$tmp/dpkg.log" 2>&1 ||
+        { cat "$tmp/dpkg.log" >&2; fail "dpkg cannot unpack the window package"; }
+    rc=0
+    run "$installed_exe" "$fixtures/source.ini" >"$tmp/out.txt" 2>"$tmp/err.txt" || rc=$?
+    [ $rc -eq 1 ] && grep -q '(ENoDisplay)$' "$tmp/err.txt" ||
+        fail "with the window package the program does not build its window (exit code $rc): $(cat "$tmp/err.txt")"
+    ok "the window package installs on top: the program loads its window part from lib/jxDovUvavOdovaveva"
 fi
 
 # --- DESTDIR install: a catalog added for a language that is not carried ----------

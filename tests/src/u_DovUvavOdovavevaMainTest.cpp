@@ -5,6 +5,7 @@
 #include "platform/os/Console.h"
 #include "platform/toolkit/LineView.h"
 #include "platform/toolkit/ModalDialogs.h"
+#include "src/u_WindowPartWidgets.h"
 #include "src/w_DovUvavOdovaveva.h"
 #include "tests/libs/jxkit/src/main/OutputCapture.h"
 #include "tests/support/TestSupport.h"
@@ -91,6 +92,9 @@ class FormatterMain : public ::testing::Test {
 protected:
     void SetUp() override {
         AppMainClass = MainObjectClass<TDovUvavOdovavevaMain>;
+        // The window part runs in the test's own process and application.
+        SetWindowPart(&LinkedWindowPart());
+        SetFrameDialogs([]() -> IjxFrameDialogs& { return WindowPart().Dialogs(); });
         SetConsoleProgram(true);
         SetRefuseUnansweredModals(true);
         FHadDisplay = qEnvironmentVariableIsSet("DISPLAY");
@@ -101,6 +105,8 @@ protected:
     }
     void TearDown() override {
         AppMainClass = MainObjectClass<TDefaultMain>;
+        SetWindowPart(nullptr);
+        SetFrameDialogs(nullptr);
         SetConsoleProgram(std::nullopt);
         SetRefuseUnansweredModals(false);
         SetGlobalLogger(nullptr);

@@ -1,11 +1,9 @@
 #include "libs/jxkit/src/u_jxDefaultMain.h"
 
-#include "libs/jxkit/forms/w_jxDialog.h"
-#include "libs/jxkit/forms/w_jxUsage.h"
 #include "libs/jxkit/src/SupportStartup.h"
 #include "libs/jxkit/src/u_jxLogging.h"
 #include "libs/jxkit/src/u_jxTranslator.h"
-#include "platform/gettext/FormTranslation.h"
+#include "platform/gettext/Gettext.h"
 #include "platform/os/CommandLine.h"
 #include "platform/os/Console.h"
 #include "platform/os/ExecutablePath.h"
@@ -13,9 +11,6 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/toolkit/Application.h"
-#include "platform/toolkit/ModalDialogs.h"
-
-#include <QMessageBox>
 
 #include <cstdlib>
 #include <memory>
@@ -25,9 +20,6 @@ TMainObjectClass AppMainClass = MainObjectClass<TDefaultMain>;
 namespace {
 
 const QString StartupLogSwitch = QStringLiteral("--startuplog=");
-// Options whose runs report on the standard streams only.
-const QStringList BatchOptionNames = {QStringLiteral("check"), QStringLiteral("diff"),
-                                      QStringLiteral("inplace"), QStringLiteral("version")};
 const QString CrLf = QStringLiteral("\r\n");
 
 QString ConsoleLines(QString text) {
@@ -43,16 +35,42 @@ QString Block(const QString& caption, const QString& text) {
     return TranslateLibText(caption) + QStringLiteral(":\n") + ConsoleLines(text);
 }
 
-// The failure is logged, then written to standard error in a console and
-// shown in the exception dialog otherwise.
+TFrameDialogsProvider& DialogsProvider() {
+    static TFrameDialogsProvider provider;
+    return provider;
+}
+
+// The dialogs for a program that is no console program; none in a console,
+// and none after a message on standard error when they cannot be had.
+IjxFrameDialogs* Dialogs() {
+    if (IsConsoleProgram())
+        return nullptr;
+    try {
+        if (DialogsProvider())
+            return &DialogsProvider()();
+    } catch (const std::exception& e) {
+        WriteStdErr(ExceptionMessage(e) + u'\n');
+    }
+    return nullptr;
+}
+
+// The failure is logged, then shown in the exception dialog, or written to
+// standard error in a console.
 void ReportFailure(const std::exception& e) {
     const QString text = QStringLiteral("Exception: ") + ExceptionMessage(e) +
                          QStringLiteral(" (") + ExceptionClassName(e) + u')';
     LogError(text);
-    if (IsConsoleProgram())
-        WriteStdErr(text + u'\n');
+    if (IjxFrameDialogs* dialogs = Dialogs())
+        dialogs->ShowException(e);
     else
-        Tf_jxDialog::ShowException(&e, nullptr);
+        WriteStdErr(text + u'\n');
+}
+
+void ReportProblem(const QString& title, const QString& message) {
+    if (IjxFrameDialogs* dialogs = Dialogs())
+        dialogs->ShowProblem(title, message);
+    else
+        WriteStdErr(title + QStringLiteral(": ") + message + u'\n');
 }
 
 // After a debugger run in a console the window would vanish with the output.
@@ -89,14 +107,19 @@ QString StartupLogName(const QStringList& optionArguments, bool& found) {
     return QString();
 }
 
-bool RunShowsNoWindow(const TProcessArguments& arguments, int destinationParameter) {
+void SetFrameDialogs(TFrameDialogsProvider provider) {
+    DialogsProvider() = std::move(provider);
+}
+
+bool RunShowsNoWindow(const TProcessArguments& arguments, int destinationParameter,
+                      const QStringList& batchOptions) {
     if (arguments.Unfit() || arguments.Parameters().size() > destinationParameter)
         return true;
     for (const QString& argument : arguments.Options()) {
         if (!argument.startsWith(QLatin1String("--")))
             continue;
         const QString name = LowerCaseAscii(argument.mid(2).section(u'=', 0, 0));
-        if (BatchOptionNames.contains(name))
+        if (batchOptions.contains(name))
             return true;
     }
     return false;
@@ -171,7 +194,10 @@ void TDefaultMain::ShowUsage(const QString& error) {
     const QString usage = FGetOpt->ProgName() + u' ' + FGetOpt->GetCmdLineDesc();
     const QString parameters = FGetOpt->GetParamHelp(20);
     const QString options = FGetOpt->GetOptionHelp(20);
-    if (IsConsoleProgram()) {
+    if (IjxFrameDialogs* dialogs = Dialogs()) {
+        dialogs->ShowUsage(ApplicationTitle(), error, FGetOpt->CmdLine(), usage, parameters,
+                           options, examples);
+    } else {
         const QString text =
             ConsoleUsageText(error, FGetOpt->CmdLine(), usage, parameters, options, examples);
         if (!error.isEmpty())
@@ -182,9 +208,6 @@ void TDefaultMain::ShowUsage(const QString& error) {
             } catch (const std::exception& e) {
                 ReportFailure(e);
             }
-    } else {
-        Tf_jxUsage::Execute(nullptr, ApplicationTitle(), error, FGetOpt->CmdLine(), usage,
-                            parameters, options, examples);
     }
     FExitCode = error.isEmpty() ? 1 : UsageErrorExitCode();
     throw EAbort();
@@ -203,12 +226,10 @@ void TDefaultMain::ParseCommandLine() {
 
 int TDefaultMain::RunMain() {
     const QString text = TranslateLibText(QStringLiteral("This program does nothing yet."));
-    if (IsConsoleProgram()) {
+    if (IjxFrameDialogs* dialogs = Dialogs())
+        dialogs->ShowInformation(ProgName(), text);
+    else
         WriteStdOut(text + u'\n');
-    } else {
-        QMessageBox box(QMessageBox::Information, ProgName(), text, QMessageBox::Ok);
-        ShowModal(&box);
-    }
     return 0;
 }
 
@@ -264,7 +285,7 @@ int Main() {
 }
 
 int StartAndRunMain() {
-    Gettext::InstallWidgetProblemReporter([] { return !IsConsoleProgram(); });
+    Gettext::SetProblemReporter(ReportProblem);
     try {
         InitializeSupportUnits();
     } catch (const std::exception& e) {

@@ -4,7 +4,10 @@
 #include "platform/os/CommandLine.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <exception>
+#include <functional>
 #include <memory>
 
 // The frame every program of the library runs in: registers the frame's
@@ -48,6 +51,27 @@ protected:
     std::unique_ptr<TGetOpt> FGetOpt;
 };
 
+// What the frame shows in windows when the program is no console program:
+// the usage dialog, the exception dialog, an information box and the box of
+// a catalog problem. The program provides them; a program whose windows are
+// loaded only when needed loads them on the first call of the provider.
+class IjxFrameDialogs {
+public:
+    virtual ~IjxFrameDialogs() = default;
+    virtual void ShowUsage(const QString& caption, const QString& error, const QString& calledAs,
+                           const QString& usage, const QString& parameters, const QString& options,
+                           const QString& examples) = 0;
+    virtual void ShowException(const std::exception& e) = 0;
+    virtual void ShowInformation(const QString& caption, const QString& text) = 0;
+    virtual void ShowProblem(const QString& title, const QString& message) = 0;
+};
+
+// Gives the dialogs, or raises when they cannot be had; the frame then writes
+// the failure and what it would have shown to standard error instead. Until
+// a provider is set there are none.
+using TFrameDialogsProvider = std::function<IjxFrameDialogs&()>;
+void SetFrameDialogs(TFrameDialogsProvider provider);
+
 // Builds the main object of the program.
 using TMainObjectClass = std::unique_ptr<TDefaultMain> (*)();
 
@@ -81,8 +105,10 @@ int StartAndRunMain();
 // A run that never shows a window or dialog, whatever the display: its
 // arguments cannot be carried, it names a destination (a parameter at
 // destinationParameter, counted from 0, or later), or it passes one of the
-// options check, diff, inplace, version (any letter case).
-bool RunShowsNoWindow(const TProcessArguments& arguments, int destinationParameter);
+// program's batchOptions (names compared in lower case, as "--name" or
+// "--name=value", the name in any letter case).
+bool RunShowsNoWindow(const TProcessArguments& arguments, int destinationParameter,
+                      const QStringList& batchOptions);
 
 // The start-up log name among the option arguments: the rest of the first
 // one that starts with "--startuplog=" (ignoring the case of A to Z), exactly

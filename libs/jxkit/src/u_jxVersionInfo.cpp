@@ -14,8 +14,7 @@ constexpr TFilePropertySet Flag(TFileProperty property) {
 }
 constexpr TFilePropertySet kAllProperties = 0xFF;
 
-QByteArray ReadResourceOrFail(const QString& filename) {
-    const QByteArray resource = ReadVersionResource(filename);
+QByteArray ResourceOrFail(const QByteArray& resource, const QString& filename) {
     if (resource.isEmpty())
         throw EOSError(
             Format(QStringLiteral("Cannot read the version resource of \"%s\"."), {filename}));
@@ -39,12 +38,16 @@ QString LanguageKey(const QByteArray& resource, const QString& filename) {
 
 // TCustomFileInfo -----------------------------------------------------------
 
+QByteArray TCustomFileInfo::VersionResource() const {
+    return FOwnProgram ? OwnVersionResource() : ReadVersionResource(FFilename);
+}
+
 bool TCustomFileInfo::HasVersionResource() const {
-    return !ReadVersionResource(FFilename).isEmpty();
+    return !VersionResource().isEmpty();
 }
 
 TCustomFileInfo::TEXEVersionData TCustomFileInfo::ReadVersionData() const {
-    const QByteArray resource = ReadResourceOrFail(FFilename);
+    const QByteArray resource = ResourceOrFail(VersionResource(), FFilename);
     const QString table = QStringLiteral("\\StringFileInfo\\") + LanguageKey(resource, FFilename);
     const auto text = [&](const char* key) {
         return QueryVersionText(resource, table + QLatin1Char('\\') + QLatin1String(key))
@@ -96,8 +99,8 @@ QString TCustomFileInfo::GetFileProperty(TFileProperty property) {
 
 bool TCustomFileInfo::GetFileVersionNumbers(TVersionNumbers& numbers) {
     numbers = TVersionNumbers();
-    numbers.IsValid = ReadFileVersionNumbers(FFilename, numbers.Major, numbers.Minor,
-                                             numbers.Release, numbers.Build);
+    numbers.IsValid = ReadFileVersionNumbers(FOwnProgram ? QString() : FFilename, numbers.Major,
+                                             numbers.Minor, numbers.Release, numbers.Build);
     return numbers.IsValid;
 }
 
@@ -105,6 +108,7 @@ bool TCustomFileInfo::GetFileVersionNumbers(TVersionNumbers& numbers) {
 
 TApplicationInfo::TApplicationInfo() {
     FFilename = ExecutableFileName();
+    FOwnProgram = true;
 }
 
 TApplicationInfo::TApplicationInfo(const QString& filename) {
@@ -185,8 +189,8 @@ QString TApplicationInfo::GetOriginalFilename() {
 
 bool ReadFileVersionNumbers(const QString& filename, std::int32_t& major, std::int32_t& minor,
                             std::int32_t& release, std::int32_t& build) {
-    const QString file = filename.isEmpty() ? ExecutableFileName() : filename;
-    const QByteArray resource = ReadVersionResource(file);
+    const QByteArray resource =
+        filename.isEmpty() ? OwnVersionResource() : ReadVersionResource(filename);
     if (resource.isEmpty())
         return false;
     const auto fixed = QueryFixedFileVersion(resource);

@@ -88,16 +88,20 @@ public:
 protected:
     bool HasVersionResource() const;
     TEXEVersionData ReadVersionData() const;
+    // The resource of FFilename; the running program's is read from its memory.
+    QByteArray VersionResource() const;
 
     bool FAllowExceptions = true;
     QString FFilename;
+    // FFilename is the running program's executable.
+    bool FOwnProgram = false;
     TFilePropertySet FFilePropertiesRead = 0;
     std::array<QString, kFilePropertyCount> FFileProperties;
 };
 
 class TApplicationInfo final : public TCustomFileInfo, public IFileVersionInfo {
 public:
-    // The running program's executable.
+    // The running program's executable (its resource is read from memory).
     TApplicationInfo();
     // Any other file.
     explicit TApplicationInfo(const QString& filename);
@@ -118,7 +122,8 @@ public:
     QString GetOriginalFilename() override;
 };
 
-// The fixed file version of any file (empty name: the running executable).
+// The fixed file version of any file (empty name: the running program, read
+// from its memory).
 // False, with the outputs untouched, when the file has no version resource.
 bool ReadFileVersionNumbers(const QString& filename, std::int32_t& major, std::int32_t& minor,
                             std::int32_t& release, std::int32_t& build);

@@ -1,5 +1,6 @@
 #include "libs/jxkit/src/u_jxDefaultMain.h"
 
+#include "libs/jxkit/forms/u_jxFrameDialogs.h"
 #include "libs/jxkit/src/u_jxLogging.h"
 #include "platform/gettext/Gettext.h"
 #include "platform/os/CommandLine.h"
@@ -81,6 +82,7 @@ protected:
     void SetUp() override {
         MainSetup() = TTestMainSetup();
         AppMainClass = MainObjectClass<TTestMain>;
+        SetFrameDialogs(WidgetFrameDialogs);
         SetConsoleProgram(true);
         auto logger = std::make_shared<TNoLogging>();
         logger->SetCallback([this](const QString& text, TLogLevel level) {
@@ -91,6 +93,7 @@ protected:
     }
     void TearDown() override {
         AppMainClass = MainObjectClass<TDefaultMain>;
+        SetFrameDialogs(nullptr);
         SetConsoleProgram(std::nullopt);
         SetGlobalLogger(nullptr);
         DiscardModalAnswers();
@@ -201,6 +204,22 @@ TEST_F(FrameMain, InAWindowTheExceptionDialogShowsTheFailure) {
     EXPECT_TRUE(LoggedTexts().contains(
         QStringLiteral("Exception: List index out of bounds (3) (EListError)")));
     EXPECT_EQ(FErr, QString());
+}
+
+// A program whose dialogs cannot be loaded (its window part is not
+// installed) says why, and shows on the standard streams what the dialog
+// would have shown.
+TEST_F(FrameMain, WithoutItsDialogsAWindowedProgramWritesWhyAndWhatTheyWouldShow) {
+    SetConsoleProgram(false);
+    SetRefuseUnansweredModals(true);
+    SetFrameDialogs([]() -> IjxFrameDialogs& { throw Exception(QStringLiteral("No dialogs.")); });
+    MainSetup().Work = []() -> int { throw Exception(QStringLiteral("plain")); };
+    EXPECT_EQ(RunMain(QStringLiteral("prog")), 1);
+    EXPECT_EQ(FErr, QStringLiteral("No dialogs.\nException: plain (Exception)\n"));
+    EXPECT_EQ(RunMain(QStringLiteral("prog --help")), 1);
+    EXPECT_EQ(FErr, QStringLiteral("No dialogs.\n"));
+    EXPECT_TRUE(FOut.startsWith(QStringLiteral("Usage:\n"))) << FOut.toStdString();
+    EXPECT_EQ(UnansweredModalCount(), 0);
 }
 
 TEST_F(FrameMain, WhatIsNotAnExceptionIsNotCaught) {
@@ -515,7 +534,9 @@ class WindowlessRuns : public ::testing::TestWithParam<TWindowlessCase> {};
 
 TEST_P(WindowlessRuns, AreThoseWithADestinationOrABatchOptionOrUnfitArguments) {
     const TProcessArguments arguments(QStringList{QStringLiteral("prog")} + GetParam().Arguments);
-    EXPECT_EQ(RunShowsNoWindow(arguments, 1), GetParam().Windowless);
+    const QStringList batchOptions = {QStringLiteral("check"), QStringLiteral("diff"),
+                                      QStringLiteral("inplace"), QStringLiteral("version")};
+    EXPECT_EQ(RunShowsNoWindow(arguments, 1, batchOptions), GetParam().Windowless);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,7 @@
 #include "libs/jxkit/src/u_jxVersionInfo.h"
 
 #include "platform/os/ExecutablePath.h"
+#include "platform/os/VersionResource.h"
 #include "platform/os/VersionResourceLayout.h"
 #include "tests/platform/gettext/GettextTestSupport.h"
 #include "tests/platform/os/ElfTestFile.h"
@@ -43,6 +44,18 @@ TEST(VersionInfo, TextsOfTheRunningExecutable) {
     EXPECT_EQ(info->GetLegalCopyRight(), QStringLiteral("(c) jx"));
     EXPECT_EQ(info->GetInternalName(), QStringLiteral("jxDovUvavOdovaveva"));
     EXPECT_EQ(info->GetOriginalFilename(), QStringLiteral("jxDovUvavOdovaveva"));
+}
+
+// What the program carries in its memory is what its file holds: a program
+// that may only be executed, not read, still knows its version.
+TEST(VersionInfo, TheRunningProgramsResourceIsTheOneInItsMemory) {
+    const QByteArray own = OwnVersionResource();
+    ASSERT_FALSE(own.isEmpty());
+    EXPECT_EQ(own, ReadVersionResource(ExecutableFileName()));
+    std::int32_t numbers[4] = {};
+    ASSERT_TRUE(ReadFileVersionNumbers(QString(), numbers[0], numbers[1], numbers[2], numbers[3]));
+    EXPECT_EQ(std::vector<std::int32_t>(numbers, numbers + 4),
+              (std::vector<std::int32_t>{1, 0, 0, 28}));
 }
 
 TEST(VersionInfo, VersionStringsForEachPartCount) {

@@ -1,0 +1,159 @@
+// --check and --inplace over more files than one chunk of the pool: every
+// file is done, output and failures come in the order of the command line,
+// and --inplace makes the new files durable with one sync of the file system
+// per chunk, renaming each only after it.
+#include "tests/e2e/ProgramRun.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray Unformatted = "[beta]\r\nc=3\r\n[alpha]\r\nb=2\r\na=1\r\n";
+const QByteArray Formatted = "[alpha]\r\na=1\r\nb=2\r\n\r\n[beta]\r\nc=3\r\n\r\n";
+const QByteArray BadHeader = "[Main] \r\nk=v\r\n";
+// More than the files of one chunk (200).
+constexpr int FileCount = 450;
+
+// The files of a run: unformatted ones, with a formatted one, a file with a
+// malformed header, a missing one and one named twice among them.
+struct TManyFiles {
+    explicit TManyFiles(const TempDir& dir) {
+        for (int i = 0; i < FileCount; ++i) {
+            const QString name =
+                dir.File(QStringLiteral("f%1.ini").arg(i, 3, 10, QLatin1Char('0')));
+            QByteArray content = Unformatted;
+            if (i == 7)
+                content = Formatted;
+            if (i == 250)
+                content = BadHeader;
+            if (i != 300)
+                WriteBytes(name, content);
+            Files.append(name);
+        }
+        Files.insert(320, Files.at(5));
+    }
+    QStringList Files;
+};
+
+TRunSetup RunIn(const TempDir& dir) {
+    TRunSetup setup;
+    setup.WorkingDir = dir.Path();
+    setup.TimeoutMs = 120000;
+    return setup;
+}
+
+TEST(ManyFiles, CheckNamesTheFilesToChangeAndTheFailuresInTheOrderGiven) {
+    TempDir dir;
+    const TManyFiles many(dir);
+    const TRun run = RunProgram(QStringList{QStringLiteral("--check")} + many.Files, RunIn(dir));
+    EXPECT_EQ(run.ExitCode, 2);
+    QString out;
+    for (int i = 0; i < many.Files.size(); ++i)
+        if (i != 7 && i != 250 && i != 300)
+            out += many.Files.at(i) + u'\n';
+    EXPECT_EQ(run.Out, out);
+    EXPECT_EQ(run.Err, QStringLiteral("Exception: String \"[Main] \" does not end in \"]\" "
+                                      "(u_jxIniSections, line 56), in file \"") +
+                           many.Files.at(250) +
+                           QStringLiteral("\" at line 1 (EAssertionFailed)\nException: Cannot "
+                                          "open file \"") +
+                           many.Files.at(300) +
+                           QStringLiteral("\". No such file or directory (EFOpenError)\n"));
+}
+
+TEST(ManyFiles, InplaceFormatsEveryFileItCanAndNamesTheOthersInOrder) {
+    TempDir dir;
+    const TManyFiles many(dir);
+    const TRun run = RunProgram(QStringList{QStringLiteral("--inplace")} + many.Files, RunIn(dir));
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Out, QString());
+    EXPECT_TRUE(run.Err.startsWith(QStringLiteral("Exception: String \"[Main] \"")))
+        << run.Err.toStdString();
+    EXPECT_EQ(run.Err.count(u'\n'), 2) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(many.Files.at(300) + QStringLiteral("\". No such file")));
+    for (int i = 0; i < many.Files.size(); ++i) {
+        if (i == 250 || i == 300)
+            continue;
+        EXPECT_EQ(ReadBytes(many.Files.at(i)), Formatted) << i;
+    }
+    EXPECT_EQ(ReadBytes(many.Files.at(250)), BadHeader);
+    // Nothing is left beside the files.
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden).size(), FileCount - 1);
+}
+
+// A file another run holds is reported in its turn; the others are saved.
+TEST(ManyFiles, InplaceReportsAFileHeldByAnotherRunAndSavesTheOthers) {
+    TempDir dir;
+    QStringList files;
+    for (const char* name : {"a.ini", "b.ini", "c.ini"})
+        files.append(dir.Write(QLatin1String(name), Unformatted));
+    const int fd = ::open(QFile::encodeName(files.at(1)).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    TRunSetup setup = RunIn(dir);
+    setup.Environment = {{QStringLiteral("JX_TEST_LOCK_TIMEOUT_MS"), QStringLiteral("300")}};
+    const TRun run = RunProgram(QStringList{QStringLiteral("--inplace")} + files, setup);
+    ::close(fd);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, QStringLiteral("Exception: File \"") + files.at(1) +
+                           QStringLiteral("\" is held by another run that has not ended within 1 "
+                                          "s; nothing was written. (EFileLocked)\n"));
+    EXPECT_EQ(ReadBytes(files.at(0)), Formatted);
+    EXPECT_EQ(ReadBytes(files.at(1)), Unformatted);
+    EXPECT_EQ(ReadBytes(files.at(2)), Formatted);
+}
+
+// What the run asks of the system: the new files' data is made durable by
+// syncfs, once per chunk of files, and no file is renamed into place before
+// the sync of its chunk.
+TEST(ManyFiles, InplaceSyncsTheFileSystemOncePerChunkBeforeItRenames) {
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        GTEST_SKIP() << "strace is not installed";
+    TempDir dir;
+    QStringList files;
+    for (int i = 0; i < FileCount; ++i) {
+        files.append(dir.File(QStringLiteral("f%1.ini").arg(i, 3, 10, QLatin1Char('0'))));
+        WriteBytes(files.last(), Unformatted);
+    }
+    const QString trace = dir.File(QStringLiteral("trace.txt"));
+    TRunSetup setup = RunIn(dir);
+    setup.Executable = strace;
+    // The leak check of a sanitizer build cannot run under ptrace.
+    setup.Environment.append(
+        {QStringLiteral("ASAN_OPTIONS"),
+         qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":detect_leaks=0")});
+    const TRun run =
+        RunProgram(QStringList{QStringLiteral("-f"), QStringLiteral("-e"),
+                               QStringLiteral("trace=syncfs,fsync,fdatasync,rename"),
+                               QStringLiteral("-o"), trace, Program, QStringLiteral("--inplace")} +
+                       files,
+                   setup);
+    const QList<QByteArray> calls = ReadBytes(trace).split('\n');
+    if (!ReadBytes(trace).contains("rename("))
+        GTEST_SKIP() << "strace may not trace here";
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    // The renames after each sync: none before the first, then each chunk's.
+    QList<int> renamedAfterSync = {0};
+    for (const QByteArray& call : calls) {
+        EXPECT_FALSE(call.contains("fsync(") || call.contains("fdatasync(")) << call.toStdString();
+        if (call.contains("syncfs(") && call.contains("= 0"))
+            renamedAfterSync.append(0);
+        if (call.contains("rename("))
+            ++renamedAfterSync.last();
+    }
+    EXPECT_EQ(renamedAfterSync, (QList<int>{0, 200, 200, 50}));
+    for (const QString& file : files)
+        EXPECT_EQ(ReadBytes(file), Formatted);
+}
+
+} // namespace
