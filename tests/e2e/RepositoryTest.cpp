@@ -16,13 +16,15 @@
 
 namespace {
 
-const QByteArray Unsorted = "[b]\nz=1\na=2\n[a]\nk=v\n";
+// Its indented line continues z=1, or is an item of its own with continuations none.
+const QByteArray Unsorted = "[b]\nz=1\n  y=3\na=2\n[a]\nk=v\n";
 
 const QByteArray RootConfig = "root = true\n"
                               "\n"
                               "[*.ini]\n"
                               "end_of_line = lf\n"
                               "ini_sort_sections = no\n"
+                              "ini_continuations = none\n"
                               "\n"
                               "[*.conf]\n"
                               "ini_sort_items = template\n"
@@ -96,9 +98,10 @@ struct TTreeFile {
 };
 
 const QList<TTreeFile> TreeFiles = {
-    {"top.ini", {"--LineBreaks=lf", "--SortSections=no"}},
+    {"top.ini", {"--LineBreaks=lf", "--SortSections=no", "--Continuations=none"}},
     // The subfolder's file overrides end_of_line and adds ini_sort_items.
-    {"sub/s.ini", {"--LineBreaks=crlf", "--SortSections=no", "--SortItems=no"}},
+    {"sub/s.ini",
+     {"--LineBreaks=crlf", "--SortSections=no", "--SortItems=no", "--Continuations=none"}},
     // The template is named relative to the .editorconfig that names it.
     {"sub/deeper/app.conf", {"--SortItems=template", "--template=<root>/order/items.tpl"}},
 };
@@ -127,8 +130,9 @@ TEST_F(Repository, TheCommandLineWinsOverEditorConfig) {
                           QStringLiteral("--SortItems=alpha"), QStringLiteral("top.ini"),
                           QStringLiteral("sub/s.ini")});
     EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
-    const QByteArray expected = Formatted(
-        Unsorted, {QStringLiteral("--LineBreaks=lf"), QStringLiteral("--SortSections=no")});
+    const QByteArray expected =
+        Formatted(Unsorted, {QStringLiteral("--LineBreaks=lf"), QStringLiteral("--SortSections=no"),
+                             QStringLiteral("--Continuations=none")});
     EXPECT_EQ(Bytes(QStringLiteral("top.ini")), expected);
     EXPECT_EQ(Bytes(QStringLiteral("sub/s.ini")), expected);
 
