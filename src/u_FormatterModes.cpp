@@ -104,7 +104,7 @@ QByteArray LoadSource(TFormattingRun& run, const QString& fileName) {
     const bool stdIn = IsStandardStream(fileName);
     QByteArray bytes = stdIn ? ReadStdInBytes() : LoadBytesFromFile(fileName);
     const QString name = stdIn ? StandardInputName() : fileName;
-    run.SetSource(name, TextLinesFromBytes(bytes, name, TTextForm::Compact));
+    run.SetSource(name, TextLinesFromBytes(bytes, name));
     return bytes;
 }
 
@@ -156,7 +156,7 @@ bool IsStandardStream(const QString& fileName) {
 }
 
 TTextLines ReadStandardInputLines() {
-    return TextLinesFromBytes(ReadStdInBytes(), StandardInputName(), TTextForm::Compact);
+    return TextLinesFromBytes(ReadStdInBytes(), StandardInputName());
 }
 
 void RegisterFormatterModeOptions(TGetOpt& getOpt) {

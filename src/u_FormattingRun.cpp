@@ -5,7 +5,6 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/TextFile.h"
-#include "platform/rtl/TextUnits.h"
 
 #include <QFileInfo>
 
@@ -50,11 +49,11 @@ class TLinesOfPieces final : public TLineSink {
 public:
     explicit TLinesOfPieces(TTake& take)
         : FTake(take) {}
-    void AppendLine(QStringView piece) override {
+    void AppendLine(QUtf8StringView piece) override {
         if (piece.isEmpty())
             return FTake(piece);
         TLineSplitter lines(piece);
-        for (QStringView line; lines.Next(line);)
+        for (QUtf8StringView line; lines.Next(line);)
             FTake(line);
     }
 
@@ -67,34 +66,26 @@ private:
 // are written) as copies.
 class TUnsortedIndex final : public TLineSink {
 public:
-    TUnsortedIndex(QAnyStringView text, TLineViews& lines)
+    TUnsortedIndex(QUtf8StringView text, TLineViews& lines)
         : FText(text)
         , FLines(lines) {}
-    void AppendLine(QStringView piece) override { Take(piece); }
-    void AppendAsciiLine(QLatin1StringView piece) override { Take(piece); }
-
-private:
-    template <typename TView>
-    void Take(TView piece) {
+    void AppendLine(QUtf8StringView piece) override {
         if (piece.isEmpty())
-            return FLines.Append(QStringView());
-        const auto* text = static_cast<const char*>(FText.data());
-        const auto* at = reinterpret_cast<const char*>(UnitsOf(piece));
-        const bool inText =
-            IsLatin1(FText) == std::is_same_v<TView, QLatin1StringView> && at >= text &&
-            at + piece.size() * qsizetype(sizeof(*UnitsOf(piece))) <= text + FText.size_bytes();
-        TLineSplitterOf<TView> split(piece);
-        for (TView line; split.Next(line);) {
+            return FLines.Append(QUtf8StringView());
+        const char* const text = FText.data();
+        const char* const at = piece.data();
+        const bool inText = at >= text && at + piece.size() <= text + FText.size();
+        TLineSplitter split(piece);
+        for (QUtf8StringView line; split.Next(line);) {
             if (inText)
                 FLines.Append(line);
-            else if constexpr (std::is_same_v<TView, QStringView>)
-                FLines.AppendCopy(line);
             else
-                FLines.AppendCopy(line.toString());
+                FLines.AppendCopy(line);
         }
     }
 
-    QAnyStringView FText;
+private:
+    QUtf8StringView FText;
     TLineViews& FLines;
 };
 
@@ -127,11 +118,11 @@ public:
     void IndexLines(TLineViews& lines) const {
         if (FFormatter) {
             TIniOutputLines output(*FFormatter);
-            for (QAnyStringView line; output.Next(line);)
+            for (QUtf8StringView line; output.Next(line);)
                 lines.Append(line);
             return;
         }
-        TUnsortedIndex index(FUnsorted.AnyText(), lines);
+        TUnsortedIndex index(FUnsorted.View(), lines);
         WriteTo(index);
     }
     // The formatter that gives the output; for unsorted lines made when asked.
@@ -168,14 +159,14 @@ bool SameOutput(const TFormattingRun::TPreview* a, const TFormattingRun::TPrevie
     TIniOutputLines linesOfA(a->Formatter());
     TIniOutputLines linesOfB(b->Formatter());
     for (;;) {
-        QAnyStringView lineOfA;
-        QAnyStringView lineOfB;
+        QUtf8StringView lineOfA;
+        QUtf8StringView lineOfB;
         const bool moreOfA = linesOfA.Next(lineOfA);
         if (moreOfA != linesOfB.Next(lineOfB))
             return false;
         if (!moreOfA)
             return true;
-        if (lineOfA != lineOfB)
+        if (!SameBytes(lineOfA, lineOfB))
             return false;
     }
 }
@@ -188,7 +179,7 @@ bool NeedsTemplate(TIniSortMode sections, TIniSortMode items) {
 // at which a parse of the lines stops. 0 when there is none.
 int MalformedHeaderLine(const TTextLines& lines) {
     int number = 0;
-    for (QStringView line : lines) {
+    for (const QString& line : lines) {
         ++number;
         if (line.startsWith(u'[') && !line.endsWith(u']'))
             return number;
@@ -218,17 +209,9 @@ void ParseLinesOf(const QString& fileName, const TTextLines& lines, TParse parse
 
 } // namespace
 
-TLineBreak FirstLineBreakOf(QAnyStringView text) {
-    return VisitText(text, [](auto view) {
-        const auto* units = UnitsOf(view);
-        for (qsizetype i = 0; i < view.size(); ++i) {
-            if (units[i] == u'\n')
-                return TLineBreak::Lf;
-            if (units[i] == u'\r')
-                return TLineBreak::CrLf;
-        }
-        return TLineBreak::CrLf;
-    });
+TLineBreak FirstLineBreakOf(QUtf8StringView text) {
+    const qsizetype at = NextBreak(text, 0);
+    return at < text.size() && text.data()[at] == '\n' ? TLineBreak::Lf : TLineBreak::CrLf;
 }
 
 QString MessageWithPlace(const EAssertionInFile& failure) {
@@ -262,7 +245,7 @@ const QStringList& TFormattingRun::PreviewLines() const {
     if (!FPreviewList) {
         QStringList lines;
         ForEachLineOf(FPreview.get(),
-                      [&lines](QStringView line) { lines.append(line.toString()); });
+                      [&lines](QUtf8StringView line) { lines.append(Utf8ToString(line)); });
         FPreviewList = std::move(lines);
     }
     return *FPreviewList;
@@ -306,16 +289,16 @@ QString TFormattingRun::TemplateText() const {
 }
 
 QString TFormattingRun::PreviewText() const {
-    QString text;
-    text.reserve(FSourceLines.AnyText().size());
+    QByteArray utf8;
+    utf8.reserve(FSourceLines.Bytes().size());
     bool first = true;
-    ForEachLineOf(FPreview.get(), [&](QStringView line) {
+    ForEachLineOf(FPreview.get(), [&](QUtf8StringView line) {
         if (!first)
-            text += u'\n';
-        text += line;
+            utf8 += '\n';
+        utf8.append(line.data(), line.size());
         first = false;
     });
-    return text;
+    return Utf8ToString(QUtf8StringView(utf8));
 }
 
 void TFormattingRun::SetSourceLines(TTextLines lines) {
@@ -365,7 +348,7 @@ void TFormattingRun::SetSrcFile(const QString& value) {
 void TFormattingRun::LoadSourceLines(const QString& fileName) {
     FSourceLinesFile = fileName;
     try {
-        SetSourceLines(LoadTextLinesFromFile(fileName, TTextForm::Compact));
+        SetSourceLines(LoadTextLinesFromFile(fileName));
     } catch (...) {
         SetSourceLines(TTextLines());
         SetPreview(nullptr);
@@ -453,7 +436,7 @@ TLineBreak TFormattingRun::OutputLineBreak() const {
     case lbmLf:
         return TLineBreak::Lf;
     case lbmSource:
-        return FirstLineBreakOf(FSourceLines.AnyText());
+        return FirstLineBreakOf(FSourceLines.View());
     case lbmCrLf:
         break;
     }
@@ -498,9 +481,8 @@ bool TFormattingRun::ComputePreview() {
 
 bool TFormattingRun::RunComputePreview() {
     // Read whatever the modes, so a template that cannot be read always fails.
-    SetTemplateLines(FTemplateFileName.isEmpty()
-                         ? TTextLines()
-                         : LoadTextLinesFromFile(FTemplateFileName, TTextForm::Compact));
+    SetTemplateLines(FTemplateFileName.isEmpty() ? TTextLines()
+                                                 : LoadTextLinesFromFile(FTemplateFileName));
     std::optional<TIniTemplateNames> templ;
     if (NeedsTemplate()) {
         if (FTemplateFileName.isEmpty()) {

@@ -52,7 +52,7 @@ enum TLineBreakMode : int {
 
 // The break lbmSource takes for a text as read: LF when its first line break
 // is a lone LF; CR LF when it is CR LF or CR, or when there is none.
-TLineBreak FirstLineBreakOf(QAnyStringView text);
+TLineBreak FirstLineBreakOf(QUtf8StringView text);
 
 // The message of a malformed header as a user reads it: the assertion's text,
 // the file and the line. The batch message and the window's failure box both

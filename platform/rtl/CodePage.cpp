@@ -95,3 +95,76 @@ bool IsAnsiRepresentable(QStringView text) {
             return false;
     return true;
 }
+
+namespace {
+
+// The character of a byte.
+char16_t CharOfAnsi(unsigned char b) {
+    return b >= 0x80 && b <= 0x9F ? kHighControls[b - 0x80] : char16_t(b);
+}
+
+// The UTF-8 bytes of a character below U+10000 written before end; returns the new end.
+char* PutUtf8Before(char* end, char16_t c) {
+    if (c < 0x80) {
+        *--end = char(c);
+    } else if (c < 0x800) {
+        *--end = char(0x80 | (c & 0x3F));
+        *--end = char(0xC0 | (c >> 6));
+    } else {
+        *--end = char(0x80 | (c & 0x3F));
+        *--end = char(0x80 | ((c >> 6) & 0x3F));
+        *--end = char(0xE0 | (c >> 12));
+    }
+    return end;
+}
+
+qsizetype Utf8SizeOf(char16_t c) {
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+}
+
+} // namespace
+
+void AnsiToUtf8InPlace(QByteArray& bytes) {
+    const qsizetype n = bytes.size();
+    qsizetype size = 0;
+    for (const char b : bytes)
+        size += Utf8SizeOf(CharOfAnsi(static_cast<unsigned char>(b)));
+    if (size == n)
+        return;
+    bytes.resize(size);
+    char* const data = bytes.data();
+    char* end = data + size;
+    for (qsizetype i = n - 1; i >= 0; --i)
+        end = PutUtf8Before(end, CharOfAnsi(static_cast<unsigned char>(data[i])));
+}
+
+bool Utf8ToAnsiInto(QByteArrayView utf8, char* out, qsizetype* size) {
+    const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
+    const qsizetype n = utf8.size();
+    qsizetype j = 0;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned c = in[i];
+        if (c < 0x80) {
+            out[j++] = char(c);
+            ++i;
+            continue;
+        }
+        // Only characters below U+0800 and a few from U+2000 map: two or three bytes.
+        if (c >= 0xF0)
+            return false;
+        char16_t code = 0;
+        if (c < 0xE0) {
+            code = char16_t((c & 0x1F) << 6 | (in[i + 1] & 0x3F));
+            i += 2;
+        } else {
+            code = char16_t((c & 0x0F) << 12 | (in[i + 1] & 0x3F) << 6 | (in[i + 2] & 0x3F));
+            i += 3;
+        }
+        const int b = AnsiByteOf(code);
+        if (b < 0)
+            return false;
+        out[j++] = char(b);
+    }
+    *size = j;
+    return true;
+}
