@@ -1,5 +1,7 @@
 #include "platform/rtl/CodePage.h"
 
+#include "platform/rtl/TextCodec.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -125,16 +127,19 @@ qsizetype Utf8SizeOf(char16_t c) {
 } // namespace
 
 void AnsiToUtf8InPlace(QByteArray& bytes) {
+    // The ASCII before the first other byte stays where it is.
     const qsizetype n = bytes.size();
-    qsizetype size = 0;
-    for (const char b : bytes)
-        size += Utf8SizeOf(CharOfAnsi(static_cast<unsigned char>(b)));
-    if (size == n)
+    const qsizetype first = FirstNonAscii(bytes);
+    if (first == n)
         return;
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
+    qsizetype size = first;
+    for (qsizetype i = first; i < n; ++i)
+        size += Utf8SizeOf(CharOfAnsi(in[i]));
     bytes.resize(size);
     char* const data = bytes.data();
     char* end = data + size;
-    for (qsizetype i = n - 1; i >= 0; --i)
+    for (qsizetype i = n - 1; i >= first; --i)
         end = PutUtf8Before(end, CharOfAnsi(static_cast<unsigned char>(data[i])));
 }
 
@@ -145,8 +150,11 @@ bool Utf8ToAnsiInto(QByteArrayView utf8, char* out, qsizetype* size) {
     for (qsizetype i = 0; i < n;) {
         const unsigned c = in[i];
         if (c < 0x80) {
-            out[j++] = char(c);
-            ++i;
+            // Runs of ASCII are the same bytes.
+            const qsizetype run = FirstNonAscii(utf8.sliced(i));
+            std::memcpy(out + j, in + i, std::size_t(run));
+            i += run;
+            j += run;
             continue;
         }
         // Only characters below U+0800 and a few from U+2000 map: two or three bytes.
