@@ -1,5 +1,7 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
 
+#include "libs/jxkit/DovUvavOdovaveva/u_jxIniReader.h"
+
 #include "platform/rtl/Collation.h"
 #include "platform/rtl/TextFile.h"
 
@@ -11,195 +13,9 @@
 #include <numeric>
 #include <thread>
 
+using namespace jxIniReading;
+
 namespace {
-
-using TView = QUtf8StringView;
-
-unsigned char ByteAt(TView line, qsizetype i) {
-    return static_cast<unsigned char>(line.data()[i]);
-}
-
-// Looks at the first characters only: lines are many, and a call to compare
-// two of them costs more than the test.
-bool IsCommentLine(TView line) {
-    const char first = line.isEmpty() ? 0 : line.data()[0];
-    return first == ';' || first == '#' ||
-           (first == '/' && line.size() > 1 && line.data()[1] == '/');
-}
-
-// Position of the first (last) character above U+0020, -1 when there is none.
-qsizetype FirstVisible(TView line) {
-    for (qsizetype i = 0; i < line.size(); ++i)
-        if (ByteAt(line, i) > 0x20)
-            return i;
-    return -1;
-}
-qsizetype LastVisible(TView line) {
-    for (qsizetype i = line.size() - 1; i >= 0; --i)
-        if (ByteAt(line, i) > 0x20)
-            return i;
-    return -1;
-}
-
-bool StartsWith(TView line, char c) {
-    return !line.isEmpty() && line.data()[0] == c;
-}
-bool EndsWith(TView line, char c) {
-    return !line.isEmpty() && line.data()[line.size() - 1] == c;
-}
-bool Contains(TView line, char c) {
-    return std::memchr(line.data(), c, std::size_t(line.size())) != nullptr;
-}
-
-// A block of lines that stood together: a view into the text, or the lines
-// joined, which Joined then holds and Text views.
-struct TBlock {
-    TView Text;
-    QByteArray Joined;
-};
-
-// The number of blanks and tabs a line begins with.
-qsizetype Indentation(TView line) {
-    qsizetype n = 0;
-    while (n < line.size() && (line.data()[n] == ' ' || line.data()[n] == '\t'))
-        ++n;
-    return n;
-}
-
-// Whether line continues an item whose line begins with itemIndent blanks
-// and tabs: it begins with more, and trimmed it is neither empty nor a
-// comment nor a bracket.
-bool ContinuesItem(TView line, qsizetype itemIndent) {
-    if (Indentation(line) <= itemIndent)
-        return false;
-    const qsizetype first = FirstVisible(line);
-    return first >= 0 && !IsCommentLine(line.sliced(first)) && !StartsWith(line.sliced(first), '[');
-}
-
-void AppendTo(QByteArray& joined, TView part) {
-    joined.append(part.data(), part.size());
-}
-
-// The INI input rules: tells its receiver about every section and item, in
-// file order, with the comment block that stood above it, as
-// Section(line, comment) and Item(text, line, comment); text is the item's
-// line, or it and its continuation lines joined by CR LF (then held by
-// text.Joined). Before the first section it hands over Head(head) when the
-// lines before that section hold a key (the section then has no comment).
-// End() hands it the block of the lines left after the last entry as
-// End(closing). The lines must stay where they are while the receiver needs them.
-template <typename TReceiver>
-class TIniReader {
-public:
-    TIniReader(TReceiver& receiver, TContinuations continuations)
-        : FReceiver(receiver)
-        , FContinuations(continuations == TContinuations::Indent) {}
-
-    void Take(TView line) {
-        if (FItemIndent >= 0) {
-            if (FContinuations && ContinuesItem(line, FItemIndent)) {
-                if (FItemText.Joined.isNull())
-                    AppendTo(FItemText.Joined, FItemText.Text);
-                AppendTo(FItemText.Joined, TView("\r\n"));
-                AppendTo(FItemText.Joined, line);
-                return;
-            }
-            HandOverItem();
-        }
-        if (StartsWith(line, '[')) {
-            if (!FInSection && FPendingHasKey)
-                FReceiver.Head(TakePending());
-            FInSection = true;
-            FReceiver.Section(line, TakePending());
-        } else if (line.isEmpty()) {
-            return;
-        } else if (IsCommentLine(line)) {
-            FPending.push_back(line);
-        } else if (!FInSection || !Contains(line, '=')) {
-            FPendingHasKey = FPendingHasKey || (!FInSection && Contains(line, '='));
-            FPending.push_back(line);
-        } else {
-            FItemText = {line, {}};
-            FItemLine = line;
-            FItemComment = TakePending();
-            FItemIndent = Indentation(line);
-        }
-    }
-
-    // The input has ended.
-    void End() {
-        if (FItemIndent >= 0)
-            HandOverItem();
-        FReceiver.End(TakePending());
-    }
-
-private:
-    void HandOverItem() {
-        if (!FItemText.Joined.isNull())
-            FItemText.Text = TView(FItemText.Joined);
-        FReceiver.Item(std::move(FItemText), FItemLine, std::move(FItemComment));
-        FItemIndent = -1;
-    }
-
-    // The pending lines joined, each followed by CR LF, with every leading and
-    // trailing character up to U+0020 removed: the block runs from the first
-    // such character of the first line that has one to the last of the last.
-    // A block that would then begin with "[" keeps its leading characters,
-    // so that it never reads as a header.
-    TBlock TakePending() {
-        TBlock block;
-        if (FPending.empty())
-            return block;
-        std::size_t first = 0;
-        qsizetype from = -1;
-        for (; first < FPending.size() && from < 0; ++first)
-            from = FirstVisible(FPending[first]);
-        if (from >= 0) {
-            --first;
-            if (StartsWith(FPending[first].sliced(from), '[')) {
-                first = 0;
-                from = 0;
-            }
-            std::size_t last = FPending.size() - 1;
-            qsizetype to = LastVisible(FPending[last]);
-            for (; to < 0; to = LastVisible(FPending[last]))
-                --last;
-            Join(block, first, from, last, to);
-        }
-        FPending.clear();
-        FPendingHasKey = false;
-        return block;
-    }
-
-    void Join(TBlock& block, std::size_t first, qsizetype from, std::size_t last,
-              qsizetype to) const {
-        if (first == last) {
-            block.Text = FPending[first].sliced(from, to + 1 - from);
-            return;
-        }
-        const TView lineBreak("\r\n");
-        AppendTo(block.Joined, FPending[first].sliced(from));
-        for (std::size_t i = first + 1; i < last; ++i) {
-            AppendTo(block.Joined, lineBreak);
-            AppendTo(block.Joined, FPending[i]);
-        }
-        AppendTo(block.Joined, lineBreak);
-        AppendTo(block.Joined, FPending[last].first(to + 1));
-        block.Text = TView(block.Joined);
-    }
-
-    TReceiver& FReceiver;
-    const bool FContinuations;
-    bool FInSection = false;
-    bool FPendingHasKey = false; // a line before the first header holds a key
-    std::vector<TView> FPending;
-    // The item read last, while lines may still continue it: its indentation
-    // (-1: none), its text so far, its own line, its comment.
-    qsizetype FItemIndent = -1;
-    TBlock FItemText;
-    TView FItemLine;
-    TBlock FItemComment;
-};
 
 // Makes the entries the reader tells about, in a pool. The head and the
 // closing block go to the formatter's blocks.
@@ -259,11 +75,22 @@ void CheckHeader(TView line) {
         TIniSection section(line);
 }
 
+// Whether an item of line without a comment, written right after an item
+// of previous, would read back as a continuation of it: then an empty line
+// stands between them.
+bool NeedsGap(const TIniEntryAbstract& previous, const TIniEntryAbstract& item,
+              TContinuations continuations) {
+    if (continuations != TContinuations::Indent || !item.CommentView().isEmpty())
+        return false;
+    return ContinuesItem(item.LineView(), Indentation(previous.LineView()));
+}
+
 // Writes what the entries the reader tells about give as output, in file order.
 class TUnsortedWriter {
 public:
-    explicit TUnsortedWriter(TLineSink& sink)
-        : FSink(sink) {}
+    TUnsortedWriter(TLineSink& sink, TContinuations continuations)
+        : FSink(sink)
+        , FContinuations(continuations) {}
 
     void Section(TView line, const TBlock& comment) {
         CheckHeader(line);
@@ -271,9 +98,14 @@ public:
             FSink.AppendLine(TView());
         AppendEntry(line, comment);
         FInSection = true;
+        FPreviousItem = -1;
     }
-    void Item(const TBlock& text, TView /*line*/, const TBlock& comment) {
+    void Item(const TBlock& text, TView line, const TBlock& comment) {
+        if (comment.Text.isEmpty() && FPreviousItem >= 0 &&
+            FContinuations == TContinuations::Indent && ContinuesItem(line, FPreviousItem))
+            FSink.AppendLine(TView());
         AppendEntry(text.Text, comment);
+        FPreviousItem = Indentation(line);
     }
     void Head(const TBlock& head) { FSink.AppendLine(head.Text); }
     void End(const TBlock& closing) {
@@ -291,7 +123,9 @@ private:
     }
 
     TLineSink& FSink;
+    const TContinuations FContinuations;
     bool FInSection = false;
+    qsizetype FPreviousItem = -1; // the indentation of the item written last, -1: none
 };
 
 // Keeps the names of the sections and items the reader tells about, as views
@@ -317,12 +151,14 @@ public:
     std::vector<TView> Items;
 };
 
-// Calls entryOut for every entry in output order and sectionEnd(section)
+// Calls entryOut for every entry in output order, gapOut() before an item
+// that needs an empty line before it (NeedsGap), and sectionEnd(section)
 // after the items of each section. Sorted, the entries are visited far from
 // the order in which they were made and last read: each is asked for a few
 // steps ahead, and then its line, so the wait for memory overlaps the work.
-template <typename TEntryOut, typename TSectionEnd>
-void WalkOutput(const TIniEntryList& sections, TEntryOut entryOut, TSectionEnd sectionEnd) {
+template <typename TEntryOut, typename TGapOut, typename TSectionEnd>
+void WalkOutput(const TIniEntryList& sections, TContinuations continuations, TEntryOut entryOut,
+                TGapOut gapOut, TSectionEnd sectionEnd) {
     constexpr int Ahead = 8;
     for (int s = 0, sectionCount = sections.Count(); s < sectionCount; ++s) {
         const auto* section = static_cast<const TIniSection*>(sections.Items(s));
@@ -338,6 +174,8 @@ void WalkOutput(const TIniEntryList& sections, TEntryOut entryOut, TSectionEnd s
                 PrefetchForReading(items.Items(i + Ahead));
             if (i + Ahead / 2 < count)
                 PrefetchForReading(items.Items(i + Ahead / 2)->LineView().data());
+            if (i > 0 && NeedsGap(*items.Items(i - 1), *items.Items(i), continuations))
+                gapOut();
             entryOut(*items.Items(i));
         }
         sectionEnd(*section);
@@ -592,7 +430,7 @@ void TDovUvavOdovaveva::CheckText(const TTextLines& lines) {
 
 void TDovUvavOdovaveva::WriteUnsorted(const TTextLines& lines, TLineSink& sink,
                                       TContinuations continuations) {
-    TUnsortedWriter writer(sink);
+    TUnsortedWriter writer(sink, continuations);
     ReadLines(lines.View(), writer, continuations);
 }
 
@@ -695,12 +533,13 @@ void TDovUvavOdovaveva::AssignTo(QStringList& lines) const {
         lines.append(Head());
     const TIniEntryAbstract* last = FSections.Count() > 0 ? FSections.GetLastItem() : nullptr;
     WalkOutput(
-        FSections,
+        FSections, FContinuations,
         [&lines](const TIniEntryAbstract& entry) {
             if (!entry.CommentView().isEmpty())
                 lines.append(entry.Comment());
             lines.append(entry.Line());
         },
+        [&lines] { lines.append(QString()); },
         [this, &lines, last](const TIniSection& section) {
             if (&section == last && !FClosing.isEmpty())
                 lines.append(Closing());
@@ -715,12 +554,13 @@ void TDovUvavOdovaveva::WriteTo(TLineSink& sink) const {
         sink.AppendLine(FHead);
     const TIniEntryAbstract* last = FSections.Count() > 0 ? FSections.GetLastItem() : nullptr;
     WalkOutput(
-        FSections,
+        FSections, FContinuations,
         [&sink](const TIniEntryAbstract& entry) {
             if (!entry.CommentView().isEmpty())
                 sink.AppendLine(entry.CommentView());
             sink.AppendLine(entry.LineView());
         },
+        [&sink] { sink.AppendLine(QUtf8StringView()); },
         [this, &sink, last](const TIniSection& section) {
             if (&section == last && !FClosing.isEmpty())
                 sink.AppendLine(FClosing);
@@ -775,6 +615,11 @@ bool TIniOutputLines::Next(QUtf8StringView& line) {
             const int entry = int(step / 2);
             const TIniEntryAbstract* at = entry == 0 ? section : section->Items().Items(entry - 1);
             if (step % 2 == 0) {
+                if (entry >= 2 &&
+                    NeedsGap(*section->Items().Items(entry - 2), *at, FFormatter.Continuations())) {
+                    line = QUtf8StringView();
+                    return true;
+                }
                 StartBlock(at->CommentView());
                 continue;
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "libs/jxkit/DovUvavOdovaveva/u_jxContinuations.h"
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniEntryList.h"
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniNames.h"
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniSections.h"
@@ -119,18 +120,6 @@ inline void TComparer::ExchangeItems(int idx1, int idx2) {
         FKeys.Exchange(idx1, idx2);
     ++FExchangeCount;
 }
-
-// How lines that continue the value of an item are read.
-enum class TContinuations {
-    // A line right after an item line, or after one of its continuation
-    // lines, continues the item when it begins with more blanks or tabs than
-    // the item's line and, trimmed, is not empty and does not begin with ";",
-    // "#", "//" or "[". It becomes a part of the item's line (joined by CR LF)
-    // and moves with it.
-    Indent,
-    // Every line is read on its own.
-    None,
-};
 
 // Turns the lines of an INI file into sections and items, sorts them and
 // writes them back. Every entry line is kept exactly as read; empty lines are

@@ -1,4 +1,5 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
+#include "libs/jxkit/DovUvavOdovaveva/u_jxOutputCheck.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFileInfo>
@@ -138,6 +139,10 @@ TEST(Formatter, FormatsLinesByTheIniRules) {
          {"[s]", "b =", "    one", "\t= two", "  ; not", "a=1", "  x=2", "    y", "  z", "k=v"},
          true,
          {"[s]", "; not", "a=1\r\n  x=2\r\n    y\r\n  z", "b =\r\n    one\r\n\t= two", "k=v", ""}},
+        {"an empty line keeps an indented item from reading back as a continuation",
+         {"[s]", "b=1", "", "  a=2", "\t", "    c=3", "; c", "     d=4"},
+         false,
+         {"[s]", "b=1", "", "  a=2", "", "    c=3", "; c", "     d=4", ""}},
         {"a continuation needs more blanks than its item and something that is no comment",
          {"[s]", "  b=1", "  c", "   [d]", "   // e", "  f=2", "   \t", "   g", "", "   h"},
          false,
@@ -487,7 +492,7 @@ TEST(Formatter, ParsesATextAsItsLines) {
 
 // Nothing is lost and nothing read anew as something else: formatting the
 // output again gives it again, in every sort mode and both readings of
-// continuation lines.
+// continuation lines, and the check of an output finds it holds its source.
 TEST(Formatter, FormattingTwiceChangesNothing) {
     const auto format = [](const QString& text, int mode, TContinuations continuations) {
         TDovUvavOdovaveva formatter;
@@ -500,6 +505,10 @@ TEST(Formatter, FormattingTwiceChangesNothing) {
             formatter.SortAllItems([mode, &templ](const QString&) {
                 return std::make_shared<const TSortTemplate>(mode == 2 ? templ : QStringList());
             });
+        EXPECT_TRUE(OutputHoldsSource(
+            TTextLines(text), [&formatter](TLineSink& sink) { formatter.WriteTo(sink); },
+            {mode > 0, mode > 0}, continuations))
+            << text.toStdString();
         return Output(formatter).join("\r\n");
     };
     std::mt19937 random(17);
