@@ -47,7 +47,8 @@ int LineAt(QByteArrayView text, qsizetype pos) {
 
 // Without a mark, NUL characters are most likely the high bytes of UTF-16.
 void RaiseIfNul(QByteArrayView text, const QString& fileName, bool marked) {
-    const void* nul = std::memchr(text.data(), 0, std::size_t(text.size()));
+    const void* nul =
+        text.isEmpty() ? nullptr : std::memchr(text.data(), 0, std::size_t(text.size()));
     if (!nul)
         return;
     const QString message =

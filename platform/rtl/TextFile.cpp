@@ -272,7 +272,8 @@ private:
             return;
         char* out = Room(text.size() + 2);
         if (FOutput != eoAnsi) {
-            std::memcpy(out, text.data(), size_t(text.size()));
+            if (!text.isEmpty())
+                std::memcpy(out, text.data(), size_t(text.size()));
             FUsed += text.size();
         } else {
             qsizetype size = 0;

@@ -51,7 +51,7 @@ inline bool EndsWith(TView line, char c) {
     return !line.isEmpty() && line.data()[line.size() - 1] == c;
 }
 inline bool Contains(TView line, char c) {
-    return std::memchr(line.data(), c, std::size_t(line.size())) != nullptr;
+    return !line.isEmpty() && std::memchr(line.data(), c, std::size_t(line.size())) != nullptr;
 }
 
 // A block of lines that stood together: a view into the text, or the lines

@@ -10,7 +10,7 @@ const char* const UnitName = "u_jxIniSections";
 
 QUtf8StringView CheckedItemLine(QUtf8StringView line) {
     // The message is only made when the check fails: items are many.
-    if (!std::memchr(line.data(), '=', std::size_t(line.size())))
+    if (line.isEmpty() || !std::memchr(line.data(), '=', std::size_t(line.size())))
         Assert(false, QStringLiteral("String does not contain \"=\""), UnitName, 37);
     return line;
 }
@@ -47,7 +47,8 @@ QString TIniItem::NameOnly() const {
 
 QUtf8StringView TIniItem::NameView(QByteArray& /*storage*/) const {
     const QUtf8StringView line = LineView();
-    const void* equals = std::memchr(line.data(), '=', std::size_t(line.size()));
+    const void* equals =
+        line.isEmpty() ? nullptr : std::memchr(line.data(), '=', std::size_t(line.size()));
     return line.first(equals ? static_cast<const char*>(equals) - line.data() : line.size());
 }
 
