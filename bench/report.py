@@ -149,7 +149,17 @@ def ratios(rows):
         value = None
         if row is not None and row.ok and size_of(row.path):
             value = row.median("rss_kb") * 1024 / size_of(row.path)
-        check(f"peak memory / input size, {mode}/{mode} (main)", value, 3)
+        check(f"peak memory / input size, {mode}/{mode} (main)", value,
+              2.5 if mode == "alpha" else 3)
+    for variant, text in (("main-umlaut", "one \"ä\""), ("main-1252", "one Windows-1252 byte")):
+        for mode in ("alpha", "template", "no"):
+            check(f"{text} / ASCII, {mode}/{mode} wall (main)",
+                  quotient(f"{variant}.{mode}", f"main.{mode}"), 1.05)
+            row, plain = rows.get(f"{variant}.{mode}"), rows.get(f"main.{mode}")
+            value = None
+            if row is not None and row.ok and plain is not None and plain.ok:
+                value = row.median("rss_kb") / plain.median("rss_kb")
+            check(f"{text} / ASCII, {mode}/{mode} peak memory (main)", value, 1.05)
     check("window: start until filled / alpha/alpha wall (main)",
           quotient("main.window.start", "main.alpha"), 2.5)
     check("window: a change of sort mode / alpha/alpha wall (main)",

@@ -98,6 +98,8 @@ n() { s "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
 CASES=$SCRATCH/cases.tsv
 {
     printf 'main\tmain: %s sections x 100 items, 1 comment line in 5\n' "$(n 10000)"
+    printf 'main-umlaut\tmain with one "ä" (UTF-8) in its last comment line\n'
+    printf 'main-1252\tmain with one Windows-1252 byte (0xE4) in its last comment line\n'
     printf 'half\thalf: %s sections x 100 items, 1 comment line in 5\n' "$(n 5000)"
     for k in 100000 50000; do
         printf 'names%sk\t%s sections of 1 item, template of all %s section names\n' \
@@ -124,6 +126,19 @@ gen items50k-tpl template --seed items --from "$SCRATCH/items50k.ini" --section-
 # 100,000 and 50,000 sections that all have one name.
 gen same100k ini --seed same --sections "$(s 100000)" --items 3 --comments 0.2 --one-name Shared
 gen same50k ini --seed same --sections "$(s 50000)" --items 3 --comments 0.2 --one-name Shared
+
+# The main case with one character beyond ASCII near its end: in UTF-8, and
+# as a Windows-1252 byte (which makes the whole file Windows-1252).
+variant() {
+    local name=$1 bytes=$2 file=$SCRATCH/$1.ini
+    [ "$file" -nt "$SCRATCH/main.ini" ] && return
+    local last
+    last=$(grep -n '^[;#]' "$SCRATCH/main.ini" | tail -1 | cut -d: -f1)
+    sed "${last}s/\$/ $bytes/" "$SCRATCH/main.ini" >"$file.tmp"
+    mv "$file.tmp" "$file"
+}
+variant main-umlaut '\xC3\xA4'
+variant main-1252 '\xE4'
 
 # --- measuring ---------------------------------------------------------------
 OUT=$SCRATCH/out
@@ -243,6 +258,11 @@ program main.alpha.fast main alpha alpha "$S/main.ini" "" --fast
 over main.over main "$S/main.ini"
 window main "$S/main.ini"
 references main main "$S/main.ini" 1
+for v in umlaut 1252; do
+    program "main-$v.alpha" "main-$v" alpha alpha "$S/main-$v.ini"
+    program "main-$v.template" "main-$v" template template "$S/main-$v.ini" "$S/main-tpl.ini"
+    program "main-$v.no" "main-$v" no no "$S/main-$v.ini"
+done
 program half.alpha half alpha alpha "$S/half.ini"
 program half.template half template template "$S/half.ini" "$S/half-tpl.ini"
 program half.no half no no "$S/half.ini"

@@ -5,10 +5,10 @@
 // lines encoded for a file (EncodeLinesForFile), as read and as the other way,
 // and comment blocks with CR LF or LF breaks (EncodeLinesForFileFrom), are the
 // model's bytes and decode to the same lines again. The same through real files
-// (LoadTextLinesFromFile, SaveLinesToFile). Loaded in the compact form (from
-// the file and from the bytes), the text is kept as its bytes exactly when
-// they are ASCII without NUL behind a UTF-8 mark or none, with the lines, the
-// way of reading and the errors of the wide form.
+// (LoadTextLinesFromFile, SaveLinesToFile). Loaded from the file and from
+// the bytes, the text is kept as its bytes exactly when the model reads them
+// as UTF-8 (behind a UTF-8 mark or none), else as the UTF-8 of the model's
+// text, with the model's lines, way of reading and errors.
 #include "fuzz/FuzzSupport.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
@@ -288,7 +288,7 @@ void CheckBlocks(const QStringList& lines, TTextEncoding readAs) {
         const QByteArray encoded = EncodeLinesForFileFrom(
             [&blocks](TLineSink& sink) {
                 for (const QString& block : blocks)
-                    sink.AppendLine(block);
+                    sink.AppendLine(QUtf8StringView(block.toUtf8()));
             },
             readAs, lineBreak);
         const QString what = QStringLiteral("blocks, read as %1, %2 breaks: ")
@@ -302,29 +302,28 @@ void CheckBlocks(const QStringList& lines, TTextEncoding readAs) {
     }
 }
 
-void CheckCompact(const QByteArray& bytes, const QString& in,
-                  const std::optional<QStringList>& lines, TTextEncoding readAs,
-                  const QString& wideError) {
-    const QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
-    const bool ascii = std::all_of(body.begin(), body.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte != 0 && byte < 0x80;
-    });
+void CheckKeptText(const QByteArray& bytes, const QString& in,
+                   const std::optional<QStringList>& lines, TTextEncoding readAs,
+                   const QString& fileError) {
+    const TModelRead model = ModelDecode(bytes);
+    const bool utf8 = model.readAs == teUtf8 || model.readAs == teUtf8Mark;
+    const QByteArray body = model.readAs == teUtf8Mark ? bytes.mid(3) : bytes;
     for (const bool fromFile : {true, false}) {
         const QString what =
-            fromFile ? QStringLiteral("compact load: ") : QStringLiteral("compact from bytes: ");
+            fromFile ? QStringLiteral("loaded text: ") : QStringLiteral("text from bytes: ");
         try {
-            const TTextLines loaded = fromFile ? LoadTextLinesFromFile(in, TTextForm::Compact)
-                                               : TextLinesFromBytes(bytes, in, TTextForm::Compact);
+            const TTextLines loaded =
+                fromFile ? LoadTextLinesFromFile(in) : TextLinesFromBytes(bytes, in);
             FUZZ_CHECK(lines && loaded.ToStringList() == *lines,
                        what + Fuzz::Escaped(loaded.ToStringList()));
             FUZZ_CHECK(loaded.ReadAs() == readAs,
                        what + QStringLiteral("read as %1").arg(int(loaded.ReadAs())));
-            FUZZ_CHECK(loaded.IsCompact() == ascii, what + QStringLiteral("of the wrong form"));
+            FUZZ_CHECK(model.text && loaded.Bytes() == (utf8 ? body : model.text->toUtf8()),
+                       what + QStringLiteral("not the bytes of its text"));
             FUZZ_CHECK(SplitLines(loaded.Text()) == *lines, what + QStringLiteral("its text"));
         } catch (const EEncodingError& e) {
-            FUZZ_CHECK(e.Message() == wideError,
-                       what + e.Message() + QStringLiteral(" / ") + wideError);
+            FUZZ_CHECK(e.Message() == fileError,
+                       what + e.Message() + QStringLiteral(" / ") + fileError);
         }
     }
 }
@@ -332,7 +331,7 @@ void CheckCompact(const QByteArray& bytes, const QString& in,
 void CheckFiles(const QByteArray& bytes, const std::optional<QStringList>& lines,
                 TTextEncoding readAs) {
     const QString in = Fuzz::WriteFile(QStringLiteral("in.ini"), bytes);
-    QString wideError;
+    QString fileError;
     try {
         const TTextLines loaded = LoadTextLinesFromFile(in);
         FUZZ_CHECK(lines && loaded.ToStringList() == *lines, Fuzz::Escaped(loaded.ToStringList()));
@@ -341,9 +340,9 @@ void CheckFiles(const QByteArray& bytes, const std::optional<QStringList>& lines
                                                   .arg(int(readAs)));
     } catch (const EEncodingError& e) {
         FUZZ_CHECK(!lines, QStringLiteral("the file is refused but its bytes decode"));
-        wideError = e.Message();
+        fileError = e.Message();
     }
-    CheckCompact(bytes, in, lines, readAs, wideError);
+    CheckKeptText(bytes, in, lines, readAs, fileError);
     if (!lines)
         return;
     const QString out = Fuzz::TempDir() + QStringLiteral("out.ini");

@@ -182,7 +182,7 @@ QByteArray LoadSource(TFormattingRun& run, const QString& fileName,
     const QString name = ShownName(fileName, settings);
     QByteArray bytes = stdIn ? LoadBytesFromDescriptor(STDIN_FILENO, name)
                              : LoadBytesHeld(fileName, run.HeldDestination());
-    run.SetSource(name, TextLinesFromBytes(bytes, name, TTextForm::Compact));
+    run.SetSource(name, TextLinesFromBytes(bytes, name));
     return bytes;
 }
 
@@ -457,7 +457,7 @@ bool IsStandardStream(const QString& fileName) {
 }
 
 TTextLines ReadStandardInputLines() {
-    return TextLinesFromBytes(ReadStdInBytes(), StandardInputName(), TTextForm::Compact);
+    return TextLinesFromBytes(ReadStdInBytes(), StandardInputName());
 }
 
 void RegisterFormatterModeOptions(TGetOpt& getOpt) {

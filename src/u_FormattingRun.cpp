@@ -7,7 +7,6 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/HeldFile.h"
 #include "platform/rtl/TextFile.h"
-#include "platform/rtl/TextUnits.h"
 
 #include <QFileInfo>
 
@@ -52,11 +51,11 @@ class TLinesOfPieces final : public TLineSink {
 public:
     explicit TLinesOfPieces(TTake& take)
         : FTake(take) {}
-    void AppendLine(QStringView piece) override {
+    void AppendLine(QUtf8StringView piece) override {
         if (piece.isEmpty())
             return FTake(piece);
         TLineSplitter lines(piece);
-        for (QStringView line; lines.Next(line);)
+        for (QUtf8StringView line; lines.Next(line);)
             FTake(line);
     }
 
@@ -69,34 +68,26 @@ private:
 // are written) as copies.
 class TUnsortedIndex final : public TLineSink {
 public:
-    TUnsortedIndex(QAnyStringView text, TLineViews& lines)
+    TUnsortedIndex(QUtf8StringView text, TLineViews& lines)
         : FText(text)
         , FLines(lines) {}
-    void AppendLine(QStringView piece) override { Take(piece); }
-    void AppendAsciiLine(QLatin1StringView piece) override { Take(piece); }
-
-private:
-    template <typename TView>
-    void Take(TView piece) {
+    void AppendLine(QUtf8StringView piece) override {
         if (piece.isEmpty())
-            return FLines.Append(QStringView());
-        const auto* text = static_cast<const char*>(FText.data());
-        const auto* at = reinterpret_cast<const char*>(UnitsOf(piece));
-        const bool inText =
-            IsLatin1(FText) == std::is_same_v<TView, QLatin1StringView> && at >= text &&
-            at + piece.size() * qsizetype(sizeof(*UnitsOf(piece))) <= text + FText.size_bytes();
-        TLineSplitterOf<TView> split(piece);
-        for (TView line; split.Next(line);) {
+            return FLines.Append(QUtf8StringView());
+        const char* const text = FText.data();
+        const char* const at = piece.data();
+        const bool inText = at >= text && at + piece.size() <= text + FText.size();
+        TLineSplitter split(piece);
+        for (QUtf8StringView line; split.Next(line);) {
             if (inText)
                 FLines.Append(line);
-            else if constexpr (std::is_same_v<TView, QStringView>)
-                FLines.AppendCopy(line);
             else
-                FLines.AppendCopy(line.toString());
+                FLines.AppendCopy(line);
         }
     }
 
-    QAnyStringView FText;
+private:
+    QUtf8StringView FText;
     TLineViews& FLines;
 };
 
@@ -120,9 +111,6 @@ public:
         else
             TDovUvavOdovaveva::WriteUnsorted(FUnsorted, sink, FContinuations);
     }
-    // Whether what WriteTo hands over stays while the preview lives (views
-    // into the formatter); unsorted lines are joined while they are written.
-    bool LinesStay() const { return FFormatter != nullptr; }
     bool IsEmpty() const {
         if (FFormatter)
             return FFormatter->Sections().Count() == 0 && FFormatter->HeaderlessView().isEmpty();
@@ -133,11 +121,11 @@ public:
     void IndexLines(TLineViews& lines) const {
         if (FFormatter) {
             TIniOutputLines output(*FFormatter);
-            for (QAnyStringView line; output.Next(line);)
+            for (QUtf8StringView line; output.Next(line);)
                 lines.Append(line);
             return;
         }
-        TUnsortedIndex index(FUnsorted.AnyText(), lines);
+        TUnsortedIndex index(FUnsorted.View(), lines);
         WriteTo(index);
     }
     // The formatter that gives the output; for unsorted lines made when asked.
@@ -176,14 +164,14 @@ bool SameOutput(const TFormattingRun::TPreview* a, const TFormattingRun::TPrevie
     TIniOutputLines linesOfA(a->Formatter());
     TIniOutputLines linesOfB(b->Formatter());
     for (;;) {
-        QAnyStringView lineOfA;
-        QAnyStringView lineOfB;
+        QUtf8StringView lineOfA;
+        QUtf8StringView lineOfB;
         const bool moreOfA = linesOfA.Next(lineOfA);
         if (moreOfA != linesOfB.Next(lineOfB))
             return false;
         if (!moreOfA)
             return true;
-        if (lineOfA != lineOfB)
+        if (!SameBytes(lineOfA, lineOfB))
             return false;
     }
 }
@@ -196,7 +184,7 @@ bool NeedsTemplate(TIniSortMode sections, TIniSortMode items) {
 // at which a parse of the lines stops. 0 when there is none.
 int MalformedHeaderLine(const TTextLines& lines) {
     int number = 0;
-    for (QStringView line : lines) {
+    for (const QString& line : lines) {
         ++number;
         if (line.startsWith(u'[') && !line.endsWith(u']'))
             return number;
@@ -226,17 +214,9 @@ void ParseLinesOf(const QString& fileName, const TTextLines& lines, TParse parse
 
 } // namespace
 
-TLineBreak FirstLineBreakOf(QAnyStringView text) {
-    return VisitText(text, [](auto view) {
-        const auto* units = UnitsOf(view);
-        for (qsizetype i = 0; i < view.size(); ++i) {
-            if (units[i] == u'\n')
-                return TLineBreak::Lf;
-            if (units[i] == u'\r')
-                return TLineBreak::CrLf;
-        }
-        return TLineBreak::CrLf;
-    });
+TLineBreak FirstLineBreakOf(QUtf8StringView text) {
+    const qsizetype at = NextBreak(text, 0);
+    return at < text.size() && text.data()[at] == '\n' ? TLineBreak::Lf : TLineBreak::CrLf;
 }
 
 QString MessageWithPlace(const EAssertionInFile& failure) {
@@ -270,7 +250,7 @@ const QStringList& TFormattingRun::PreviewLines() const {
     if (!FPreviewList) {
         QStringList lines;
         ForEachLineOf(FPreview.get(),
-                      [&lines](QStringView line) { lines.append(line.toString()); });
+                      [&lines](QUtf8StringView line) { lines.append(Utf8ToString(line)); });
         FPreviewList = std::move(lines);
     }
     return *FPreviewList;
@@ -314,16 +294,16 @@ QString TFormattingRun::TemplateText() const {
 }
 
 QString TFormattingRun::PreviewText() const {
-    QString text;
-    text.reserve(FSourceLines.AnyText().size());
+    QByteArray utf8;
+    utf8.reserve(FSourceLines.Bytes().size());
     bool first = true;
-    ForEachLineOf(FPreview.get(), [&](QStringView line) {
+    ForEachLineOf(FPreview.get(), [&](QUtf8StringView line) {
         if (!first)
-            text += u'\n';
-        text += line;
+            utf8 += '\n';
+        utf8.append(line.data(), line.size());
         first = false;
     });
-    return text;
+    return Utf8ToString(QUtf8StringView(utf8));
 }
 
 void TFormattingRun::SetSourceLines(TTextLines lines) {
@@ -376,7 +356,7 @@ void TFormattingRun::LoadSourceLines(const QString& fileName) {
     FSourceLinesFile = fileName;
     FSourceRead = false;
     try {
-        SetSourceLines(LoadTextLinesHeld(fileName, FDestination.get(), TTextForm::Compact));
+        SetSourceLines(LoadTextLinesHeld(fileName, FDestination.get()));
         FSourceRead = true;
     } catch (...) {
         SetSourceLines(TTextLines());
@@ -476,7 +456,7 @@ TLineBreak TFormattingRun::OutputLineBreak() const {
     case lbmLf:
         return TLineBreak::Lf;
     case lbmSource:
-        return FirstLineBreakOf(FSourceLines.AnyText());
+        return FirstLineBreakOf(FSourceLines.View());
     case lbmCrLf:
         break;
     }
@@ -509,31 +489,15 @@ TLineWriter TFormattingRun::PreviewWriter() const {
     };
     if (!FCheckOutput)
         return write;
-    const bool linesStay = FPreview && FPreview->LinesStay();
-    return CheckedWriter(
-        std::move(write), FSourceLines, SourcePrint(), OutputOrder(), FContinuations, linesStay,
-        [this] {
-            throw EOutputCheckFailed(Format(
-                Translate(QStringLiteral(
-                    "The formatted output of \"%s\" does not hold what the file holds (an "
-                    "entry was lost, moved or changed): nothing was written. This is a fault "
-                    "of the program; please report it.")),
-                {QFileInfo(FSourceLinesFile).absoluteFilePath()}));
-        });
-}
-
-TOutputOrder TFormattingRun::OutputOrder() const {
-    return {FSectionMode != ismUnsorted, FItemMode != ismUnsorted};
-}
-
-std::shared_future<TIniPrint> TFormattingRun::SourcePrint() const {
-    const TOutputOrder order = OutputOrder();
-    const QAnyStringView text = FSourceLines.AnyText();
-    if (FSourcePrint.valid() && FSourcePrintText.data() == text.data() &&
-        FSourcePrintText.size() == text.size() && FSourcePrintOrder == order &&
-        FSourcePrintContinuations == FContinuations)
-        return FSourcePrint;
-    return SourcePrintLater(FSourceLines, order, FContinuations);
+    const TOutputOrder order{FSectionMode != ismUnsorted, FItemMode != ismUnsorted};
+    return CheckedWriter(std::move(write), FSourceLines, order, FContinuations, [this] {
+        throw EOutputCheckFailed(
+            Format(Translate(QStringLiteral(
+                       "The formatted output of \"%s\" does not hold what the file holds (an "
+                       "entry was lost, moved or changed): nothing was written. This is a fault "
+                       "of the program; please report it.")),
+                   {QFileInfo(FSourceLinesFile).absoluteFilePath()}));
+    });
 }
 
 bool TFormattingRun::LoadSourceAndPreview(const QString& fileName) {
@@ -555,17 +519,9 @@ bool TFormattingRun::ComputePreview() {
 }
 
 bool TFormattingRun::RunComputePreview() {
-    // A batch run reads the source for the check of its output while it sorts.
-    if (FCheckOutput && FSortWorkers > 1) {
-        FSourcePrintText = FSourceLines.AnyText();
-        FSourcePrintOrder = OutputOrder();
-        FSourcePrintContinuations = FContinuations;
-        FSourcePrint = SourcePrintLater(FSourceLines, FSourcePrintOrder, FContinuations);
-    }
     // Read whatever the modes, so a template that cannot be read always fails.
-    SetTemplateLines(FTemplateFileName.isEmpty()
-                         ? TTextLines()
-                         : LoadTextLinesFromFile(FTemplateFileName, TTextForm::Compact));
+    SetTemplateLines(FTemplateFileName.isEmpty() ? TTextLines()
+                                                 : LoadTextLinesFromFile(FTemplateFileName));
     std::optional<TIniTemplateNames> templ;
     if (NeedsTemplate()) {
         if (FTemplateFileName.isEmpty()) {

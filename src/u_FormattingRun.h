@@ -59,7 +59,7 @@ enum TLineBreakMode : int {
 
 // The break lbmSource takes for a text as read: LF when its first line break
 // is a lone LF; CR LF when it is CR LF or CR, or when there is none.
-TLineBreak FirstLineBreakOf(QAnyStringView text);
+TLineBreak FirstLineBreakOf(QUtf8StringView text);
 
 // The message of a malformed header as a user reads it: the assertion's text,
 // the file and the line. The batch message and the window's failure box both
@@ -130,7 +130,7 @@ public:
     // The break the preview is written with, for the source held now.
     TLineBreak OutputLineBreak() const;
     // The first line break of the source held (CR LF when it has none).
-    TLineBreak SourceLineBreak() const { return FirstLineBreakOf(FSourceLines.AnyText()); }
+    TLineBreak SourceLineBreak() const { return FirstLineBreakOf(FSourceLines.View()); }
 
     // Sets the source name and loads its lines; does not run the formatting.
     void SetSrcFile(const QString& value);
@@ -208,9 +208,6 @@ private:
     void SetSourceLines(TTextLines lines);
     void SetTemplateLines(TTextLines lines);
     TLineWriter PreviewWriter() const;
-    TOutputOrder OutputOrder() const;
-    // The print of the source lines for the modes held.
-    std::shared_future<TIniPrint> SourcePrint() const;
 
     void SetPreview(std::shared_ptr<const TPreview> preview);
     void LoadSourceLines(const QString& fileName);
@@ -243,12 +240,6 @@ private:
     TLineBreakMode FLineBreaks = lbmCrLf;
     TContinuations FContinuations = TContinuations::Indent;
     bool FCheckOutput = true;
-    // The print of the source lines a batch run started to read while it
-    // sorts, for the check of the output; what it was started for.
-    std::shared_future<TIniPrint> FSourcePrint;
-    QAnyStringView FSourcePrintText;
-    TOutputOrder FSourcePrintOrder;
-    TContinuations FSourcePrintContinuations = TContinuations::Indent;
     int FSortWorkers = 1;
     bool FDeferRuns = false;
     bool FRunPending = false;

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QAnyStringView>
 #include <QString>
-#include <QStringView>
+#include <QUtf8StringView>
 
 // Letter case folded the way the system's own comparisons fold it: only "A"
 // to "Z" become "a" to "z"; every other character stays as it is, so no
@@ -14,6 +13,6 @@ constexpr char16_t LowerCaseAsciiChar(char16_t c) {
 }
 
 QString LowerCaseAscii(const QString& text);
-// The same into out, which has room for text.size() characters; Latin-1
-// text is widened on the way.
-void LowerCaseAsciiInto(QAnyStringView text, char16_t* out);
+// The same for UTF-8 into out, which has room for text.size() bytes: the
+// bytes of other characters are all above 0x7F and stay as they are.
+void LowerCaseAsciiInto(QUtf8StringView text, char* out);

@@ -1,5 +1,7 @@
 #include "platform/rtl/CodePage.h"
 
+#include "platform/rtl/TextCodec.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -93,5 +95,93 @@ bool IsAnsiRepresentable(QStringView text) {
     for (QChar c : text)
         if (c.unicode() >= 0x80 && AnsiByteOf(c.unicode()) < 0)
             return false;
+    return true;
+}
+
+namespace {
+
+// The character of a byte.
+char16_t CharOfAnsi(unsigned char b) {
+    return b >= 0x80 && b <= 0x9F ? kHighControls[b - 0x80] : char16_t(b);
+}
+
+// The UTF-8 bytes of a character below U+10000 written before end; returns the new end.
+char* PutUtf8Before(char* end, char16_t c) {
+    if (c < 0x80) {
+        *--end = char(c);
+    } else if (c < 0x800) {
+        *--end = char(0x80 | (c & 0x3F));
+        *--end = char(0xC0 | (c >> 6));
+    } else {
+        *--end = char(0x80 | (c & 0x3F));
+        *--end = char(0x80 | ((c >> 6) & 0x3F));
+        *--end = char(0xE0 | (c >> 12));
+    }
+    return end;
+}
+
+qsizetype Utf8SizeOf(char16_t c) {
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+}
+
+} // namespace
+
+void AnsiToUtf8InPlace(QByteArray& bytes) {
+    // The ASCII before the first other byte stays where it is.
+    const qsizetype n = bytes.size();
+    const qsizetype first = FirstNonAscii(bytes);
+    if (first == n)
+        return;
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
+    qsizetype size = first;
+    for (qsizetype i = first; i < n; ++i)
+        size += Utf8SizeOf(CharOfAnsi(in[i]));
+    bytes.resize(size);
+    char* const data = bytes.data();
+    char* end = data + size;
+    for (qsizetype i = n - 1; i >= first; --i)
+        end = PutUtf8Before(end, CharOfAnsi(static_cast<unsigned char>(data[i])));
+}
+
+bool Utf8ToAnsiInto(QByteArrayView utf8, char* out, qsizetype* size) {
+    const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
+    const qsizetype n = utf8.size();
+    // ASCII, the common case, in one pass the compiler can vectorise.
+    unsigned char any = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        any |= in[i];
+        out[i] = char(in[i]);
+    }
+    *size = n;
+    if (any < 0x80)
+        return true;
+    qsizetype j = 0;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned c = in[i];
+        if (c < 0x80) {
+            // Runs of ASCII are the same bytes.
+            const qsizetype run = FirstNonAscii(utf8.sliced(i));
+            std::memcpy(out + j, in + i, std::size_t(run));
+            i += run;
+            j += run;
+            continue;
+        }
+        // Only characters below U+0800 and a few from U+2000 map: two or three bytes.
+        if (c >= 0xF0)
+            return false;
+        char16_t code = 0;
+        if (c < 0xE0) {
+            code = char16_t((c & 0x1F) << 6 | (in[i + 1] & 0x3F));
+            i += 2;
+        } else {
+            code = char16_t((c & 0x0F) << 12 | (in[i + 1] & 0x3F) << 6 | (in[i + 2] & 0x3F));
+            i += 3;
+        }
+        const int b = AnsiByteOf(code);
+        if (b < 0)
+            return false;
+        out[j++] = char(b);
+    }
+    *size = j;
     return true;
 }

@@ -81,6 +81,10 @@ QString CurrentLocale() {
     return TheState().locale;
 }
 
+QByteArray CaselessKey(QUtf8StringView text) {
+    return CaselessKey(QStringView(text.toString()));
+}
+
 QByteArray CaselessKey(QStringView text) {
     UCollator* collator = TheCollator();
     // Full folding may make a text longer ("ß" gives two characters).

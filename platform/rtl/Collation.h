@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include <string_view>
+#include <QUtf8StringView>
 
 // Comparison of texts by the collation of the user's locale, ignoring case,
 // over ICU: full case folding ("ß" becomes "ss"), then a collator at the
@@ -28,13 +28,15 @@ QByteArray CaselessKey(QStringView text);
 // Hungarian "ccs") may make different texts equal.
 bool PlainAsciiEqualsByFolding();
 
-// Whether every character of text lies in U+0020 to U+007E. Inline: names
-// are short and many, and nearly all of them are plain.
-inline bool IsPlainAscii(QStringView text) {
-    for (const char16_t c : text.utf16()
-                                ? std::u16string_view(text.utf16(), std::size_t(text.size()))
-                                : std::u16string_view()) {
-        if (char16_t(c - 0x20) > 0x5E)
+// The same for UTF-8.
+QByteArray CaselessKey(QUtf8StringView text);
+
+// Whether every character of UTF-8 text lies in U+0020 to U+007E. Inline:
+// names are short and many, and nearly all of them are plain.
+inline bool IsPlainAscii(QUtf8StringView text) {
+    const char* data = text.data();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        if (static_cast<unsigned char>(data[i] - 0x20) > 0x5E)
             return false;
     }
     return true;

@@ -153,10 +153,9 @@ int HeldFromStart(const QString& fileName, const THeldFile* held) {
 
 } // namespace
 
-TTextLines LoadTextLinesHeld(const QString& fileName, const THeldFile* held, TTextForm form) {
+TTextLines LoadTextLinesHeld(const QString& fileName, const THeldFile* held) {
     const int fd = HeldFromStart(fileName, held);
-    return fd < 0 ? LoadTextLinesFromFile(fileName, form)
-                  : LoadTextLinesFromDescriptor(fd, fileName, form);
+    return fd < 0 ? LoadTextLinesFromFile(fileName) : LoadTextLinesFromDescriptor(fd, fileName);
 }
 
 QByteArray LoadBytesHeld(const QString& fileName, const THeldFile* held) {

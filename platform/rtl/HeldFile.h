@@ -49,7 +49,7 @@ private:
 
 // The lines or the bytes of the file fileName, read through held from its
 // start when held holds that file, else by name (held may be none).
-TTextLines LoadTextLinesHeld(const QString& fileName, const THeldFile* held, TTextForm form);
+TTextLines LoadTextLinesHeld(const QString& fileName, const THeldFile* held);
 QByteArray LoadBytesHeld(const QString& fileName, const THeldFile* held);
 
 // "." + the name of target + suffix, in the folder of target; the name is

@@ -5,17 +5,24 @@
 
 namespace {
 
-// Code units of one block of copies: few allocations for many short lines.
+// Bytes of one block of copies: few allocations for many short lines.
 constexpr qsizetype CopyBlockSize = 64 * 1024;
 
-template <typename TView>
-qsizetype ColumnsOf(TView line, int tabColumns) {
-    // Most lines hold no tab: a byte search tells at once.
-    if constexpr (sizeof(*line.data()) == 1) {
-        if (!std::memchr(line.data(), '\t', std::size_t(line.size())))
-            return line.size();
-    }
+qsizetype ColumnsOf(QStringView line, int tabColumns) {
     return line.size() + std::count(line.begin(), line.end(), u'\t') * (tabColumns - 1);
+}
+
+// The same for UTF-8, counted in UTF-16 units as the string of the line has them.
+qsizetype ColumnsOf(QUtf8StringView line, int tabColumns) {
+    qsizetype units = 0;
+    qsizetype tabs = 0;
+    for (const char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        units += (byte & 0xC0) != 0x80; // a character begins
+        units += byte >= 0xF0;          // one that takes two units
+        tabs += byte == '\t';
+    }
+    return units + tabs * (tabColumns - 1);
 }
 
 } // namespace
@@ -29,29 +36,28 @@ qsizetype TLineSource::WidestColumns(int tabColumns) const {
 
 qsizetype TLineViews::WidestColumns(int tabColumns) const {
     qsizetype widest = 0;
-    for (const QAnyStringView& line : FLines) {
-        // No line takes more columns than all its characters as tabs.
+    for (const QUtf8StringView& line : FLines) {
+        // No line takes more columns than all its bytes as tabs.
         if (line.size() * tabColumns <= widest)
             continue;
-        widest = std::max(
-            widest, line.visit([tabColumns](auto view) { return ColumnsOf(view, tabColumns); }));
+        widest = std::max(widest, ColumnsOf(line, tabColumns));
     }
     return widest;
 }
 
-void TLineViews::AppendCopy(QStringView line) {
+void TLineViews::AppendCopy(QUtf8StringView line) {
     if (line.isEmpty()) {
         FLines.emplace_back();
         return;
     }
     if (line.size() > FBlockFree) {
         const qsizetype size = std::max(CopyBlockSize, line.size());
-        FBlocks.push_back(std::make_unique<char16_t[]>(std::size_t(size)));
+        FBlocks.push_back(std::make_unique<char[]>(std::size_t(size)));
         FBlockEnd = FBlocks.back().get();
         FBlockFree = size;
     }
-    std::memcpy(FBlockEnd, line.utf16(), std::size_t(line.size()) * sizeof(char16_t));
-    FLines.emplace_back(QStringView(FBlockEnd, line.size()));
+    std::memcpy(FBlockEnd, line.data(), std::size_t(line.size()));
+    FLines.emplace_back(QUtf8StringView(FBlockEnd, line.size()));
     FBlockEnd += line.size();
     FBlockFree -= line.size();
 }
@@ -64,19 +70,16 @@ void TLineViews::Finish() {
 std::shared_ptr<const TLineSource> LineSourceOf(const TTextLines& lines) {
     auto source = std::make_shared<TLineViews>();
     auto text = std::make_shared<const TTextLines>(lines);
-    // In the form the text is kept in: the views are into it. Counted first,
-    // so the list of views is made in its final size.
-    text->Visit([&source](auto view) {
-        using TView = decltype(view);
-        qsizetype count = 0;
-        TLineSplitterOf<TView> counting(view);
-        for (TView line; counting.Next(line);)
-            ++count;
-        source->Reserve(count);
-        TLineSplitterOf<TView> split(view);
-        for (TView line; split.Next(line);)
-            source->Append(line);
-    });
+    // The views are into the text. Counted first, so the list of views is
+    // made in its final size.
+    qsizetype count = 0;
+    TLineSplitter counting(text->View());
+    for (QUtf8StringView line; counting.Next(line);)
+        ++count;
+    source->Reserve(count);
+    TLineSplitter split(text->View());
+    for (QUtf8StringView line; split.Next(line);)
+        source->Append(line);
     source->Keep(std::move(text));
     return source;
 }

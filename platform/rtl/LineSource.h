@@ -2,9 +2,8 @@
 
 #include "platform/rtl/TextFile.h"
 
-#include <QAnyStringView>
 #include <QString>
-#include <QStringView>
+#include <QUtf8StringView>
 
 #include <memory>
 #include <vector>
@@ -34,24 +33,26 @@ public:
     // Keeps owner alive as long as the source: the texts the views point into.
     void Keep(std::shared_ptr<const void> owner) { FOwners.push_back(std::move(owner)); }
     void Reserve(qsizetype lines) { FLines.reserve(std::size_t(lines)); }
-    // A view of either width (a compact text's lines are Latin-1).
-    void Append(QAnyStringView line) { FLines.push_back(line); }
-    void AppendCopy(QStringView line);
+    void Append(QUtf8StringView line) { FLines.push_back(line); }
+    void AppendCopy(QUtf8StringView line);
     // Gives back what the list of views reserved beyond its lines.
     void Finish();
 
     qsizetype LineCount() const override { return qsizetype(FLines.size()); }
-    QString Line(qsizetype index) const override { return FLines[std::size_t(index)].toString(); }
+    // Made from its bytes when asked for: a window converts the lines it shows.
+    QString Line(qsizetype index) const override {
+        return Utf8ToString(FLines[std::size_t(index)]);
+    }
     // Read from the views, without a string made for each line.
     qsizetype WidestColumns(int tabColumns) const override;
 
 private:
     std::vector<std::shared_ptr<const void>> FOwners;
-    std::vector<QAnyStringView> FLines;
+    std::vector<QUtf8StringView> FLines;
     // Copies, in blocks that never move once made.
-    std::vector<std::unique_ptr<char16_t[]>> FBlocks;
+    std::vector<std::unique_ptr<char[]>> FBlocks;
     qsizetype FBlockFree = 0;
-    char16_t* FBlockEnd = nullptr;
+    char* FBlockEnd = nullptr;
 };
 
 // The lines of a text as a line source; the source shares the text.

@@ -4,7 +4,6 @@
 
 #include "platform/rtl/Collation.h"
 #include "platform/rtl/TextFile.h"
-#include "platform/rtl/TextUnits.h"
 
 #include <QVarLengthArray>
 
@@ -14,57 +13,35 @@
 #include <numeric>
 #include <system_error>
 #include <thread>
-#include <type_traits>
 
 using namespace jxIniReading;
 
 namespace {
 
-// A string that is a view into text kept alive elsewhere.
-QString ViewString(QStringView text) {
-    return QString::fromRawData(reinterpret_cast<const QChar*>(text.utf16()), text.size());
-}
-
-// Whether a line holds lines of its own (joined by CR LF).
-bool HoldsBreak(QAnyStringView line) {
-    return VisitText(line, [](auto view) { return Contains(view, u'\r'); });
-}
-
-// Makes the entries the reader tells about, in a pool or (none) on the heap
-// with strings of their own. The head and the closing block go to the
-// formatter's blocks.
+// Makes the entries the reader tells about, in a pool. The head and the
+// closing block go to the formatter's blocks.
 class TEntryMaker {
 public:
-    TEntryMaker(TIniEntryList& sections, TIniEntryPool* pool, TKeptBlock& head, TKeptBlock& closing)
+    TEntryMaker(TIniEntryList& sections, TIniEntryPool& pool, TView& head, TView& closing)
         : FSections(sections)
         , FPool(pool)
         , FHead(head)
         , FClosing(closing) {}
 
-    template <typename TView, typename THeld>
-    void Section(TView /*line*/, const THeld& held, TBlock<TView> comment) {
+    void Section(TView line, TBlock comment) {
         Finish();
-        auto section = Make<TIniSection>(comment, held);
+        auto section = FPool.MakeCommented<TIniSection>(Kept(comment), line);
         FCurrent = section.get();
         FSections.Add(std::move(section));
     }
-    template <typename TView, typename THeld>
-    void Item(TBlock<TView> text, THeld held, TBlock<TView> comment) {
-        if (text.Joined.isNull())
-            FItems.push_back(Make<TIniItem>(comment, held));
-        else if constexpr (std::is_same_v<TView, QStringView>)
-            FItems.push_back(Make<TIniItem>(comment, std::move(text.Joined)));
-        else
-            FItems.push_back(Make<TIniItem>(comment, FPool->Keep(std::move(text.Joined))));
+    void Item(TBlock text, TView /*line*/, TBlock comment) {
+        const TView comments = Kept(comment);
+        FItems.push_back(FPool.MakeCommented<TIniItem>(comments, Kept(text)));
     }
-    template <typename TView>
-    void Head(TBlock<TView> head) {
-        Keep(FHead, head);
-    }
-    template <typename TView>
-    void End(TBlock<TView> closing) {
+    void Head(TBlock head) { FHead = Kept(head); }
+    void End(TBlock closing) {
         Finish();
-        Keep(FClosing, closing);
+        FClosing = Kept(closing);
     }
 
 private:
@@ -80,51 +57,23 @@ private:
         FItems.clear();
     }
 
-    void Keep(TKeptBlock& kept, TBlock<QStringView>& block) const { kept.Wide = StringOf(block); }
-    void Keep(TKeptBlock& kept, TBlock<QLatin1StringView>& block) const {
-        kept.Ascii = Kept(block);
-    }
-
-    // An entry of line with comment, placed in the pool or made on the heap.
-    template <typename T, typename TView, typename TLine>
-    std::unique_ptr<T> Make(TBlock<TView>& comment, const TLine& line) {
-        if constexpr (std::is_same_v<TView, QStringView>) {
-            if (FPool)
-                return FPool->MakeCommented<T>(StringOf(comment), line);
-            auto entry = std::make_unique<T>(line);
-            if (!comment.Text.isEmpty())
-                entry->SetComment(StringOf(comment));
-            return entry;
-        } else {
-            return FPool->MakeCommented<T>(Kept(comment), line);
-        }
-    }
-
-    // A block of wide text as an entry holds it: a view into the text where
-    // it is one and the entries are pooled, else a string of its own.
-    QString StringOf(TBlock<QStringView>& block) const {
-        if (!block.Joined.isNull())
-            return std::move(block.Joined);
-        return FPool ? ViewString(block.Text) : block.Text.toString();
-    }
-    // A block of compact text, kept while the pool is.
-    QLatin1StringView Kept(TBlock<QLatin1StringView>& block) const {
-        return block.Joined.isNull() ? block.Text : FPool->Keep(std::move(block.Joined));
+    // A block as a view that lives while the pool does.
+    TView Kept(TBlock& block) const {
+        return block.Joined.isNull() ? block.Text : FPool.Keep(std::move(block.Joined));
     }
 
     TIniEntryList& FSections;
-    TIniEntryPool* FPool;
-    TKeptBlock& FHead;
-    TKeptBlock& FClosing;
+    TIniEntryPool& FPool;
+    TView& FHead;
+    TView& FClosing;
     TIniSection* FCurrent = nullptr;
     std::vector<std::unique_ptr<TIniItem>> FItems; // of FCurrent, not yet handed over
 };
 
 // Raises what making a section from line raises, if anything.
-template <typename TView>
 void CheckHeader(TView line) {
-    if (!EndsWith(line, u']'))
-        TIniSection section(QAnyStringView(line).toString());
+    if (!EndsWith(line, ']'))
+        TIniSection section(line);
 }
 
 // Whether an item of line without a comment, written right after an item
@@ -134,11 +83,7 @@ bool NeedsGap(const TIniEntryAbstract& previous, const TIniEntryAbstract& item,
               TContinuations continuations) {
     if (continuations != TContinuations::Indent || !item.CommentView().isEmpty())
         return false;
-    return VisitText(item.LineView(), [&previous](auto line) {
-        const qsizetype indent =
-            VisitText(previous.LineView(), [](auto view) { return Indentation(view); });
-        return ContinuesItem(line, indent);
-    });
+    return ContinuesItem(item.LineView(), Indentation(previous.LineView()));
 }
 
 // Writes what the entries the reader tells about give as output, in file order.
@@ -148,48 +93,34 @@ public:
         : FSink(sink)
         , FContinuations(continuations) {}
 
-    template <typename TView>
-    void Section(TView line, TView /*held*/, const TBlock<TView>& comment) {
+    void Section(TView line, const TBlock& comment) {
         CheckHeader(line);
         if (FInSection)
-            FSink.AppendLine(QStringView());
+            FSink.AppendLine(TView());
         AppendEntry(line, comment);
         FInSection = true;
         FPreviousItem = -1;
     }
-    template <typename TView>
-    void Item(const TBlock<TView>& text, TView line, const TBlock<TView>& comment) {
+    void Item(const TBlock& text, TView line, const TBlock& comment) {
         if (comment.Text.isEmpty() && FPreviousItem >= 0 &&
             FContinuations == TContinuations::Indent && ContinuesItem(line, FPreviousItem))
-            FSink.AppendLine(QStringView());
+            FSink.AppendLine(TView());
         AppendEntry(text.Text, comment);
         FPreviousItem = Indentation(line);
     }
-    template <typename TView>
-    void Head(const TBlock<TView>& head) {
-        Append(head.Text);
-    }
-    template <typename TView>
-    void End(const TBlock<TView>& closing) {
+    void Head(const TBlock& head) { FSink.AppendLine(head.Text); }
+    void End(const TBlock& closing) {
         if (!closing.Text.isEmpty())
-            Append(closing.Text);
+            FSink.AppendLine(closing.Text);
         if (FInSection)
-            FSink.AppendLine(QStringView());
+            FSink.AppendLine(TView());
     }
 
 private:
-    template <typename TView>
-    void AppendEntry(TView line, const TBlock<TView>& comment) {
+    void AppendEntry(TView line, const TBlock& comment) {
         if (!comment.Text.isEmpty())
-            Append(comment.Text);
-        Append(line);
-    }
-    template <typename TView>
-    void Append(TView line) {
-        if constexpr (std::is_same_v<TView, QLatin1StringView>)
-            FSink.AppendAsciiLine(line);
-        else
-            FSink.AppendLine(line);
+            FSink.AppendLine(comment.Text);
+        FSink.AppendLine(line);
     }
 
     TLineSink& FSink;
@@ -202,26 +133,23 @@ private:
 // into their lines, in file order; the items of section s from ItemStarts[s] on.
 class TNameReader {
 public:
-    template <typename TView>
-    void Section(TView line, TView /*held*/, const TBlock<TView>& /*comment*/) {
+    void Section(TView line, const TBlock& /*comment*/) {
         CheckHeader(line);
         Sections.push_back(line.sliced(1, line.size() - 2));
         ItemStarts.push_back(Items.size());
     }
     // line is the item's own line in the text; text may be a joined copy.
-    template <typename TView>
-    void Item(const TBlock<TView>& /*text*/, TView line, const TBlock<TView>& /*comment*/) {
-        const auto* units = UnitsOf(line);
-        Items.push_back(line.first(std::find(units, units + line.size(), u'=') - units));
+    void Item(const TBlock& /*text*/, TView line, const TBlock& /*comment*/) {
+        const auto* equals =
+            static_cast<const char*>(std::memchr(line.data(), '=', std::size_t(line.size())));
+        Items.push_back(line.first(equals - line.data()));
     }
-    template <typename TView>
-    void Head(const TBlock<TView>& /*head*/) {}
-    template <typename TView>
-    void End(const TBlock<TView>& /*closing*/) {}
+    void Head(const TBlock& /*head*/) {}
+    void End(const TBlock& /*closing*/) {}
 
-    std::vector<QAnyStringView> Sections;
+    std::vector<TView> Sections;
     std::vector<std::size_t> ItemStarts;
-    std::vector<QAnyStringView> Items;
+    std::vector<TView> Items;
 };
 
 // Calls entryOut for every entry in output order, gapOut() before an item
@@ -253,14 +181,6 @@ void WalkOutput(const TIniEntryList& sections, TContinuations continuations, TEn
         }
         sectionEnd(*section);
     }
-}
-
-// lines, or a copy where their text is a view: views need text that owns
-// its characters.
-TTextLines OwningText(const TTextLines& lines) {
-    if (lines.IsCompact() || !IsRawView(lines.Text()))
-        return lines;
-    return TTextLines(QString(lines.Text().constData(), lines.Text().size()), lines.ReadAs());
 }
 
 // The template a sort follows; none is the empty one: alphabetical order.
@@ -317,34 +237,38 @@ void RunOnWorkers(const std::vector<std::size_t>& weights, int workers,
 // ---- TSortTemplate
 
 TSortTemplate::TSortTemplate(const QStringList& names) {
-    const std::vector<QAnyStringView> views(names.cbegin(), names.cend());
+    std::vector<QByteArray> utf8;
+    utf8.reserve(std::size_t(names.size()));
+    for (const QString& name : names)
+        utf8.push_back(name.toUtf8());
+    const std::vector<QUtf8StringView> views(utf8.cbegin(), utf8.cend());
     Fill(views);
 }
 
-TSortTemplate::TSortTemplate(std::span<const QAnyStringView> names) {
+TSortTemplate::TSortTemplate(std::span<const QUtf8StringView> names) {
     Fill(names);
 }
 
-void TSortTemplate::Fill(std::span<const QAnyStringView> names) {
+void TSortTemplate::Fill(std::span<const QUtf8StringView> names) {
     if (names.empty())
         return;
     FPlainByFolding = Collation::PlainAsciiEqualsByFolding();
     std::size_t size = 0;
-    for (QAnyStringView name : names)
+    for (QUtf8StringView name : names)
         size += std::size_t(name.size());
     FText.resize(size); // never again: the lookups view it
     FEnds.reserve(names.size());
     FFirstByPlain.reserve(qsizetype(names.size()));
     std::size_t end = 0;
-    for (QAnyStringView name : names) {
+    for (QUtf8StringView name : names) {
         LowerCaseAsciiInto(name, FText.data() + end);
-        const QStringView lower(FText.data() + end, name.size());
+        const QUtf8StringView lower(FText.data() + end, name.size());
         end += std::size_t(name.size());
         FEnds.push_back(end);
         // The maps hold position + 1, so a new entry (0) takes the first one.
         const int number = int(FEnds.size());
         int& first = FPlainByFolding && Collation::IsPlainAscii(lower)
-                         ? FFirstByPlain[lower]
+                         ? FFirstByPlain[QByteArrayView(lower.data(), lower.size())]
                          : FFirstByKey[Collation::CaselessKey(lower)];
         if (first == 0)
             first = number;
@@ -356,7 +280,7 @@ QStringList TSortTemplate::Names() const {
     names.reserve(qsizetype(FEnds.size()));
     std::size_t start = 0;
     for (const std::size_t end : FEnds) {
-        names.append(QStringView(FText.data() + start, qsizetype(end - start)).toString());
+        names.append(Utf8ToString(QUtf8StringView(FText.data() + start, qsizetype(end - start))));
         start = end;
     }
     return names;
@@ -375,11 +299,12 @@ int Earlier(int a, int b) {
 
 } // namespace
 
-int TSortTemplate::PositionOf(QStringView lowerName) const {
+int TSortTemplate::PositionOf(QUtf8StringView lowerName) const {
     if (FEnds.empty())
         return -1;
     if (FPlainByFolding && Collation::IsPlainAscii(lowerName)) {
-        const int position = FFirstByPlain.value(lowerName) - 1;
+        const int position =
+            FFirstByPlain.value(QByteArrayView(lowerName.data(), lowerName.size())) - 1;
         if (FFirstByKey.isEmpty())
             return position;
         return Earlier(position, FFirstByKey.value(Collation::CaselessKey(lowerName)) - 1);
@@ -393,7 +318,8 @@ const TSortTemplate::TPositionsByKey& TSortTemplate::PlainNamesByKey() const {
         TPositionsByKey byKey;
         byKey.reserve(FFirstByPlain.size());
         for (auto it = FFirstByPlain.cbegin(); it != FFirstByPlain.cend(); ++it) {
-            int& first = byKey[Collation::CaselessKey(it.key())];
+            int& first =
+                byKey[Collation::CaselessKey(QUtf8StringView(it.key().data(), it.key().size()))];
             if (first == 0 || it.value() < first)
                 first = it.value();
         }
@@ -434,33 +360,36 @@ void TDovUvavOdovaveva::LoadFrom(const QString& fileName) {
 
 void TDovUvavOdovaveva::Assign(const QStringList& lines) {
     Clear();
-    TEntryMaker maker(FSections, nullptr, FHead, FClosing);
-    TIniReader<TEntryMaker, QStringView, QString> reader(maker, FContinuations);
-    for (const QString& line : lines)
-        reader.Take(line, [&line] { return line; });
+    // The lines one after the other, in the pool, and read from there.
+    QByteArray text;
+    std::vector<qsizetype> ends;
+    ends.reserve(std::size_t(lines.size()));
+    for (const QString& line : lines) {
+        text += line.toUtf8();
+        ends.push_back(text.size());
+    }
+    FPool = std::make_unique<TIniEntryPool>();
+    const QUtf8StringView all = FPool->Keep(std::move(text));
+    TEntryMaker maker(FSections, *FPool, FHead, FClosing);
+    TIniReader<TEntryMaker> reader(maker, FContinuations);
+    qsizetype start = 0;
+    for (const qsizetype end : ends) {
+        reader.Take(all.sliced(start, end - start));
+        start = end;
+    }
     reader.End();
 }
 
 void TDovUvavOdovaveva::AssignText(const TTextLines& lines) {
     Clear();
-    FText = OwningText(lines);
+    FText = lines;
     FPool = std::make_unique<TIniEntryPool>();
-    TEntryMaker maker(FSections, FPool.get(), FHead, FClosing);
-    FText.Visit([this, &maker](auto text) {
-        using TView = decltype(text);
-        TLineSplitterOf<TView> lines(text);
-        if constexpr (std::is_same_v<TView, QStringView>) {
-            TIniReader<TEntryMaker, TView, QString> reader(maker, FContinuations);
-            for (TView line; lines.Next(line);)
-                reader.Take(line, [line] { return ViewString(line); });
-            reader.End();
-        } else {
-            TIniReader<TEntryMaker, TView, TView> reader(maker, FContinuations);
-            for (TView line; lines.Next(line);)
-                reader.Take(line, [line] { return line; });
-            reader.End();
-        }
-    });
+    TEntryMaker maker(FSections, *FPool, FHead, FClosing);
+    TIniReader<TEntryMaker> reader(maker, FContinuations);
+    TLineSplitter split(FText.View());
+    for (QUtf8StringView line; split.Next(line);)
+        reader.Take(line);
+    reader.End();
 }
 
 void TDovUvavOdovaveva::Clear() {
@@ -468,24 +397,20 @@ void TDovUvavOdovaveva::Clear() {
     FSections.Clear();
     FPool.reset();
     FText = TTextLines();
-    FHead = TKeptBlock();
-    FClosing = TKeptBlock();
+    FHead = QUtf8StringView();
+    FClosing = QUtf8StringView();
 }
 
 namespace {
 
-// Tells the reader for receiver about the lines, in the form the text is
-// kept in; an entry's line is held as its view.
+// Tells the reader for receiver about the lines.
 template <typename TReceiver>
-void ReadLines(const TTextLines& lines, TReceiver& receiver, TContinuations continuations) {
-    lines.Visit([&receiver, continuations](auto text) {
-        using TView = decltype(text);
-        TIniReader<TReceiver, TView, TView> reader(receiver, continuations);
-        TLineSplitterOf<TView> split(text);
-        for (TView line; split.Next(line);)
-            reader.Take(line, [line] { return line; });
-        reader.End();
-    });
+void ReadLines(QUtf8StringView text, TReceiver& receiver, TContinuations continuations) {
+    TIniReader<TReceiver> reader(receiver, continuations);
+    TLineSplitter split(text);
+    for (QUtf8StringView line; split.Next(line);)
+        reader.Take(line);
+    reader.End();
 }
 
 } // namespace
@@ -493,40 +418,39 @@ void ReadLines(const TTextLines& lines, TReceiver& receiver, TContinuations cont
 // Only headers can fail, and they are few: the text is searched for "[",
 // with the processor's wide search, instead of being taken line by line.
 void TDovUvavOdovaveva::CheckText(const TTextLines& lines) {
-    lines.Visit([](auto text) {
-        const auto* units = UnitsOf(text);
-        const auto isBreak = [units](qsizetype at) {
-            return units[at] == u'\n' || units[at] == u'\r';
-        };
-        for (qsizetype at = text.indexOf(QLatin1Char('[')); at >= 0;
-             at = text.indexOf(QLatin1Char('['), at + 1)) {
-            if (at > 0 && !isBreak(at - 1))
-                continue;
-            qsizetype end = at + 1;
-            while (end < text.size() && !isBreak(end))
-                ++end;
-            CheckHeader(text.sliced(at, end - at));
-            at = end;
-        }
-    });
+    const QUtf8StringView text = lines.View();
+    const char* const data = text.data();
+    const qsizetype n = text.size();
+    const auto isBreak = [data](qsizetype at) { return data[at] == '\n' || data[at] == '\r'; };
+    for (qsizetype at = 0; at < n; ++at) {
+        const void* bracket = std::memchr(data + at, '[', std::size_t(n - at));
+        if (!bracket)
+            return;
+        at = static_cast<const char*>(bracket) - data;
+        if (at > 0 && !isBreak(at - 1))
+            continue;
+        qsizetype end = at + 1;
+        while (end < n && !isBreak(end))
+            ++end;
+        CheckHeader(text.sliced(at, end - at));
+        at = end;
+    }
 }
 
 void TDovUvavOdovaveva::WriteUnsorted(const TTextLines& lines, TLineSink& sink,
                                       TContinuations continuations) {
     TUnsortedWriter writer(sink, continuations);
-    ReadLines(lines, writer, continuations);
+    ReadLines(lines.View(), writer, continuations);
 }
 
 bool TDovUvavOdovaveva::GivesNoLines(const TTextLines& lines) {
     // Without a header every line is pending: only blanks leave the block empty.
-    return lines.Visit([](auto text) {
-        TLineSplitterOf<decltype(text)> split(text);
-        for (decltype(text) line; split.Next(line);) {
-            if (StartsWith(line, u'[') || FirstVisible(line) >= 0)
-                return false;
-        }
-        return true;
-    });
+    TLineSplitter split(lines.View());
+    for (QUtf8StringView line; split.Next(line);) {
+        if (StartsWith(line, '[') || FirstVisible(line) >= 0)
+            return false;
+    }
+    return true;
 }
 
 void TDovUvavOdovaveva::AssignSectionsTo(QStringList& names) const {
@@ -614,7 +538,7 @@ int TDovUvavOdovaveva::SortWorkersAvailable() {
 
 void TDovUvavOdovaveva::AssignTo(QStringList& lines) const {
     lines.clear();
-    if (!FHead.IsEmpty())
+    if (!FHead.isEmpty())
         lines.append(Head());
     const TIniEntryAbstract* last = FSections.Count() > 0 ? FSections.GetLastItem() : nullptr;
     WalkOutput(
@@ -626,7 +550,7 @@ void TDovUvavOdovaveva::AssignTo(QStringList& lines) const {
         },
         [&lines] { lines.append(QString()); },
         [this, &lines, last](const TIniSection& section) {
-            if (&section == last && !FClosing.IsEmpty())
+            if (&section == last && !FClosing.isEmpty())
                 lines.append(Closing());
             lines.append(QString());
         });
@@ -635,28 +559,28 @@ void TDovUvavOdovaveva::AssignTo(QStringList& lines) const {
 }
 
 void TDovUvavOdovaveva::WriteTo(TLineSink& sink) const {
-    if (!FHead.IsEmpty())
-        sink.AppendAnyLine(HeadView());
+    if (!FHead.isEmpty())
+        sink.AppendLine(FHead);
     const TIniEntryAbstract* last = FSections.Count() > 0 ? FSections.GetLastItem() : nullptr;
     WalkOutput(
         FSections, FContinuations,
         [&sink](const TIniEntryAbstract& entry) {
             if (!entry.CommentView().isEmpty())
-                sink.AppendAnyLine(entry.CommentView());
-            sink.AppendAnyLine(entry.LineView());
+                sink.AppendLine(entry.CommentView());
+            sink.AppendLine(entry.LineView());
         },
-        [&sink] { sink.AppendLine(QStringView()); },
+        [&sink] { sink.AppendLine(QUtf8StringView()); },
         [this, &sink, last](const TIniSection& section) {
-            if (&section == last && !FClosing.IsEmpty())
-                sink.AppendAnyLine(ClosingView());
-            sink.AppendLine(QStringView());
+            if (&section == last && !FClosing.isEmpty())
+                sink.AppendLine(FClosing);
+            sink.AppendLine(QUtf8StringView());
         });
     if (!HeaderlessView().isEmpty())
-        sink.AppendAnyLine(HeaderlessView());
+        sink.AppendLine(HeaderlessView());
 }
 
 QString TDovUvavOdovaveva::HeaderlessBlock() const {
-    return HeaderlessView().toString();
+    return Utf8ToString(HeaderlessView());
 }
 
 void TDovUvavOdovaveva::SaveTo(const QString& fileName) const {
@@ -671,10 +595,10 @@ const TSectionGroups& TDovUvavOdovaveva::Groups() const {
 
 // ---- TIniOutputLines
 
-bool TIniOutputLines::Next(QAnyStringView& line) {
+bool TIniOutputLines::Next(QUtf8StringView& line) {
     for (;;) {
         if (FInBlock) {
-            if (NextOfBlock(line))
+            if (FBlock.Next(line))
                 return true;
             FInBlock = false;
         }
@@ -702,7 +626,7 @@ bool TIniOutputLines::Next(QAnyStringView& line) {
             if (step % 2 == 0) {
                 if (entry >= 2 &&
                     NeedsGap(*section->Items().Items(entry - 2), *at, FFormatter.Continuations())) {
-                    line = QStringView();
+                    line = QUtf8StringView();
                     return true;
                 }
                 StartBlock(at->CommentView());
@@ -710,7 +634,7 @@ bool TIniOutputLines::Next(QAnyStringView& line) {
             }
             line = at->LineView();
             // An item may hold its continuation lines.
-            if (entry == 0 || !HoldsBreak(line))
+            if (entry == 0 || !Contains(line, '\r'))
                 return true;
             StartBlock(line);
             continue;
@@ -722,49 +646,26 @@ bool TIniOutputLines::Next(QAnyStringView& line) {
         }
         FStep = 0;
         ++FSection;
-        line = QStringView();
+        line = QUtf8StringView();
         return true;
     }
 }
 
-void TIniOutputLines::StartBlock(QAnyStringView block) {
-    VisitText(block, [this](auto text) {
-        if constexpr (std::is_same_v<decltype(text), QLatin1StringView>)
-            FAsciiBlock = TLatin1LineSplitter(text);
-        else
-            FBlock = TLineSplitter(text);
-        FBlockIsAscii = std::is_same_v<decltype(text), QLatin1StringView>;
-    });
+void TIniOutputLines::StartBlock(QUtf8StringView block) {
+    FBlock = TLineSplitter(block);
     FInBlock = true;
-}
-
-namespace {
-
-template <typename TView>
-bool NextOf(TLineSplitterOf<TView>& splitter, QAnyStringView& line) {
-    TView next;
-    if (!splitter.Next(next))
-        return false;
-    line = next;
-    return true;
-}
-
-} // namespace
-
-bool TIniOutputLines::NextOfBlock(QAnyStringView& line) {
-    return FBlockIsAscii ? NextOf(FAsciiBlock, line) : NextOf(FBlock, line);
 }
 
 // ---- TIniTemplateNames
 
 TIniTemplateNames::TIniTemplateNames(const TDovUvavOdovaveva& templ) {
     // Names are a part of their entries' lines: the views stay valid here.
-    std::vector<QAnyStringView> sections;
+    std::vector<QUtf8StringView> sections;
     std::vector<std::size_t> itemStarts;
-    std::vector<QAnyStringView> items;
+    std::vector<QUtf8StringView> items;
     sections.reserve(std::size_t(templ.Sections().Count()));
     itemStarts.reserve(std::size_t(templ.Sections().Count()));
-    QString storage;
+    QByteArray storage;
     for (const TIniEntryAbstract* entry : templ.Sections()) {
         const auto* section = static_cast<const TIniSection*>(entry);
         sections.push_back(section->NameView(storage));
@@ -774,38 +675,36 @@ TIniTemplateNames::TIniTemplateNames(const TDovUvavOdovaveva& templ) {
     }
     // The item names go with the formatter: they are copied one after the
     // other, and viewed there.
-    qsizetype units = 0;
-    for (const QAnyStringView name : items)
-        units += name.size();
-    QString names;
-    names.reserve(units);
-    for (const QAnyStringView name : items)
-        VisitText(name, [&names](auto view) { names.append(view); });
-    FNamesText = TTextLines(names);
+    qsizetype size = 0;
+    for (const QUtf8StringView name : items)
+        size += name.size();
+    FNamesText.reserve(size);
+    for (const QUtf8StringView name : items)
+        FNamesText.append(name.data(), name.size());
     qsizetype at = 0;
-    for (QAnyStringView& name : items) {
-        const qsizetype size = name.size();
-        name = QStringView(names).sliced(at, size);
-        at += size;
+    for (QUtf8StringView& name : items) {
+        const qsizetype nameSize = name.size();
+        name = QUtf8StringView(FNamesText.constData() + at, nameSize);
+        at += nameSize;
     }
     Take(sections, itemStarts, items);
 }
 
 TIniTemplateNames::TIniTemplateNames(const TTextLines& lines, TContinuations continuations)
-    : FNamesText(OwningText(lines)) {
+    : FNamesText(lines.Bytes()) {
     TNameReader names;
-    ReadLines(FNamesText, names, continuations);
+    ReadLines(QUtf8StringView(FNamesText), names, continuations);
     Take(names.Sections, names.ItemStarts, names.Items);
 }
 
-void TIniTemplateNames::Take(std::span<const QAnyStringView> sections,
+void TIniTemplateNames::Take(std::span<const QUtf8StringView> sections,
                              std::span<const std::size_t> itemStarts,
-                             std::span<const QAnyStringView> items) {
+                             std::span<const QUtf8StringView> items) {
     FSections = std::make_shared<const TSortTemplate>(sections);
     // The sections of every group in order, counted and then placed.
     std::vector<int> groupOf;
     groupOf.reserve(sections.size());
-    for (const QAnyStringView name : sections)
+    for (const QUtf8StringView name : sections)
         groupOf.push_back(FGroupNames.Add(name));
     std::vector<std::size_t> starts(std::size_t(FGroupNames.Count()) + 1, 0);
     for (const int group : groupOf)
@@ -818,18 +717,16 @@ void TIniTemplateNames::Take(std::span<const QAnyStringView> sections,
         byGroup[next[std::size_t(groupOf[s])]++] = s;
 
     // Each name by where it lies in FNamesText, which the views view.
-    const auto* base = static_cast<const char*>(FNamesText.AnyText().data());
-    const std::size_t unit = FNamesText.IsCompact() ? 1 : sizeof(char16_t);
+    const char* const base = FNamesText.constData();
     FItems.reserve(items.size());
     FGroupEnds.reserve(std::size_t(FGroupNames.Count()));
     for (std::size_t g = 0; g + 1 < starts.size(); ++g) {
         for (std::size_t k = starts[g]; k < starts[g + 1]; ++k) {
             const std::size_t s = byGroup[k];
             const std::size_t end = s + 1 < itemStarts.size() ? itemStarts[s + 1] : items.size();
-            for (std::size_t i = itemStarts[s]; i < end; ++i) {
-                const auto offset = std::size_t(static_cast<const char*>(items[i].data()) - base);
-                FItems.push_back({std::uint32_t(offset / unit), std::uint32_t(items[i].size())});
-            }
+            for (std::size_t i = itemStarts[s]; i < end; ++i)
+                FItems.push_back(
+                    {std::uint32_t(items[i].data() - base), std::uint32_t(items[i].size())});
         }
         FGroupEnds.push_back(FItems.size());
     }
@@ -841,11 +738,9 @@ TIniTemplateNames::ItemsTemplate(const QString& section) const {
     if (group < 0)
         return std::make_shared<const TSortTemplate>();
     const std::size_t first = group == 0 ? 0 : FGroupEnds[std::size_t(group) - 1];
-    std::vector<QAnyStringView> names;
+    std::vector<QUtf8StringView> names;
     names.reserve(FGroupEnds[std::size_t(group)] - first);
-    FNamesText.Visit([&](auto text) {
-        for (std::size_t i = first; i < FGroupEnds[std::size_t(group)]; ++i)
-            names.emplace_back(text.sliced(FItems[i].Start, FItems[i].Size));
-    });
+    for (std::size_t i = first; i < FGroupEnds[std::size_t(group)]; ++i)
+        names.emplace_back(FNamesText.constData() + FItems[i].Start, qsizetype(FItems[i].Size));
     return std::make_shared<const TSortTemplate>(names);
 }

@@ -33,29 +33,31 @@ class TSortTemplate final {
 public:
     TSortTemplate() = default;
     explicit TSortTemplate(const QStringList& names);
-    // The same for names given as views; they need not outlive the template.
-    explicit TSortTemplate(std::span<const QAnyStringView> names);
+    // The same for names given as UTF-8 views; they need not outlive the template.
+    explicit TSortTemplate(std::span<const QUtf8StringView> names);
     TSortTemplate(const TSortTemplate&) = delete;
     TSortTemplate& operator=(const TSortTemplate&) = delete;
 
     QStringList Names() const;
     bool IsEmpty() const { return FEnds.empty(); }
-    // Index of the first name equal to lowerName ignoring case, -1 when none.
-    int PositionOf(QStringView lowerName) const;
-    int PositionOf(const QString& lowerName) const { return PositionOf(QStringView(lowerName)); }
+    // Index of the first name equal to lowerName (UTF-8) ignoring case, -1 when none.
+    int PositionOf(QUtf8StringView lowerName) const;
+    int PositionOf(QStringView lowerName) const {
+        return PositionOf(QUtf8StringView(lowerName.toUtf8()));
+    }
 
 private:
     using TPositionsByKey = QHash<QByteArray, int>;
 
-    void Fill(std::span<const QAnyStringView> names);
+    void Fill(std::span<const QUtf8StringView> names);
     const TPositionsByKey& PlainNamesByKey() const;
 
-    std::u16string FText;           // the lower-cased names one after the other
+    std::string FText;              // the lower-cased names one after the other
     std::vector<std::size_t> FEnds; // where each of them ends in FText
     // Whether plain ASCII names take the fast path (the locale allows it).
     bool FPlainByFolding = true;
     // The first position + 1 of every plain ASCII name, by the name: views into FText.
-    QHash<QStringView, int> FFirstByPlain;
+    QHash<QByteArrayView, int> FFirstByPlain;
     // The first position + 1 of every other name, by its collation key.
     TPositionsByKey FFirstByKey;
     // FFirstByPlain by collation keys, made when a name that is not plain
@@ -119,18 +121,6 @@ inline void TComparer::ExchangeItems(int idx1, int idx2) {
     ++FExchangeCount;
 }
 
-// A block of lines the formatter keeps apart from the entries: UTF-16, or a
-// view of ASCII characters that the formatter keeps.
-struct TKeptBlock {
-    QString Wide;
-    QLatin1StringView Ascii;
-
-    QAnyStringView View() const {
-        return Ascii.isEmpty() ? QAnyStringView(Wide) : QAnyStringView(Ascii);
-    }
-    bool IsEmpty() const { return Wide.isEmpty() && Ascii.isEmpty(); }
-};
-
 // Turns the lines of an INI file into sections and items, sorts them and
 // writes them back. Every entry line is kept exactly as read; empty lines are
 // dropped; other lines that are not entries become the comment of the entry
@@ -155,11 +145,13 @@ public:
     void LoadFrom(const QString& fileName);
     // Replaces the content with the parse of lines. A header line that does not
     // end in "]" raises EAssertionFailed; the sections before it stay.
+    // The entries hold views into the formatter's UTF-8 copy of the lines,
+    // and are placed in a pool of the formatter. They live at most until the
+    // next Assign or AssignText or the end of the formatter, even when taken
+    // out of a list.
     void Assign(const QStringList& lines);
     // The same for lines kept as one text, which the formatter then shares:
-    // its entries hold views into it, no string per line, and are placed in a
-    // pool of the formatter. They live at most until the next Assign or
-    // AssignText or the end of the formatter, even when taken out of a list.
+    // no copy is made.
     void AssignText(const TTextLines& lines);
     // What AssignText(lines) raises, without keeping anything.
     static void CheckText(const TTextLines& lines);
@@ -207,19 +199,17 @@ public:
 
     const TIniEntryList& Sections() const { return FSections; }
     // The lines before the first header, when they hold a key: written first.
-    QString Head() const { return HeadView().toString(); }
-    QAnyStringView HeadView() const { return FHead.View(); }
+    QString Head() const { return Utf8ToString(FHead); }
+    QUtf8StringView HeadView() const { return FHead; }
     // The lines after the last entry: written after the items of the section
     // that comes last in the output, or alone without sections.
-    QString Closing() const { return ClosingView().toString(); }
-    QAnyStringView ClosingView() const { return FClosing.View(); }
+    QString Closing() const { return Utf8ToString(FClosing); }
+    QUtf8StringView ClosingView() const { return FClosing; }
     // The block of a text without any section header; empty when there are sections.
     QString HeaderlessBlock() const;
-    QAnyStringView HeaderlessView() const {
-        return FSections.Count() == 0 ? ClosingView() : QAnyStringView();
+    QUtf8StringView HeaderlessView() const {
+        return FSections.Count() == 0 ? ClosingView() : QUtf8StringView();
     }
-    // Whether the entries view a compact text (TTextLines::IsCompact).
-    bool IsCompact() const { return FText.IsCompact(); }
 
 private:
     // The sections by name, made anew when the list changed.
@@ -233,14 +223,13 @@ private:
     TTextLines FText;
     std::unique_ptr<TIniEntryPool> FPool;
     TIniEntryList FSections;
-    TKeptBlock FHead;    // may view FText
-    TKeptBlock FClosing; // the same
+    QUtf8StringView FHead;    // views FText or the pool
+    QUtf8StringView FClosing; // the same
     TContinuations FContinuations = TContinuations::Indent;
     mutable std::unique_ptr<TSectionGroups> FGroups;
 };
 
-// The output lines of a formatter one after the other, as views into it (of
-// either width: those of a compact text are Latin-1): the lines of AssignTo,
+// The output lines of a formatter one after the other, as views into it: the lines of AssignTo,
 // with a block of several lines (head, comment, item with continuation lines,
 // closing block) given line by line (split at CR, LF and CR LF). Valid while
 // the formatter lives unchanged.
@@ -250,11 +239,10 @@ public:
         : FFormatter(formatter) {}
 
     // The next line; false when there is none left.
-    bool Next(QAnyStringView& line);
+    bool Next(QUtf8StringView& line);
 
 private:
-    void StartBlock(QAnyStringView block);
-    bool NextOfBlock(QAnyStringView& line);
+    void StartBlock(QUtf8StringView block);
 
     const TDovUvavOdovaveva& FFormatter;
     bool FStarted = false;
@@ -262,9 +250,7 @@ private:
     qsizetype FStep = 0; // within the section: two for every entry, which may be many
     bool FEnded = false;
     bool FInBlock = false;
-    bool FBlockIsAscii = false;
-    TLineSplitter FBlock{QStringView()};
-    TLatin1LineSplitter FAsciiBlock{QLatin1StringView()};
+    TLineSplitter FBlock{QUtf8StringView()};
 };
 
 // What sorting by a template needs of it, taken out of its formatter, which
@@ -286,10 +272,10 @@ public:
 private:
     // Takes the names of the sections, in order, and of their items: those of
     // section s from itemStarts[s] on to the start of the next section's.
-    void Take(std::span<const QAnyStringView> sections, std::span<const std::size_t> itemStarts,
-              std::span<const QAnyStringView> items);
+    void Take(std::span<const QUtf8StringView> sections, std::span<const std::size_t> itemStarts,
+              std::span<const QUtf8StringView> items);
 
-    // Where a name lies in FNamesText, in code units.
+    // Where a name lies in FNamesText, in bytes.
     struct TPlace {
         std::uint32_t Start;
         std::uint32_t Size;
@@ -298,6 +284,6 @@ private:
     std::shared_ptr<const TSortTemplate> FSections;
     TNameIndex FGroupNames;              // the section names, by group
     std::vector<std::size_t> FGroupEnds; // where the items of every group end in FItems
-    TTextLines FNamesText;               // the template's text, or a copy of its item names
+    QByteArray FNamesText;               // the template's text, or a copy of its item names
     std::vector<TPlace> FItems;          // the item names, group by group
 };

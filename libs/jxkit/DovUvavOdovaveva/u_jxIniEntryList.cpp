@@ -1,68 +1,61 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniEntryList.h"
 
-#include "platform/rtl/TextFile.h"
-#include "platform/rtl/TextUnits.h"
+#include "platform/rtl/TextCodec.h"
 
 #include <limits>
 #include <memory>
 #include <type_traits>
 
 TIniEntryAbstract::TIniEntryAbstract(const QString& line) {
-    if (IsRawView(line))
-        SetViewedLine(line.constData(), line.size(), 0); // utf16() would copy it
-    else if (!line.isEmpty())
-        TakeOwnership().Line = line;
+    const QByteArray utf8 = line.toUtf8();
+    SetLine(QUtf8StringView(utf8), true);
 }
 
-TIniEntryAbstract::TIniEntryAbstract(QLatin1StringView line) {
-    SetViewedLine(line.data(), line.size(), Latin1Flag);
+TIniEntryAbstract::TIniEntryAbstract(QUtf8StringView line) {
+    SetLine(line, false);
 }
 
-void TIniEntryAbstract::SetViewedLine(const void* data, qsizetype size, std::uint32_t widthFlag) {
-    if (std::uint64_t(size) <= std::numeric_limits<std::uint32_t>::max()) {
-        FLine = data;
-        FLineSize = std::uint32_t(size);
-        FFlags |= widthFlag;
+void TIniEntryAbstract::SetLine(QUtf8StringView line, bool copy) {
+    if (line.isEmpty())
+        return;
+    if (!copy && line.size() <= MostViewed) {
+        FLine = line.data();
+        FLineSize = std::uint32_t(line.size());
         return;
     }
-    // Longer than a length can hold: a copy of its own.
-    TakeOwnership().Line = widthFlag == Latin1Flag
-                               ? QLatin1StringView(static_cast<const char*>(data), size).toString()
-                               : QString(static_cast<const QChar*>(data), size);
+    FLine = reinterpret_cast<const char*>(new QByteArray(line.data(), line.size()));
+    FOwnsLine = 1;
 }
 
-const QAnyStringView& TIniEntryAbstract::PlacedComment() const {
-    return *std::launder(reinterpret_cast<const QAnyStringView*>(
-        reinterpret_cast<const std::byte*>(this) - sizeof(QAnyStringView)));
+void TIniEntryAbstract::DropComment() {
+    if (FOwnsComment)
+        delete reinterpret_cast<const QByteArray*>(FComment);
+    FComment = nullptr;
+    FCommentSize = 0;
+    FOwnsComment = 0;
 }
 
-TIniEntryAbstract::TOwnedTexts& TIniEntryAbstract::TakeOwnership() {
-    if (FFlags & OwnsFlag)
-        return *const_cast<TOwnedTexts*>(Owned());
-    auto owned = std::make_unique<TOwnedTexts>();
-    const QAnyStringView line = LineView();
-    const QAnyStringView comment = CommentView();
-    // A view of UTF-16 stays one; Latin-1 is widened.
-    const auto text = [](QAnyStringView view) {
-        return VisitText(view, [](auto units) {
-            if constexpr (std::is_same_v<decltype(units), QStringView>)
-                return QString::fromRawData(reinterpret_cast<const QChar*>(units.utf16()),
-                                            units.size());
-            else
-                return units.toString();
-        });
-    };
-    owned->Line = text(line);
-    owned->Comment = text(comment);
-    FLine = owned.release(); // the destructor ends it
-    FLineSize = 0;
-    FFlags = (FFlags & PooledFlag) | OwnsFlag; // the comment too is owned now
-    return *const_cast<TOwnedTexts*>(Owned());
+void TIniEntryAbstract::SetCommentText(QUtf8StringView comment, bool copy) {
+    DropComment();
+    if (comment.isEmpty())
+        return;
+    if (!copy && comment.size() <= MostViewed >> 1) {
+        FComment = comment.data();
+        FCommentSize = std::uint32_t(comment.size());
+        return;
+    }
+    FComment = reinterpret_cast<const char*>(new QByteArray(comment.data(), comment.size()));
+    FOwnsComment = 1;
+}
+
+void TIniEntryAbstract::SetCommentView(QUtf8StringView comment) {
+    SetCommentText(comment, false);
 }
 
 TIniEntryAbstract::~TIniEntryAbstract() {
-    if (FFlags & OwnsFlag)
-        std::unique_ptr<const TOwnedTexts> ends(Owned());
+    DropComment();
+    if (FOwnsLine)
+        delete reinterpret_cast<const QByteArray*>(FLine);
 }
 
 void* TIniEntryAbstract::operator new(std::size_t size) {
@@ -74,30 +67,28 @@ void TIniEntryAbstract::operator delete(void* memory) noexcept {
 }
 
 void TIniEntryAbstract::operator delete(TIniEntryAbstract* entry, std::destroying_delete_t) {
-    const bool pooled = (entry->FFlags & PooledFlag) != 0;
+    const bool pooled = entry->FPooled != 0;
     entry->~TIniEntryAbstract();
     if (!pooled)
         ::operator delete(entry);
 }
 
 QString TIniEntryAbstract::Line() const {
-    return LineView().toString();
+    return Utf8ToString(LineView());
 }
 
 QString TIniEntryAbstract::Comment() const {
-    return CommentView().toString();
+    return Utf8ToString(CommentView());
 }
 
 void TIniEntryAbstract::SetComment(const QString& value) {
-    if ((FFlags & OwnsFlag) || !value.isEmpty())
-        TakeOwnership().Comment = value;
-    // The view a pool placed no longer counts.
-    FFlags &= ~CommentBeforeFlag;
+    const QByteArray utf8 = value.toUtf8();
+    SetCommentText(QUtf8StringView(utf8), true);
 }
 
-QAnyStringView TIniEntryAbstract::NameView(QString& storage) const {
-    storage = NameOnly();
-    return storage;
+QUtf8StringView TIniEntryAbstract::NameView(QByteArray& storage) const {
+    storage = NameOnly().toUtf8();
+    return QUtf8StringView(storage);
 }
 
 void TIniEntryList::Sort(std::shared_ptr<IQSDataHandler> dataHandler) {
@@ -124,8 +115,7 @@ TIniEntryPool::~TIniEntryPool() {
 }
 
 void* TIniEntryPool::Allocate(std::size_t size, std::size_t alignment) {
-    // Placed by their own alignment, not the largest: an entry of 40 bytes
-    // takes 24, not 32. Blocks start at a multiple of every alignment.
+    // Blocks start at a multiple of every alignment.
     std::size_t skip =
         (alignment - reinterpret_cast<std::uintptr_t>(FNext) % alignment) % alignment;
     if (std::size_t(FEnd - FNext) < skip + size) {

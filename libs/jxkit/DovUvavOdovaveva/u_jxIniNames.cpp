@@ -10,21 +10,21 @@ namespace {
 constexpr std::size_t ChunkSize = std::size_t(32) << 10;
 
 // name lower-cased, in a buffer that usually needs no allocation.
-using TLowered = QVarLengthArray<char16_t, 128>;
+using TLowered = QVarLengthArray<char, 128>;
 
-QStringView Lowered(QAnyStringView name, TLowered& buffer) {
+QByteArrayView Lowered(QUtf8StringView name, TLowered& buffer) {
     buffer.resize(name.size());
     LowerCaseAsciiInto(name, buffer.data());
-    return QStringView(buffer.data(), buffer.size());
+    return QByteArrayView(buffer.data(), buffer.size());
 }
 
 } // namespace
 
 // ---- TNameIndex
 
-int TNameIndex::Add(QAnyStringView name) {
+int TNameIndex::Add(QUtf8StringView name) {
     TLowered buffer;
-    const QStringView lowered = Lowered(name, buffer);
+    const QByteArrayView lowered = Lowered(name, buffer);
     const auto it = FNumbers.constFind(lowered);
     if (it != FNumbers.constEnd())
         return *it;
@@ -33,22 +33,22 @@ int TNameIndex::Add(QAnyStringView name) {
     return number;
 }
 
-int TNameIndex::Find(QAnyStringView name) const {
+int TNameIndex::Find(QUtf8StringView name) const {
     TLowered buffer;
     return FNumbers.value(Lowered(name, buffer), -1);
 }
 
-QStringView TNameIndex::Keep(QStringView text) {
+QByteArrayView TNameIndex::Keep(QByteArrayView text) {
     const auto size = std::size_t(text.size());
     if (FChunks.empty() || FChunkSize - FChunkUsed < size) {
         FChunkSize = std::max(ChunkSize, size);
-        FChunks.push_back(std::make_unique<char16_t[]>(FChunkSize));
+        FChunks.push_back(std::make_unique<char[]>(FChunkSize));
         FChunkUsed = 0;
     }
-    char16_t* copy = FChunks.back().get() + FChunkUsed;
-    std::copy(text.utf16(), text.utf16() + size, copy);
+    char* copy = FChunks.back().get() + FChunkUsed;
+    std::copy(text.data(), text.data() + size, copy);
     FChunkUsed += size;
-    return QStringView(copy, text.size());
+    return QByteArrayView(copy, text.size());
 }
 
 // ---- TSectionGroups
@@ -56,7 +56,7 @@ QStringView TNameIndex::Keep(QStringView text) {
 TSectionGroups::TSectionGroups(const TIniEntryList& sections) {
     std::vector<int> groupOf;
     groupOf.reserve(std::size_t(sections.Count()));
-    QString storage;
+    QByteArray storage;
     for (const TIniEntryAbstract* section : sections)
         groupOf.push_back(FNames.Add(section->NameView(storage)));
     // Counted, then placed: every group's sections in list order.
@@ -78,7 +78,7 @@ std::span<TIniSection* const> TSectionGroups::Group(int group) const {
                                          FStarts[std::size_t(group) + 1] - start);
 }
 
-std::span<TIniSection* const> TSectionGroups::Named(QAnyStringView name) const {
+std::span<TIniSection* const> TSectionGroups::Named(QUtf8StringView name) const {
     const int group = FNames.Find(name);
     return group < 0 ? std::span<TIniSection* const>() : Group(group);
 }

@@ -3,9 +3,10 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniSections.h"
 #include "platform/rtl/AsciiCase.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
-#include <QStringView>
+#include <QUtf8StringView>
 
 #include <memory>
 #include <span>
@@ -24,19 +25,22 @@ public:
     TNameIndex& operator=(TNameIndex&&) = default;
 
     // The number of name: Count() before the call when it matches none added yet.
-    int Add(QAnyStringView name);
+    int Add(QUtf8StringView name);
     // The number of name, -1 when it matches none.
-    int Find(QAnyStringView name) const;
+    int Find(QUtf8StringView name) const;
+    // The same for names in UTF-16.
+    int Add(QStringView name) { return Add(QUtf8StringView(name.toUtf8())); }
+    int Find(QStringView name) const { return Find(QUtf8StringView(name.toUtf8())); }
     int Count() const { return int(FNumbers.size()); }
 
 private:
     // A copy of text in memory that never moves.
-    QStringView Keep(QStringView text);
+    QByteArrayView Keep(QByteArrayView text);
 
-    std::vector<std::unique_ptr<char16_t[]>> FChunks;
+    std::vector<std::unique_ptr<char[]>> FChunks;
     std::size_t FChunkSize = 0;
     std::size_t FChunkUsed = 0;
-    QHash<QStringView, int> FNumbers; // views into FChunks
+    QHash<QByteArrayView, int> FNumbers; // views into FChunks
 };
 
 // The sections of a list by name, matching as section names match: groups
@@ -48,7 +52,10 @@ public:
     int Count() const { return int(FStarts.size()) - 1; }
     std::span<TIniSection* const> Group(int group) const;
     // The sections whose name matches name.
-    std::span<TIniSection* const> Named(QAnyStringView name) const;
+    std::span<TIniSection* const> Named(QUtf8StringView name) const;
+    std::span<TIniSection* const> Named(QStringView name) const {
+        return Named(QUtf8StringView(name.toUtf8()));
+    }
     // The names of the groups, numbered as the groups.
     TNameIndex TakeNames() { return std::move(FNames); }
 

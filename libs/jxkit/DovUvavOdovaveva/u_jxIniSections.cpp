@@ -1,76 +1,73 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniSections.h"
 
-#include "platform/rtl/TextUnits.h"
+#include "platform/rtl/TextCodec.h"
 
-#include <algorithm>
+#include <cstring>
 
 namespace {
 
 const char* const UnitName = "u_jxIniSections";
 
-template <typename TLine>
-const TLine& CheckedItemLine(const TLine& line) {
+QUtf8StringView CheckedItemLine(QUtf8StringView line) {
     // The message is only made when the check fails: items are many.
-    const auto* units = UnitsOf(line);
-    if (std::find(units, units + line.size(), u'=') == units + line.size())
+    if (line.isEmpty() || !std::memchr(line.data(), '=', std::size_t(line.size())))
         Assert(false, QStringLiteral("String does not contain \"=\""), UnitName, 37);
     return line;
 }
 
-template <typename TLine>
-const TLine& CheckedSectionLine(const TLine& line) {
+QUtf8StringView CheckedSectionLine(QUtf8StringView line) {
     // The message is only built when the check fails: headers are many.
-    const auto* units = UnitsOf(line);
-    if (line.isEmpty() || units[0] != u'[')
+    if (line.isEmpty() || line.data()[0] != '[')
         Assert(false,
-               QStringLiteral("String \"") + line + QStringLiteral("\" does not start with \"[\""),
+               QStringLiteral("String \"") + Utf8ToString(line) +
+                   QStringLiteral("\" does not start with \"[\""),
                UnitName, 55);
-    if (units[line.size() - 1] != u']')
+    if (line.data()[line.size() - 1] != ']')
         Assert(false,
-               QStringLiteral("String \"") + line + QStringLiteral("\" does not end in \"]\""),
+               QStringLiteral("String \"") + Utf8ToString(line) +
+                   QStringLiteral("\" does not end in \"]\""),
                UnitName, 56);
     return line;
-}
-
-// The part of line before its first "=".
-template <typename TView>
-TView BeforeEquals(TView line) {
-    // Names are short: a plain search beats a call into a vectorised one.
-    const auto* units = UnitsOf(line);
-    return line.first(std::find(units, units + line.size(), u'=') - units);
 }
 
 } // namespace
 
 TIniItem::TIniItem(const QString& line)
-    : TIniEntryAbstract(CheckedItemLine(line)) {}
+    : TIniEntryAbstract(line) {
+    CheckedItemLine(LineView());
+}
 
-TIniItem::TIniItem(QLatin1StringView line)
+TIniItem::TIniItem(QUtf8StringView line)
     : TIniEntryAbstract(CheckedItemLine(line)) {}
 
 QString TIniItem::NameOnly() const {
-    QString unused;
-    return NameView(unused).toString();
+    QByteArray unused;
+    return Utf8ToString(NameView(unused));
 }
 
-QAnyStringView TIniItem::NameView(QString& /*storage*/) const {
-    return VisitText(LineView(), [](auto line) { return QAnyStringView(BeforeEquals(line)); });
+QUtf8StringView TIniItem::NameView(QByteArray& /*storage*/) const {
+    const QUtf8StringView line = LineView();
+    const void* equals =
+        line.isEmpty() ? nullptr : std::memchr(line.data(), '=', std::size_t(line.size()));
+    return line.first(equals ? static_cast<const char*>(equals) - line.data() : line.size());
 }
 
 TIniSection::TIniSection(const QString& name)
-    : TIniEntryAbstract(CheckedSectionLine(name)) {}
+    : TIniEntryAbstract(name) {
+    CheckedSectionLine(LineView());
+}
 
-TIniSection::TIniSection(QLatin1StringView name)
+TIniSection::TIniSection(QUtf8StringView name)
     : TIniEntryAbstract(CheckedSectionLine(name)) {}
 
 TIniSection::~TIniSection() = default;
 
 QString TIniSection::NameOnly() const {
-    QString unused;
-    return NameView(unused).toString();
+    QByteArray unused;
+    return Utf8ToString(NameView(unused));
 }
 
-QAnyStringView TIniSection::NameView(QString& /*storage*/) const {
-    return VisitText(LineView(),
-                     [](auto line) { return QAnyStringView(line.sliced(1, line.size() - 2)); });
+QUtf8StringView TIniSection::NameView(QByteArray& /*storage*/) const {
+    const QUtf8StringView line = LineView();
+    return line.sliced(1, line.size() - 2);
 }

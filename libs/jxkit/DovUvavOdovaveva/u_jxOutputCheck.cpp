@@ -1,16 +1,15 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxOutputCheck.h"
 
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniReader.h"
-#include "platform/rtl/TextUnits.h"
+#include "platform/rtl/AsciiCase.h"
 
+#include <QHashFunctions>
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <cstring>
-#include <deque>
 #include <future>
 #include <system_error>
-#include <type_traits>
+#include <memory>
 
 using namespace jxIniReading;
 
@@ -22,69 +21,21 @@ std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
     x ^= x >> 33;
     x *= 0xFF51AFD7ED558CCDull;
     x ^= x >> 33;
+    x *= 0xC4CEB9FE1A85EC53ull;
+    x ^= x >> 33;
     return x;
 }
 
-// A hash of bytes, eight at a time, each word put through a step that
-// loses nothing; lower() may change each word first.
-template <typename TLower>
-std::uint64_t HashBytes(const void* data, std::size_t size, TLower lower) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    std::uint64_t h = size * 0x9E3779B97F4A7C15ull;
-    for (; size >= 8; bytes += 8, size -= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes, 8);
-        h = (h ^ lower(word)) * 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 31;
-    }
-    if (size > 0) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes, size);
-        h = (h ^ lower(word)) * 0x94D049BB133111EBull;
-        h ^= h >> 29;
-    }
-    return h;
-}
-
-// The hash of a text, in the width it is kept in.
-template <typename TView>
-std::uint64_t HashOf(TView text) {
-    return HashBytes(UnitsOf(text), std::size_t(text.size()) * sizeof(*UnitsOf(text)),
-                     [](std::uint64_t word) { return word; });
-}
-
-// Eight Latin-1 bytes with "A" to "Z" lower-cased, all at once.
-std::uint64_t LowerCasedBytes(std::uint64_t word) {
-    constexpr std::uint64_t Ones = 0x0101010101010101ull;
-    constexpr std::uint64_t Highs = 0x8080808080808080ull;
-    const std::uint64_t low = word & ~Highs;
-    // The high bit of every byte from "A" on, and of every byte beyond "Z".
-    const std::uint64_t fromA = low + Ones * (0x80 - 'A');
-    const std::uint64_t beyondZ = low + Ones * (0x80 - 'Z' - 1);
-    const std::uint64_t upper = (fromA ^ beyondZ) & ~word & Highs;
-    return word | (upper >> 2);
+// The hash of a text's bytes.
+std::uint64_t HashOf(QUtf8StringView text) {
+    return qHashBits(text.data(), std::size_t(text.size()), 1);
 }
 
 // The hash of a name lower-cased as names compare (only "A" to "Z").
-std::uint64_t NameKey(QLatin1StringView name) {
-    return HashBytes(name.data(), std::size_t(name.size()),
-                     [](std::uint64_t word) { return LowerCasedBytes(word); });
-}
-std::uint64_t NameKey(QStringView name) {
-    QVarLengthArray<char16_t, 64> lower(name.size());
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const char16_t unit = name.utf16()[i];
-        lower[i] = unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit;
-    }
-    return HashOf(QStringView(lower.data(), lower.size()));
-}
-
-// A view of size units from units on.
-inline QStringView ViewOf(const char16_t* units, qsizetype size) {
-    return QStringView(units, size);
-}
-inline QLatin1StringView ViewOf(const unsigned char* units, qsizetype size) {
-    return QLatin1StringView(reinterpret_cast<const char*>(units), size);
+std::uint64_t NameKey(QUtf8StringView name) {
+    QVarLengthArray<char, 64> lower(name.size());
+    LowerCaseAsciiInto(name, lower.data());
+    return qHashBits(lower.data(), std::size_t(lower.size()), 2);
 }
 
 // Counts how often each key was seen since the last Reset: an open table,
@@ -134,202 +85,147 @@ private:
     std::uint32_t FGeneration = 1;
 };
 
-// A section as the reader tells about it, before it is numbered.
-struct TRawSection {
-    std::uint64_t Name;
-    std::uint64_t Line;
-    std::uint64_t Comment;
-    std::uint64_t Items;
-    std::uint64_t Count;
-    bool HasComment;
-};
-
-// What a text holds, as the reader tells about it.
-struct TChunk {
-    QString HeadText;
-    std::vector<TRawSection> Sections;
-    std::uint64_t Closing = 0;
-    bool Foreign = false;
-};
-
-std::uint64_t SectionPrint(std::uint64_t number, const TRawSection& section) {
-    return Mix(Mix(number, Mix(section.Line, section.Comment)), Mix(section.Items, section.Count));
-}
-
-// Sums up what the reader tells about a text.
-template <typename TView>
+// Sums up what the reader tells about into a print.
 class TPrintMaker {
 public:
     explicit TPrintMaker(TOutputOrder order)
         : FOrder(order) {}
 
-    void Head(const TBlock<TView>& head) { FChunk.HeadText = QAnyStringView(head.Text).toString(); }
-    void Section(TView line, TView /*held*/, const TBlock<TView>& comment) {
+    void Head(const TBlock& head) {
+        FPrint.HeadText = QByteArray(head.Text.data(), head.Text.size());
+    }
+    void Section(TView line, const TBlock& comment) {
         EndSection();
         FInSection = true;
-        FCurrent = {NameKey(line.sliced(1, line.size() - 2)),
-                    HashOf(line),
-                    HashOf(comment.Text),
-                    0,
-                    0,
-                    !comment.Text.isEmpty()};
+        FName = NameKey(line.sliced(1, line.size() - 2));
+        FLine = HashOf(line);
+        FComment = HashOf(comment.Text);
+        if (FPrint.Sections.empty())
+            FPrint.FirstHasComment = !comment.Text.isEmpty();
+        FItems = 0;
+        FCount = 0;
         FItemNames.Reset();
     }
-    void Item(const TBlock<TView>& text, TView line, const TBlock<TView>& comment) {
+    void Item(const TBlock& text, TView line, const TBlock& comment) {
         const std::uint64_t entry = Mix(HashOf(text.Text), HashOf(comment.Text));
-        ++FCurrent.Count;
+        ++FCount;
         if (!FOrder.ItemsSorted) {
-            FCurrent.Items = Mix(FCurrent.Items, entry);
+            FItems = Mix(FItems, entry);
             return;
         }
         // Items may move, but those of equal names keep their order.
-        const auto* units = UnitsOf(line);
-        const std::uint64_t name =
-            NameKey(line.first(std::find(units, units + line.size(), u'=') - units));
-        FCurrent.Items += Mix(Mix(name, FItemNames.Next(name)), entry);
+        const auto* equals =
+            static_cast<const char*>(std::memchr(line.data(), '=', std::size_t(line.size())));
+        const std::uint64_t name = NameKey(line.first(equals - line.data()));
+        FItems += Mix(Mix(name, FItemNames.Next(name)), entry);
     }
-    void End(const TBlock<TView>& closing) {
+    void End(const TBlock& closing) {
         EndSection();
-        FChunk.Closing = HashOf(closing.Text);
+        FPrint.Closing = HashOf(closing.Text);
     }
 
-    TChunk Take() { return std::move(FChunk); }
-    void SetForeign() { FChunk.Foreign = true; }
+    TIniPrint Take() {
+        FPrint.SectionsSorted = FOrder.SectionsSorted;
+        if (FOrder.SectionsSorted)
+            std::sort(FPrint.Sections.begin(), FPrint.Sections.end());
+        return std::move(FPrint);
+    }
+
+    // The number of a section.
+    static std::uint64_t SectionPrint(std::uint64_t name, std::uint64_t line, std::uint64_t comment,
+                                      std::uint64_t items, std::uint64_t count) {
+        return Mix(Mix(name, Mix(line, comment)), Mix(items, count));
+    }
 
 private:
     void EndSection() {
-        if (FInSection)
-            FChunk.Sections.push_back(FCurrent);
-    }
-
-    const TOutputOrder FOrder;
-    TChunk FChunk;
-    TOccurrences FItemNames;
-    bool FInSection = false;
-    TRawSection FCurrent{};
-};
-
-// The print of what a text holds: its sections numbered by their names
-// and, where they may move, by the how-manieth of that name they are.
-TIniPrint PrintOf(TChunk chunk, TOutputOrder order, bool compact) {
-    TIniPrint print;
-    print.HeadText = std::move(chunk.HeadText);
-    print.Closing = chunk.Closing;
-    print.Foreign = chunk.Foreign;
-    print.SectionsSorted = order.SectionsSorted;
-    print.Compact = compact;
-    TOccurrences names;
-    for (const TRawSection& section : chunk.Sections) {
-        const std::uint64_t number =
-            order.SectionsSorted ? Mix(section.Name, names.Next(section.Name)) : section.Name;
-        print.Sections.push_back(SectionPrint(number, section));
-        if (print.Sections.size() == 1) {
-            print.First = print.Sections.front();
-            print.FirstHasComment = section.HasComment;
-            print.FirstWithComment = [number, section](std::uint64_t comment) {
-                TRawSection commented = section;
-                commented.Comment = comment;
-                return SectionPrint(number, commented);
+        if (!FInSection)
+            return;
+        const std::uint64_t name =
+            FOrder.SectionsSorted ? Mix(FName, FSectionNames.Next(FName)) : FName;
+        FPrint.Sections.push_back(SectionPrint(name, FLine, FComment, FItems, FCount));
+        if (FPrint.Sections.size() == 1) {
+            FPrint.First = FPrint.Sections.front();
+            FPrint.FirstWithComment = [name, line = FLine, items = FItems,
+                                       count = FCount](std::uint64_t comment) {
+                return SectionPrint(name, line, comment, items, count);
             };
         }
     }
-    if (order.SectionsSorted)
-        std::sort(print.Sections.begin(), print.Sections.end());
-    return print;
-}
 
-// Whether text holds a CR or an LF.
-bool HoldsBreak(QLatin1StringView text) {
-    const std::size_t size = std::size_t(text.size());
-    return std::memchr(text.data(), '\n', size) || std::memchr(text.data(), '\r', size);
-}
-bool HoldsBreak(QStringView text) {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c == u'\n' || c == u'\r'; });
-}
+    const TOutputOrder FOrder;
+    TIniPrint FPrint;
+    TOccurrences FSectionNames;
+    TOccurrences FItemNames;
+    bool FInSection = false;
+    std::uint64_t FName = 0;
+    std::uint64_t FLine = 0;
+    std::uint64_t FComment = 0;
+    std::uint64_t FItems = 0;
+    std::uint64_t FCount = 0;
+};
 
-// Reads the lines of a text.
-template <typename TView>
-class TChunkReader {
+// Copies of the lines a reader may still view, in blocks that never move.
+class TLineCopies {
 public:
-    TChunkReader(TOutputOrder order, TContinuations continuations)
+    QUtf8StringView Copy(QUtf8StringView line) {
+        const char* const units = line.data();
+        const qsizetype size = line.size();
+        if (FBlocks.empty() || FUsed + size > FSize) {
+            FSize = std::max<qsizetype>(size, BlockSize);
+            FBlocks.push_back(std::make_unique<char[]>(std::size_t(FSize)));
+            FUsed = 0;
+        }
+        char* to = FBlocks.back().get() + FUsed;
+        std::copy(units, units + size, to);
+        FUsed += size;
+        return QUtf8StringView(to, size);
+    }
+    // Drops every copy; keeps one block.
+    void Clear() {
+        if (FBlocks.size() > 1) {
+            FBlocks.erase(FBlocks.begin(), FBlocks.end() - 1);
+        }
+        FUsed = 0;
+    }
+
+private:
+    static constexpr qsizetype BlockSize = 1 << 16;
+    std::vector<std::unique_ptr<char[]>> FBlocks;
+    qsizetype FSize = 0;
+    qsizetype FUsed = 0;
+};
+
+// Reads the lines handed to it by the INI rules and sums them up. What it
+// hands on may be gone once the call returns: what the reader may still view
+// is copied.
+class TPrintSink final : public TLineSink {
+public:
+    TPrintSink(TOutputOrder order, TContinuations continuations)
         : FMaker(order)
         , FReader(FMaker, continuations) {}
 
-    // A piece of several lines is taken line by line.
-    void Take(TView piece) {
-        if (piece.isEmpty() || !HoldsBreak(piece)) {
-            FReader.Take(piece, [piece] { return piece; });
+    void AppendLine(QUtf8StringView piece) override {
+        if (piece.isEmpty()) {
+            FReader.Take(TView());
             return;
         }
-        TLineSplitterOf<TView> lines(piece);
+        if (!FReader.HoldsLines())
+            FCopies.Clear();
+        TLineSplitter lines(FCopies.Copy(piece));
         for (TView line; lines.Next(line);)
-            FReader.Take(line, [line] { return line; });
+            FReader.Take(line);
     }
-    // A line without breaks.
-    void TakeLine(TView line) {
-        FReader.Take(line, [line] { return line; });
-    }
-    void SetForeign() { FMaker.SetForeign(); }
-    TChunk Finish() {
+
+    TIniPrint Finish() {
         FReader.End();
         return FMaker.Take();
     }
 
 private:
-    TPrintMaker<TView> FMaker;
-    TIniReader<TPrintMaker<TView>, TView, TView> FReader;
-};
-
-// Above this many code units the source is read on a thread of its own.
-constexpr qsizetype LargeSource = qsizetype(1) << 20;
-
-// Reads the pieces handed to it, in the width TView of the source they are
-// checked against. A piece that lies neither in the source text nor among
-// lines that stay is copied: the reader may still view it after the call.
-template <typename TView>
-class TPrintSink final : public TLineSink {
-public:
-    TPrintSink(TView source, TOutputOrder order, TContinuations continuations, bool linesStay)
-        : FSource(source)
-        , FOrder(order)
-        , FReader(order, continuations)
-        , FLinesStay(linesStay) {}
-
-    void AppendLine(QStringView piece) override { FReader.Take(Kept(piece)); }
-    void AppendAsciiLine(QLatin1StringView piece) override { FReader.Take(Kept(piece)); }
-
-    TIniPrint Finish() {
-        return PrintOf(FReader.Finish(), FOrder, std::is_same_v<TView, QLatin1StringView>);
-    }
-
-private:
-    using TUnit = std::remove_cv_t<std::remove_pointer_t<decltype(UnitsOf(TView()))>>;
-
-    template <typename TPiece>
-    TView Kept(TPiece piece) {
-        const auto* units = UnitsOf(piece);
-        if constexpr (std::is_same_v<TPiece, TView>) {
-            const auto* source = UnitsOf(FSource);
-            if (FLinesStay || piece.isEmpty() ||
-                (units >= source && units + piece.size() <= source + FSource.size()))
-                return piece;
-        }
-        std::vector<TUnit>& copy = FCopies.emplace_back(std::size_t(piece.size()));
-        for (qsizetype i = 0; i < piece.size(); ++i) {
-            if constexpr (sizeof(TUnit) == 1) {
-                if (unsigned(units[i]) > 0xFF)
-                    FReader.SetForeign();
-            }
-            copy[std::size_t(i)] = TUnit(units[i]);
-        }
-        return ViewOf(copy.data(), piece.size());
-    }
-
-    const TView FSource;
-    const TOutputOrder FOrder;
-    TChunkReader<TView> FReader;
-    const bool FLinesStay;
-    std::deque<std::vector<TUnit>> FCopies;
+    TPrintMaker FMaker;
+    TIniReader<TPrintMaker> FReader;
+    TLineCopies FCopies;
 };
 
 // Hands every line to both sinks.
@@ -338,13 +234,9 @@ public:
     TTeeSink(TLineSink& first, TLineSink& second)
         : FFirst(first)
         , FSecond(second) {}
-    void AppendLine(QStringView line) override {
+    void AppendLine(QUtf8StringView line) override {
         FFirst.AppendLine(line);
         FSecond.AppendLine(line);
-    }
-    void AppendAsciiLine(QLatin1StringView line) override {
-        FFirst.AppendAsciiLine(line);
-        FSecond.AppendAsciiLine(line);
     }
 
 private:
@@ -352,82 +244,74 @@ private:
     TLineSink& FSecond;
 };
 
-// Reads the output write gives, handed on to sink too, in the width of source.
-TIniPrint ReadBack(const TTextLines& source, const TLineWriter& write, TLineSink* sink,
-                   TOutputOrder order, TContinuations continuations, bool linesStay) {
-    return source.Visit([&](auto text) {
-        TPrintSink<decltype(text)> check(text, order, continuations, linesStay);
-        if (sink) {
-            TTeeSink tee(*sink, check);
-            write(tee);
-        } else {
-            write(check);
-        }
-        return check.Finish();
-    });
+// Reads the output write gives, handed on to sink too.
+TIniPrint ReadBack(const TLineWriter& write, TLineSink* sink, TOutputOrder order,
+                   TContinuations continuations) {
+    TPrintSink check(order, continuations);
+    if (sink) {
+        TTeeSink tee(*sink, check);
+        write(tee);
+    } else {
+        write(check);
+    }
+    return check.Finish();
 }
+
+// Above this many bytes the source is read on a thread of its own.
+constexpr qsizetype LargeSource = qsizetype(1) << 20;
 
 } // namespace
 
 bool HoldsEntriesOf(const TIniPrint& output, const TIniPrint& source) {
-    if (output.Foreign || source.Foreign || output.Closing != source.Closing)
+    if (output.Closing != source.Closing)
         return false;
     if (output.HeadText == source.HeadText)
         return output.Sections == source.Sections;
     // The head read back may hold the comment of the first section behind it.
-    const QString joint = source.HeadText + QLatin1StringView("\r\n");
+    const QByteArray joint = source.HeadText + "\r\n";
     if (source.HeadText.isEmpty() || output.FirstHasComment || !output.FirstWithComment ||
         !output.HeadText.startsWith(joint))
         return false;
     std::vector<std::uint64_t> sections = output.Sections;
     const auto first = std::find(sections.begin(), sections.end(), output.First);
-    const QStringView comment = QStringView(output.HeadText).sliced(joint.size());
-    *first = output.FirstWithComment(output.Compact ? HashOf(QLatin1StringView(comment.toLatin1()))
-                                                    : HashOf(comment));
+    *first = output.FirstWithComment(HashOf(QUtf8StringView(output.HeadText).sliced(joint.size())));
     if (output.SectionsSorted)
         std::sort(sections.begin(), sections.end());
     return sections == source.Sections;
 }
 
 TIniPrint IniPrintOf(const TTextLines& source, TOutputOrder order, TContinuations continuations) {
-    return source.Visit([order, continuations](auto text) {
-        using TView = decltype(text);
-        TChunkReader<TView> reader(order, continuations);
-        TLineSplitterOf<TView> lines(text);
-        for (TView line; lines.Next(line);)
-            reader.TakeLine(line);
-        return PrintOf(reader.Finish(), order, std::is_same_v<TView, QLatin1StringView>);
-    });
+    TPrintMaker maker(order);
+    TIniReader<TPrintMaker> reader(maker, continuations);
+    TLineSplitter lines(source.View());
+    for (TView line; lines.Next(line);)
+        reader.Take(line);
+    reader.End();
+    return maker.Take();
 }
 
 bool OutputHoldsSource(const TTextLines& source, const TLineWriter& write, TOutputOrder order,
                        TContinuations continuations) {
-    return HoldsEntriesOf(ReadBack(source, write, nullptr, order, continuations, false),
+    return HoldsEntriesOf(ReadBack(write, nullptr, order, continuations),
                           IniPrintOf(source, order, continuations));
 }
 
-std::shared_future<TIniPrint> SourcePrintLater(const TTextLines& source, TOutputOrder order,
-                                               TContinuations continuations) {
-    const auto print = [source, order, continuations] {
-        return IniPrintOf(source, order, continuations);
-    };
-    if (source.AnyText().size() > LargeSource) {
-        try {
-            return std::async(std::launch::async, print).share();
-        } catch (const std::system_error&) {
-            // No thread could start (a limit on threads or memory): read it when asked.
+TLineWriter CheckedWriter(TLineWriter write, const TTextLines& source, TOutputOrder order,
+                          TContinuations continuations, std::function<void()> failed) {
+    return [write = std::move(write), source, order, continuations,
+            failed = std::move(failed)](TLineSink& sink) {
+        const auto print = [&] { return IniPrintOf(source, order, continuations); };
+        std::future<TIniPrint> expected;
+        if (source.Bytes().size() > LargeSource) {
+            try {
+                expected = std::async(std::launch::async, print);
+            } catch (const std::system_error&) {
+                // No thread could start (a limit on threads or memory): read it here.
+            }
         }
-    }
-    return std::async(std::launch::deferred, print).share();
-}
-
-TLineWriter CheckedWriter(TLineWriter write, const TTextLines& source,
-                          std::shared_future<TIniPrint> expected, TOutputOrder order,
-                          TContinuations continuations, bool linesStay,
-                          std::function<void()> failed) {
-    return [write = std::move(write), source, expected = std::move(expected), order, continuations,
-            linesStay, failed = std::move(failed)](TLineSink& sink) {
-        const TIniPrint written = ReadBack(source, write, &sink, order, continuations, linesStay);
+        if (!expected.valid())
+            expected = std::async(std::launch::deferred, print);
+        const TIniPrint written = ReadBack(write, &sink, order, continuations);
         if (!HoldsEntriesOf(written, expected.get()))
             failed();
     };

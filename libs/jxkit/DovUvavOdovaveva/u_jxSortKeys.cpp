@@ -4,19 +4,15 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniNames.h"
 #include "libs/jxkit/src/u_jxQuicksort.h"
 #include "platform/rtl/AsciiCase.h"
-#include "platform/rtl/TextUnits.h"
 
 #include <QVarLengthArray>
 
 #include <algorithm>
 #include <bit>
-#include <type_traits>
 
 namespace {
 
 constexpr int PrefixSize = 16;
-// Stands for a code unit from U+0080 up: above every byte of the units below.
-constexpr unsigned char OtherUnit = 0x80;
 // How many entries on a list's walk asks for.
 constexpr int Ahead = 8;
 
@@ -26,63 +22,99 @@ struct TPrefix {
     bool Whole = true;
 };
 
-// Up to eight units from units on as the bytes of a word, the first in the
-// highest bits: lower-cased while they are below U+0080; a unit from there up
-// is the byte OtherUnit and the last one taken, and then *other is set.
-template <typename TUnit>
-std::uint64_t PackedUnits(const TUnit* units, qsizetype count, bool* other) {
+// A byte of a UTF-8 name as it orders: lower-cased while ASCII, and the
+// first bytes of U+E000 to U+FFFF (EE, EF) after those of U+10000 and up
+// (F0 to F4), whose UTF-16 forms begin with surrogates (U+D800 to U+DFFF).
+// Where two names first differ, their bytes there then order as the UTF-16
+// code units there do: both begin a character, or both lie at the same
+// place in characters that begin alike, and neither EE nor anything above
+// ever continues one.
+constexpr unsigned OrderByte(unsigned char b) {
+    if (b >= 'A' && b <= 'Z')
+        return b + ('a' - 'A');
+    if (b == 0xEE || b == 0xEF)
+        return b + 7u;
+    if (b >= 0xF0)
+        return b - 2u;
+    return b;
+}
+
+// Up to eight bytes from bytes on as a word of OrderBytes, the first in the highest bits.
+std::uint64_t PackedBytes(const char* bytes, qsizetype count) {
     std::uint64_t word = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        const unsigned unit = units[i];
-        if (unit >= 0x80) {
-            word |= std::uint64_t(OtherUnit) << (56 - 8 * i);
-            *other = true;
-            break;
-        }
-        word |= std::uint64_t(LowerCaseAsciiChar(char16_t(unit))) << (56 - 8 * i);
-    }
+    for (qsizetype i = 0; i < count; ++i)
+        word |= std::uint64_t(OrderByte(static_cast<unsigned char>(bytes[i]))) << (56 - 8 * i);
     return word;
 }
 
-// The prefix of name: its first 16 units as PackedUnits makes them.
-template <typename TView>
-TPrefix PrefixOf(TView name) {
+TPrefix PrefixOf(QUtf8StringView name) {
     TPrefix prefix;
-    bool other = false;
     const qsizetype n = std::min<qsizetype>(name.size(), PrefixSize);
-    prefix.Head = PackedUnits(UnitsOf(name), std::min<qsizetype>(n, 8), &other);
-    if (n > 8 && !other)
-        prefix.Tail = PackedUnits(UnitsOf(name) + 8, n - 8, &other);
-    prefix.Whole = name.size() <= PrefixSize && !other;
+    prefix.Head = PackedBytes(name.data(), std::min<qsizetype>(n, 8));
+    if (n > 8)
+        prefix.Tail = PackedBytes(name.data() + 8, n - 8);
+    prefix.Whole = name.size() <= PrefixSize;
     return prefix;
 }
 
-// The code unit at of a name, as the record's width says it is kept.
-char16_t NameUnit(const void* name, bool latin1, int at) {
-    return latin1 ? char16_t(static_cast<const unsigned char*>(name)[at])
-                  : static_cast<const char16_t*>(name)[at];
+// The first UTF-16 code unit of the character whose UTF-8 form starts at p,
+// lower-cased; with the second one (0 for none) in *second.
+char16_t FirstUnit(const char* p, char16_t* second) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    *second = 0;
+    if (u[0] < 0x80)
+        return LowerCaseAsciiChar(u[0]);
+    if (u[0] < 0xE0)
+        return char16_t((u[0] & 0x1F) << 6 | (u[1] & 0x3F));
+    if (u[0] < 0xF0)
+        return char16_t((u[0] & 0x0F) << 12 | (u[1] & 0x3F) << 6 | (u[2] & 0x3F));
+    const char32_t code =
+        char32_t((u[0] & 0x07) << 18 | (u[1] & 0x3F) << 12 | (u[2] & 0x3F) << 6 | (u[3] & 0x3F)) -
+        0x10000;
+    *second = char16_t(0xDC00 + (code & 0x3FF));
+    return char16_t(0xD800 + (code >> 10));
 }
 
-// The comparison of two whole names lower-cased, n1 and n2 units long.
-template <typename TUnit1, typename TUnit2>
-int CompareLowered(const TUnit1* name1, int n1, const TUnit2* name2, int n2) {
-    // Equal code units are equal lower-cased: only where they differ does the
+// The difference of the lower-cased UTF-16 code units where two UTF-8 names
+// first differ, at byte at (lower-cased).
+int UnitDifference(const char* name1, const char* name2, int at) {
+    // The character that holds the byte begins at the same place in both.
+    int start = at;
+    while (start > 0 && (static_cast<unsigned char>(name1[start]) & 0xC0) == 0x80)
+        --start;
+    char16_t second1 = 0;
+    char16_t second2 = 0;
+    const char16_t first1 = FirstUnit(name1 + start, &second1);
+    const char16_t first2 = FirstUnit(name2 + start, &second2);
+    if (first1 != first2)
+        return int(first1) - int(first2);
+    return int(second1) - int(second2);
+}
+
+// The number of UTF-16 code units of a UTF-8 name of size bytes.
+int Utf16Length(const char* name, int size) {
+    int length = 0;
+    for (int i = 0; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(name[i]);
+        length += int((b & 0xC0) != 0x80) + int(b >= 0xF0);
+    }
+    return length;
+}
+
+// The comparison of two whole names lower-cased, n1 and n2 bytes long: the
+// difference of the first code units that differ, 0 when one name is the
+// start of the other.
+int CompareLowered(const char* name1, int n1, const char* name2, int n2) {
+    // Equal bytes are equal lower-cased: only where they differ does the
     // case count.
     const int n = std::min(n1, n2);
     for (int i = 0;; ++i) {
-        if constexpr (std::is_same_v<TUnit1, TUnit2>)
-            i = int(std::mismatch(name1 + i, name1 + n, name2 + i).first - name1);
-        else
-            i = int(std::mismatch(name1 + i, name1 + n, name2 + i,
-                                  [](auto c1, auto c2) { return char16_t(c1) == char16_t(c2); })
-                        .first -
-                    name1);
+        i = int(std::mismatch(name1 + i, name1 + n, name2 + i).first - name1);
         if (i == n)
-            return n1 - n2;
-        const char16_t c1 = LowerCaseAsciiChar(char16_t(name1[i]));
-        const char16_t c2 = LowerCaseAsciiChar(char16_t(name2[i]));
-        if (c1 != c2)
-            return int(c1) - int(c2);
+            return 0;
+        if (LowerCaseAsciiChar(static_cast<unsigned char>(name1[i])) !=
+            LowerCaseAsciiChar(static_cast<unsigned char>(name2[i])))
+            return UnitDifference(name1, name2, i);
     }
 }
 
@@ -118,8 +150,8 @@ void TSortKeys::Prepare(const TIniEntryList& list, const TSortTemplate& templ) {
     FOtherNames.clear();
     FRecords.reserve(count);
     FNames.reserve(count);
-    QString storage;
-    QVarLengthArray<char16_t, 128> lower;
+    QByteArray storage;
+    QVarLengthArray<char, 128> lower;
     for (int i = 0; i < list.Count(); ++i) {
         // The entries and their lines were last read long ago: the ones a few
         // places on are asked for, so that waiting for them overlaps the work.
@@ -127,19 +159,18 @@ void TSortKeys::Prepare(const TIniEntryList& list, const TSortTemplate& templ) {
             PrefetchForReading(list.Items(i + Ahead));
         if (i + Ahead / 2 < list.Count())
             PrefetchForReading(list.Items(i + Ahead / 2)->LineView().data());
-        const TIniEntryAbstract* entry = list.Items(i);
-        QAnyStringView name = entry->NameView(storage);
+        QUtf8StringView name = list.Items(i)->NameView(storage);
         if (!storage.isNull() && name.data() == storage.constData())
-            name = FOtherNames.emplace_back(std::exchange(storage, QString()));
+            name = QUtf8StringView(FOtherNames.emplace_back(std::exchange(storage, QByteArray())));
         int position = -1;
         if (!templ.IsEmpty()) {
             lower.resize(name.size());
             LowerCaseAsciiInto(name, lower.data());
-            position = templ.PositionOf(QStringView(lower.data(), name.size()));
+            position = templ.PositionOf(QUtf8StringView(lower.data(), name.size()));
         }
-        const TPrefix prefix = VisitText(name, [](auto view) { return PrefixOf(view); });
+        const TPrefix prefix = PrefixOf(name);
         FRecords.push_back({prefix.Head, prefix.Tail, position, std::int32_t(name.size()),
-                            std::int32_t(FNames.size()), prefix.Whole, IsLatin1(name)});
+                            std::int32_t(FNames.size()), prefix.Whole});
         FNames.push_back(name.data());
     }
 }
@@ -164,39 +195,27 @@ int TSortKeys::CompareNamesOnly(const TRecord& a, const TRecord& b) const {
     if (a.Tail != b.Tail)
         return DifferenceAt(a, b, 8 + std::countl_zero(a.Tail ^ b.Tail) / 8);
     if (a.Whole || b.Whole)
-        return a.Length - b.Length;
-    return CompareNames(a, b);
+        return LengthDifference(a, b);
+    const int result = CompareNames(a, b);
+    return result != 0 ? result : LengthDifference(a, b);
+}
+
+int TSortKeys::LengthDifference(const TRecord& a, const TRecord& b) const {
+    return Utf16Length(FNames[std::size_t(a.Origin)], a.Length) -
+           Utf16Length(FNames[std::size_t(b.Origin)], b.Length);
 }
 
 // The prefixes agree before byte at, so do the names: where one of them ends
 // there, it is the start of the other.
 int TSortKeys::DifferenceAt(const TRecord& a, const TRecord& b, int at) const {
     if (at >= std::min(a.Length, b.Length))
-        return a.Length - b.Length;
-    return int(UnitAt(a, at)) - int(UnitAt(b, at));
-}
-
-// The lower-cased code unit at position at, which lies in the prefix.
-char16_t TSortKeys::UnitAt(const TRecord& record, int at) const {
-    const std::uint64_t word = at < 8 ? record.Head : record.Tail;
-    const auto byte = static_cast<unsigned char>(word >> (56 - 8 * (at % 8)));
-    // Lower-casing leaves the units from U+0080 up as they are.
-    return byte == OtherUnit ? NameUnit(FNames[std::size_t(record.Origin)], record.Latin1, at)
-                             : char16_t(byte);
+        return LengthDifference(a, b);
+    return UnitDifference(FNames[std::size_t(a.Origin)], FNames[std::size_t(b.Origin)], at);
 }
 
 int TSortKeys::CompareNames(const TRecord& a, const TRecord& b) const {
-    const void* name1 = FNames[std::size_t(a.Origin)];
-    const void* name2 = FNames[std::size_t(b.Origin)];
-    const auto latin1 = [](const void* name) { return static_cast<const unsigned char*>(name); };
-    const auto utf16 = [](const void* name) { return static_cast<const char16_t*>(name); };
-    if (a.Latin1 && b.Latin1)
-        return CompareLowered(latin1(name1), a.Length, latin1(name2), b.Length);
-    if (a.Latin1)
-        return CompareLowered(latin1(name1), a.Length, utf16(name2), b.Length);
-    if (b.Latin1)
-        return CompareLowered(utf16(name1), a.Length, latin1(name2), b.Length);
-    return CompareLowered(utf16(name1), a.Length, utf16(name2), b.Length);
+    return CompareLowered(FNames[std::size_t(a.Origin)], a.Length, FNames[std::size_t(b.Origin)],
+                          b.Length);
 }
 
 // ---- TEntrySorter

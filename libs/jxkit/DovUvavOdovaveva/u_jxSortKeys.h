@@ -14,8 +14,9 @@ class TSortTemplate;
 // The sort keys of the entries of one list, a small record per entry, by
 // position: what decides the order of two entries, so that a sort reads and
 // moves these records instead of the entries. A record holds the entry's
-// template position and the first 16 code units of its lower-cased name as
-// bytes; only names that agree in all of them are compared whole. Entries
+// template position and the first 16 bytes of its lower-cased UTF-8 name,
+// in an order of bytes that is that of UTF-16 code units; only names that
+// agree in all of them are compared whole. Entries
 // whose names compare equal are ordered by their positions when the keys
 // were prepared, so that a sort keeps their order.
 class TSortKeys final {
@@ -28,8 +29,8 @@ public:
     int Count() const { return int(FRecords.size()); }
     // The comparison of two entries: the difference of their template
     // positions (those missing from the template after the others), else
-    // of the first code units that differ lower-cased, else of the lengths,
-    // else of their origins.
+    // of the first UTF-16 code units that differ lower-cased, else of the
+    // lengths in UTF-16 code units, else of their origins.
     int Compare(int idx1, int idx2) const;
     // Negative, zero or positive exactly when Compare is, in fewer steps.
     int Order(int idx1, int idx2) const;
@@ -45,22 +46,23 @@ private:
         std::uint64_t Head;    // bytes 0 to 7 of the prefix, the first in the highest bits
         std::uint64_t Tail;    // bytes 8 to 15
         std::int32_t Position; // in the template, -1 when missing there
-        std::int32_t Length;   // of the name, in code units
+        std::int32_t Length;   // of the name, in bytes
         std::int32_t Origin;   // and of its name in FNames
         bool Whole;            // whether the prefix is the whole name
-        bool Latin1;           // whether the name is Latin-1, else UTF-16
     };
 
     // Compare and Order before the origins decide.
     int CompareNamesOnly(const TRecord& a, const TRecord& b) const;
     int OrderByNamesOnly(const TRecord& a, const TRecord& b) const;
     int DifferenceAt(const TRecord& a, const TRecord& b, int at) const;
-    char16_t UnitAt(const TRecord& record, int at) const;
+    int LengthDifference(const TRecord& a, const TRecord& b) const;
+    // The difference of the first code units that differ, 0 when one name
+    // is the start of the other.
     int CompareNames(const TRecord& a, const TRecord& b) const;
 
     std::vector<TRecord> FRecords;
-    std::vector<const void*> FNames; // the first units, by origin
-    std::deque<QString> FOtherNames; // names that are no part of their entry's line
+    std::vector<const char*> FNames;    // the first bytes, by origin
+    std::deque<QByteArray> FOtherNames; // names that are no part of their entry's line
 };
 
 // Sorts lists of entries on their keys. Each sort makes the very steps
@@ -102,5 +104,6 @@ inline int TSortKeys::OrderByNamesOnly(const TRecord& a, const TRecord& b) const
     // Equal prefixes, one of them a whole name: it is the start of the other.
     if (a.Whole || b.Whole)
         return a.Length - b.Length;
-    return CompareNames(a, b);
+    const int order = CompareNames(a, b);
+    return order != 0 ? order : a.Length - b.Length;
 }

@@ -27,9 +27,10 @@ TEST(AsciiCase, FoldsOnlyAToZ) {
     };
     for (const TCaseFold& c : cases) {
         EXPECT_EQ(LowerCaseAscii(c.Text), c.Lowered) << c.Text.toStdString();
-        QString into(c.Text.size(), u'?');
-        LowerCaseAsciiInto(c.Text, reinterpret_cast<char16_t*>(into.data()));
-        EXPECT_EQ(into, c.Lowered) << c.Text.toStdString();
+        const QByteArray utf8 = c.Text.toUtf8();
+        QByteArray into(utf8.size(), '?');
+        LowerCaseAsciiInto(QUtf8StringView(utf8), into.data());
+        EXPECT_EQ(QString::fromUtf8(into), c.Lowered) << c.Text.toStdString();
     }
     static_assert(LowerCaseAsciiChar(u'Q') == u'q' && LowerCaseAsciiChar(u'[') == u'[');
 }

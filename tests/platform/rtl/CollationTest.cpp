@@ -85,10 +85,12 @@ TEST_F(CollationOf, PlainAsciiFoldsAToZWhereTheLocaleKeepsTheRootRules) {
 }
 
 TEST_F(CollationOf, PlainAsciiIsThePrintableRange) {
-    EXPECT_TRUE(Collation::IsPlainAscii(u""));
-    EXPECT_TRUE(Collation::IsPlainAscii(u" az_AZ09~!"));
-    for (const char16_t c : {u'\t', u'\x01', u'\x7F', u'é', u'\u0100'})
-        EXPECT_FALSE(Collation::IsPlainAscii(QStringView(&c, 1))) << int(c);
+    EXPECT_TRUE(Collation::IsPlainAscii(QUtf8StringView("")));
+    EXPECT_TRUE(Collation::IsPlainAscii(QUtf8StringView(" az_AZ09~!")));
+    for (const char16_t c : {u'\t', u'\x01', u'\x7F', u'é', u'\u0100'}) {
+        const QByteArray utf8 = QString(QChar(c)).toUtf8();
+        EXPECT_FALSE(Collation::IsPlainAscii(QUtf8StringView(utf8))) << int(c);
+    }
 }
 
 } // namespace

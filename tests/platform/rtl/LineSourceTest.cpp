@@ -6,15 +6,13 @@
 
 namespace {
 
-TEST(LineSourceOf, GivesTheLinesOfATextWhateverItsBreaksAndForm) {
-    const QStringList expected{"a", "b", "c", "", "d"};
-    for (const TTextLines& text : {TTextLines(QStringLiteral("a\r\nb\rc\n\nd\r\n")),
-                                   TTextLines::Compact("a\r\nb\rc\n\nd\r\n")}) {
-        const auto lines = LineSourceOf(text);
-        ASSERT_EQ(lines->LineCount(), 5);
-        for (qsizetype i = 0; i < lines->LineCount(); ++i)
-            EXPECT_EQ(lines->Line(i), expected.at(i)) << i << text.IsCompact();
-    }
+TEST(LineSourceOf, GivesTheLinesOfATextWhateverItsBreaks) {
+    const QStringList expected{"a", QChar(0xFEFF) + QString::fromUtf8("\xC3\xA4"), "c", "", "d"};
+    const auto lines = LineSourceOf(TTextLines::OfUtf8("a\r\n\xEF\xBB\xBF\xC3\xA4\rc\n\nd\r\n"));
+    ASSERT_EQ(lines->LineCount(), 5);
+    for (qsizetype i = 0; i < lines->LineCount(); ++i)
+        EXPECT_EQ(lines->Line(i), expected.at(i)) << i;
+    EXPECT_EQ(lines->Line(1).front(), QChar(0xFEFF));
     EXPECT_EQ(LineSourceOf(TTextLines())->LineCount(), 0);
 }
 
@@ -41,13 +39,14 @@ TEST(LineSource, WidestColumnsCountsTabsInFull) {
     private:
         QStringList FLines;
     };
-    const char* const text = "abcdefghij\n\tk\n\t\t\nx";
-    for (const TTextLines& lines :
-         {TTextLines(QString::fromLatin1(text)), TTextLines::Compact(text)}) {
-        EXPECT_EQ(LineSourceOf(lines)->WidestColumns(8), 16) << lines.IsCompact();
-        EXPECT_EQ(LineSourceOf(lines)->WidestColumns(1), 10) << lines.IsCompact();
-        EXPECT_EQ(TStrings(lines.ToStringList()).WidestColumns(8), 16);
-    }
+    // Columns are UTF-16 units, as the strings of the lines have them: "ä" is
+    // one, the emoji two.
+    const QString text = QStringLiteral("abcdefghij\n\tk\n\t\t\nx\n\u00e4\U0001F600\t\t");
+    const TTextLines lines(text);
+    EXPECT_EQ(LineSourceOf(lines)->WidestColumns(8), 19);
+    EXPECT_EQ(LineSourceOf(lines)->WidestColumns(1), 10);
+    EXPECT_EQ(TStrings(lines.ToStringList()).WidestColumns(8), 19);
+    EXPECT_EQ(TStrings(lines.ToStringList()).WidestColumns(1), 10);
     EXPECT_EQ(LineSourceOf(TTextLines())->WidestColumns(8), 0);
 }
 
@@ -58,10 +57,11 @@ TEST(LineViews, CopiesOutliveTheirOriginals) {
     for (int i = 0; i < 3000; ++i) {
         const QString line =
             i % 1000 == 7 ? QString(70000, QChar(u'a' + i % 26)) : QStringLiteral("line %1").arg(i);
+        const QByteArray utf8 = line.toUtf8();
         if (i % 3 == 0)
-            lines.AppendCopy(QString());
+            lines.AppendCopy(QUtf8StringView());
         else
-            lines.AppendCopy(line);
+            lines.AppendCopy(QUtf8StringView(utf8));
         expected.append(i % 3 == 0 ? QString() : line);
     }
     lines.Finish();

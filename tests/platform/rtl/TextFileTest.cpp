@@ -300,11 +300,12 @@ TEST(TextFile, AnsiTextThatBeginsLikeAMarkIsWrittenAsUtf8) {
 // The bytes of the lines as one text, CR LF after each. Read as ANSI: ANSI
 // when it holds them, does not begin like a mark and is not valid UTF-8 with
 // more than ASCII in it, else UTF-8 with a mark. Otherwise UTF-8, with a mark
-// only before U+FEFF.
+// only before U+FEFF. Lines are handed on as UTF-8, which holds no lone
+// surrogate: each becomes "?", as QString::toUtf8 makes it.
 QByteArray WholeTextEncoding(const QStringList& lines, TTextEncoding readAs) {
     QString text;
     for (const QString& line : lines)
-        text += line + "\r\n";
+        text += Utf8ToString(QUtf8StringView(line.toUtf8())) + "\r\n";
     if (readAs != teAnsi)
         return (text.startsWith(QChar(0xFEFF)) ? "\xEF\xBB\xBF" : "") + text.toUtf8();
     bool lossless = false;
@@ -366,7 +367,7 @@ TEST(TextFile, SavesHandedOutLinesAndStartsAgainInUtf8WhenNeeded) {
     const auto writeLines = [&](TLineSink& sink) {
         ++calls;
         for (const QString& line : lines)
-            sink.AppendLine(line);
+            sink.AppendLine(QUtf8StringView(line.toUtf8()));
     };
     SaveLinesToFileFrom(writeLines, path, teAnsi);
     EXPECT_EQ(calls, 1);
@@ -387,7 +388,7 @@ TEST(TextFile, AFailingLineWriterLeavesNoTemporaryFile) {
     const QString path = dir.Write("out.ini", "old");
     EXPECT_THROW(SaveLinesToFileFrom(
                      [](TLineSink& sink) {
-                         sink.AppendLine(u"a");
+                         sink.AppendLine(QUtf8StringView("a"));
                          throw std::runtime_error("stop");
                      },
                      path),
@@ -396,58 +397,61 @@ TEST(TextFile, AFailingLineWriterLeavesNoTemporaryFile) {
     EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.ini"});
 }
 
-TEST(TextLines, HoldTheLinesOfTheTextAsSplitLinesGivesThem) {
-    std::vector<QString> texts = {"",       "a",    "a\n",     "a\r\nb",      "\n\r\n\r",
-                                  "a\n\rb", "\r\r", "x\ry\nz", "\r\n\r\nq\r", "no break"};
+// The lines of text as the rules split them, one character after the other.
+QStringList ModelLines(const QString& text) {
+    QStringList lines;
+    QString line;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n') {
+            line += text[i];
+            continue;
+        }
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        lines.append(std::exchange(line, QString()));
+    }
+    if (!line.isEmpty())
+        lines.append(line);
+    return lines;
+}
+
+TEST(TextLines, HoldTheLinesOfTheText) {
+    std::vector<QString> texts = {"",
+                                  "a",
+                                  "a\n",
+                                  "a\r\nb",
+                                  "\n\r\n\r",
+                                  "a\n\rb",
+                                  "\r\r",
+                                  "x\ry\nz",
+                                  "\r\n\r\nq\r",
+                                  "no break",
+                                  QString::fromUtf8("\xEF\xBB\xBFä\r\n€\n\U0001F600")};
     // Breaks before, on and behind the ends of blocks the searches take at once.
     for (const int at : {7, 8, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129}) {
         texts.push_back(QString(at, QLatin1Char('x')) + "\r\n" + QString(at, QLatin1Char('y')) +
                         "\r" + QString(2 * at, QLatin1Char('z')) + "\n\n");
         texts.push_back(QString(at - 1, QLatin1Char('x')) + "\r" + QString(at, QLatin1Char('\n')));
+        texts.push_back(QString(at - 1, QChar(0xE4)) + "\r" + QString(at, QLatin1Char('\n')));
     }
     for (const QString& text : texts) {
         SCOPED_TRACE(Escaped(text));
-        const TTextLines wide(text);
-        const TTextLines compact = TTextLines::Compact(text.toLatin1(), teUtf8Mark);
-        EXPECT_FALSE(wide.IsCompact());
-        EXPECT_TRUE(compact.IsCompact());
-        EXPECT_EQ(compact.ReadAs(), teUtf8Mark);
-        for (const TTextLines& lines : {wide, compact}) {
-            EXPECT_EQ(lines.ToStringList(), SplitLines(text));
-            EXPECT_EQ(lines.Joined(QLatin1Char('|')), SplitLines(text).join(QLatin1Char('|')));
-            EXPECT_EQ(lines.IsEmpty(), text.isEmpty());
-            QStringList walked;
-            for (QStringView line : lines)
-                walked.append(line.toString());
-            EXPECT_EQ(walked, SplitLines(text));
-            EXPECT_EQ(lines.AnyText().size(), text.size());
-            EXPECT_EQ(lines.Visit([](auto all) {
-                return std::is_same_v<decltype(all), QLatin1StringView>;
-            }),
-                      lines.IsCompact());
-        }
-        QStringList latin1Split;
-        const QByteArray latin1 = text.toLatin1();
-        TLatin1LineSplitter splitter{QLatin1StringView(latin1)};
-        for (QLatin1StringView line; splitter.Next(line);)
-            latin1Split.append(line.toString());
-        EXPECT_EQ(latin1Split, SplitLines(text));
-        EXPECT_EQ(compact.Text(), text);
-        EXPECT_EQ(&compact.Text(), &compact.Text());
+        const TTextLines lines(text, teUtf8Mark);
+        EXPECT_EQ(lines.ReadAs(), teUtf8Mark);
+        EXPECT_EQ(lines.ToStringList(), ModelLines(text));
+        EXPECT_EQ(SplitLines(text), ModelLines(text));
+        EXPECT_EQ(lines.Joined(QLatin1Char('|')), ModelLines(text).join(QLatin1Char('|')));
+        EXPECT_EQ(lines.IsEmpty(), text.isEmpty());
+        QStringList walked;
+        for (const QString& line : lines)
+            walked.append(line);
+        EXPECT_EQ(walked, ModelLines(text));
+        EXPECT_EQ(lines.Bytes(), text.toUtf8());
+        EXPECT_EQ(lines.Text(), text);
     }
 }
 
 TEST(TextLines, AreEqualWhenTheirLinesAre) {
-    EXPECT_TRUE(TTextLines("a\r\nb") == TTextLines("a\nb"));
-    EXPECT_TRUE(TTextLines("a\n") == TTextLines("a"));
-    EXPECT_TRUE(TTextLines() == TTextLines(""));
-    EXPECT_FALSE(TTextLines("a\n\n") == TTextLines("a\n"));
-    EXPECT_FALSE(TTextLines("a\nb") == TTextLines("a\nc"));
-    EXPECT_FALSE(TTextLines("\n") == TTextLines(""));
-    const TTextLines text("x\ny");
-    const TTextLines copy = text;
-    EXPECT_TRUE(copy == text);
-    // The same in either form, compared line by line.
     struct TPair {
         QString a;
         QString b;
@@ -460,20 +464,14 @@ TEST(TextLines, AreEqualWhenTheirLinesAre) {
     };
     for (const TPair& p : pairs) {
         SCOPED_TRACE(Escaped(p.a) + " / " + Escaped(p.b));
-        const TTextLines wideA(p.a);
-        const TTextLines wideB(p.b);
-        const TTextLines compactA = TTextLines::Compact(p.a.toLatin1());
-        const TTextLines compactB = TTextLines::Compact(p.b.toLatin1());
-        EXPECT_EQ(wideA == wideB, p.equal);
-        EXPECT_EQ(compactA == compactB, p.equal);
-        EXPECT_EQ(compactA == wideB, p.equal);
-        EXPECT_EQ(wideA == compactB, p.equal);
-        EXPECT_TRUE(compactA == wideA && wideA == compactA);
-        const TTextLines compactCopy = compactA;
-        EXPECT_TRUE(compactCopy == compactA);
+        const TTextLines a(p.a);
+        const TTextLines b(p.b);
+        EXPECT_EQ(a == b, p.equal);
+        EXPECT_EQ(b == a, p.equal);
+        const TTextLines copy = a;
+        EXPECT_TRUE(copy == a);
     }
-    EXPECT_TRUE(TTextLines::Compact("") == TTextLines());
-    EXPECT_FALSE(TTextLines::Compact("a") == TTextLines::Compact(""));
+    EXPECT_TRUE(TTextLines() == TTextLines(QString()));
 }
 
 // A pipe tells no size: all that comes through it is read, with or without a mark.
@@ -492,15 +490,14 @@ TEST(TextLines, LoadReadsAFileLongerThanItsSizeSaid) {
         {QByteArray("\xEF\xBB\xBF[a]\nk=1\n") + QByteArray(100000, 'w'), true},
     };
     for (const TCase& c : cases) {
-        for (const TTextForm form : {TTextForm::Wide, TTextForm::Compact}) {
+        {
             std::thread writer([&] {
                 QFile pipe(path);
                 ASSERT_TRUE(pipe.open(QIODevice::WriteOnly));
                 pipe.write(c.bytes);
             });
-            const TTextLines lines = LoadTextLinesFromFile(path, form);
+            const TTextLines lines = LoadTextLinesFromFile(path);
             writer.join();
-            EXPECT_EQ(lines.IsCompact(), c.ascii && form == TTextForm::Compact);
             TTextEncoding readAs = teUtf16BE;
             EXPECT_TRUE(lines.Text() == DecodeFileText(c.bytes, path, &readAs));
             EXPECT_EQ(lines.ReadAs(), readAs);
@@ -543,7 +540,7 @@ TEST(TextLines, AStreamEndsAtItsFirstNul) {
             ::close(fd);
         });
         try {
-            LoadTextLinesFromFile(path, TTextForm::Compact);
+            LoadTextLinesFromFile(path);
             ADD_FAILURE() << c.name << ": nothing raised";
         } catch (const EEncodingError& e) {
             const QString message =
@@ -557,7 +554,6 @@ TEST(TextLines, AStreamEndsAtItsFirstNul) {
     }
     std::signal(SIGPIPE, previousHandler);
     EXPECT_THROW(LoadTextLinesFromFile("/dev/zero"), EEncodingError);
-    EXPECT_THROW(LoadTextLinesFromFile("/dev/zero", TTextForm::Compact), EEncodingError);
 }
 
 TEST(TextLines, AFileOverTheSizeLimitIsRefusedBeforeItIsRead) {
@@ -567,9 +563,9 @@ TEST(TextLines, AFileOverTheSizeLimitIsRefusedBeforeItIsRead) {
     ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
     ASSERT_TRUE(huge.resize(MaxTextFileSize + 1)); // sparse: takes no room
     huge.close();
-    for (const TTextForm form : {TTextForm::Wide, TTextForm::Compact}) {
+    {
         try {
-            LoadTextLinesFromFile(path, form);
+            LoadTextLinesFromFile(path);
             ADD_FAILURE() << "nothing raised";
         } catch (const EReadError& e) {
             EXPECT_EQ(e.Message(),
@@ -615,15 +611,15 @@ TLoad Loaded(TLoadLines load) {
     }
 }
 
-// Loaded in the compact form, a text is kept as its bytes exactly when they
-// are ASCII without NUL behind a UTF-8 mark or none; anything else is read
-// as the wide form reads it. Either way the lines, how they were read and
-// the errors are those of the wide form, from a file and from bytes alike.
-TEST(TextLines, TheCompactFormHoldsWhatTheWideFormHolds) {
+// A text is kept as its bytes exactly when they are UTF-8 without NUL
+// behind a UTF-8 mark or none; anything else is decoded into UTF-8. The
+// lines, how they were read and the errors are the same from a file and from
+// bytes alike.
+TEST(TextLines, AreKeptAsReadWhenTheyAreUtf8) {
     struct TCase {
         const char* name;
         QByteArray bytes;
-        bool compact;
+        bool asRead;
         bool refused;
     };
     // Beyond the first piece the bytes are read and checked in.
@@ -643,8 +639,8 @@ TEST(TextLines, TheCompactFormHoldsWhatTheWideFormHolds) {
         {"only a UTF-8 mark", mark, true, false},
         {"a 0x7F byte", "k=\x7F\n", true, false},
         {"0x7F bytes in a longer line", "k=" + QByteArray(40, '\x7F') + "\n", true, false},
-        {"non-ASCII UTF-8", "k=\xC3\xA4\n", false, false},
-        {"non-ASCII behind a UTF-8 mark", mark + "k=\xC3\xA4\n", false, false},
+        {"non-ASCII UTF-8", "k=\xC3\xA4\n", true, false},
+        {"non-ASCII behind a UTF-8 mark", mark + "k=\xC3\xA4\n", true, false},
         {"Windows-1252", "k=\xE4\x80\n", false, false},
         {"UTF-16 LE", QByteArray("\xFF\xFE[\0a\0]\0\n\0", 10), false, false},
         {"UTF-16 BE", QByteArray("\xFE\xFF\0[\0a\0]\0\r", 10), false, false},
@@ -659,51 +655,43 @@ TEST(TextLines, TheCompactFormHoldsWhatTheWideFormHolds) {
         {"0x7F bytes and non-ASCII amid longer lines",
          "k=" + QByteArray(40, '\x7F') + "\n" + QByteArray(20, 'a') + "\xC3\xA4" +
              QByteArray(20, 'b'),
-         false, false},
+         true, false},
         {"a NUL behind a UTF-8 mark", mark + QByteArray("a\n\0", 3), false, true},
         {"invalid UTF-8 behind its mark", mark + "ok\n\xC3(", false, true},
         {"long ASCII", longAscii, true, false},
         {"long ASCII behind a UTF-8 mark", mark + longAscii, true, false},
-        {"long ASCII, then UTF-8", longAscii + "k=\xC3\xA4\n", false, false},
+        {"long ASCII, then UTF-8", longAscii + "k=\xC3\xA4\n", true, false},
         {"long ASCII, then Windows-1252", longAscii + "k=\xE4", false, false},
         {"long ASCII, then a NUL", longAscii + QByteArray("x\0", 2), false, true},
-        {"UTF-8, then long ASCII", "k=\xC3\xA4\n" + longAscii, false, false},
+        {"UTF-8, then long ASCII", "k=\xC3\xA4\n" + longAscii, true, false},
         {"Windows-1252 behind a UTF-8 mark", mark + longAscii + "\xE4", false, true},
     };
     TempDir dir;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.Write("in.ini", c.bytes);
-        const TLoad wide = Loaded([&] { return LoadTextLinesFromFile(path); });
-        const TLoad loads[] = {
-            Loaded([&] { return LoadTextLinesFromFile(path, TTextForm::Compact); }),
-            Loaded([&] { return TextLinesFromBytes(c.bytes, path, TTextForm::Compact); }),
-            Loaded([&] { return TextLinesFromBytes(c.bytes, path, TTextForm::Wide); }),
-            Loaded([&] { return LoadTextLinesFromFile(path, TTextForm::Wide); }),
-        };
-        EXPECT_EQ(wide.error.isEmpty(), !c.refused) << wide.error.toStdString();
-        for (std::size_t i = 0; i < std::size(loads); ++i) {
-            SCOPED_TRACE(i);
-            const TLoad& load = loads[i];
-            EXPECT_EQ(load.error, wide.error);
-            ASSERT_EQ(load.lines.has_value(), wide.lines.has_value());
-            if (!wide.lines)
-                continue;
-            EXPECT_EQ(load.lines->IsCompact(), c.compact && i < 2);
-            EXPECT_EQ(load.lines->ReadAs(), wide.lines->ReadAs());
-            EXPECT_TRUE(load.lines->ToStringList() == wide.lines->ToStringList());
-            EXPECT_TRUE(load.lines->Joined(QLatin1Char('|')) ==
-                        wide.lines->Joined(QLatin1Char('|')));
-            EXPECT_TRUE(*load.lines == *wide.lines && *wide.lines == *load.lines);
-            EXPECT_EQ(load.lines->IsEmpty(), wide.lines->IsEmpty());
-            EXPECT_TRUE(load.lines->Text() == wide.lines->Text());
-        }
-        EXPECT_FALSE(wide.lines && wide.lines->IsCompact());
-        if (wide.lines && c.compact) {
-            const qsizetype marked = c.bytes.startsWith(mark) ? 3 : 0;
-            EXPECT_EQ(wide.lines->ReadAs(), marked ? teUtf8Mark : teUtf8);
-            EXPECT_TRUE(loads[0].lines->AnyText().size() == c.bytes.size() - marked);
-        }
+        const TLoad fromFile = Loaded([&] { return LoadTextLinesFromFile(path); });
+        const TLoad fromBytes = Loaded([&] { return TextLinesFromBytes(c.bytes, path); });
+        EXPECT_EQ(fromFile.error.isEmpty(), !c.refused) << fromFile.error.toStdString();
+        EXPECT_EQ(fromBytes.error, fromFile.error);
+        ASSERT_EQ(fromBytes.lines.has_value(), fromFile.lines.has_value());
+        if (!fromFile.lines)
+            continue;
+        EXPECT_EQ(fromBytes.lines->ReadAs(), fromFile.lines->ReadAs());
+        EXPECT_TRUE(fromBytes.lines->Bytes() == fromFile.lines->Bytes());
+        const qsizetype marked = c.bytes.startsWith(mark) ? 3 : 0;
+        EXPECT_EQ(fromFile.lines->Bytes() == c.bytes.sliced(marked), c.asRead);
+        // The text is what Qt's own decoders make of the bytes.
+        QString expected;
+        if (c.bytes.startsWith("\xFF\xFE"))
+            expected = QStringDecoder(QStringDecoder::Utf16LE).decode(c.bytes.sliced(2));
+        else if (c.bytes.startsWith("\xFE\xFF"))
+            expected = QStringDecoder(QStringDecoder::Utf16BE).decode(c.bytes.sliced(2));
+        else if (fromFile.lines->ReadAs() == teAnsi)
+            expected = AnsiToUnicode(c.bytes);
+        else
+            expected = QString::fromUtf8(c.bytes.sliced(marked));
+        EXPECT_TRUE(fromFile.lines->Text() == expected);
     }
 }
 
@@ -817,7 +805,7 @@ TEST(TextFile, WritesTheChosenBreakAfterEveryLineOfEveryPiece) {
     for (const BreakCase& c : cases) {
         const auto writeLines = [&c](TLineSink& sink) {
             for (const QString& piece : c.pieces)
-                sink.AppendLine(piece);
+                sink.AppendLine(QUtf8StringView(piece.toUtf8()));
         };
         EXPECT_EQ(EncodeLinesForFileFrom(writeLines, teUtf8, c.lineBreak), c.bytes) << c.name;
         SaveLinesToFileFrom(writeLines, path, teUtf8, c.lineBreak);
@@ -825,11 +813,12 @@ TEST(TextFile, WritesTheChosenBreakAfterEveryLineOfEveryPiece) {
     }
 }
 
-// ASCII lines handed over as their bytes (as a compact text keeps them) are
-// written as the same lines in UTF-16 are, in every output and with either
-// break: Windows-1252 falling back to UTF-8 with a mark, its read-back check,
-// a U+FEFF on a later line, blocks holding breaks, lines over a chunk.
-TEST(TextFile, AsciiLinesAreWrittenAsTheirWideLinesAre) {
+// Lines handed over as UTF-8 are written as the whole text would be, in
+// every output and with either break, to a file as into memory:
+// Windows-1252 falling back to UTF-8 with a mark, its read-back check, a
+// U+FEFF on a later line, blocks holding breaks, lines over a chunk, a
+// character that a chunk's end would cut.
+TEST(TextFile, HandedOutLinesAreWrittenAsTheWholeTextIs) {
     const QString feff(QChar(0xFEFF));
     const QString longLine((qsizetype(1) << 21) + 5, QLatin1Char('x'));
     const std::vector<QStringList> cases = {
@@ -843,57 +832,31 @@ TEST(TextFile, AsciiLinesAreWrittenAsTheirWideLinesAre) {
         {"a", feff + "b"},
         {longLine, "; a\r\n; b", longLine + "\r\n" + longLine},
         {longLine, QStringLiteral("k=€")},
+        {QString(qsizetype(1) << 20, QLatin1Char('x')).replace(0, 1, QStringLiteral("€")) +
+         QStringLiteral("ä€")},
+        {QString((qsizetype(1) << 20) - 1, QLatin1Char('x')) + QStringLiteral("€€")},
     };
     TempDir dir;
     const QString path = dir.File("out.ini");
     for (const QStringList& lines : cases) {
-        std::vector<std::optional<QByteArray>> ascii;
-        for (const QString& line : lines) {
-            const bool isAscii =
-                std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x80; });
-            ascii.push_back(isAscii ? std::optional(line.toLatin1()) : std::nullopt);
-        }
-        const auto wideLines = [&lines](TLineSink& sink) {
+        const auto utf8Lines = [&lines](TLineSink& sink) {
             for (const QString& line : lines)
-                sink.AppendLine(line);
-        };
-        const auto asciiLines = [&lines, &ascii](TLineSink& sink) {
-            for (std::size_t i = 0; i < ascii.size(); ++i) {
-                if (ascii[i])
-                    sink.AppendAsciiLine(QLatin1StringView(*ascii[i]));
-                else
-                    sink.AppendLine(lines[qsizetype(i)]);
-            }
+                sink.AppendLine(QUtf8StringView(line.toUtf8()));
         };
         for (const TTextEncoding readAs : {teUtf8, teAnsi, teUtf8Mark, teUtf16LE}) {
             for (const TLineBreak lineBreak : {TLineBreak::CrLf, TLineBreak::Lf}) {
                 SCOPED_TRACE(testing::Message()
                              << Escaped(lines.join("|").left(40)) << " read as " << readAs
                              << (lineBreak == TLineBreak::Lf ? ", LF" : ", CR LF"));
-                const QByteArray wide = EncodeLinesForFileFrom(wideLines, readAs, lineBreak);
+                const QByteArray bytes = EncodeLinesForFileFrom(utf8Lines, readAs, lineBreak);
                 if (lineBreak == TLineBreak::CrLf) {
-                    EXPECT_TRUE(wide == WholeTextEncoding(lines, readAs));
+                    EXPECT_TRUE(bytes == WholeTextEncoding(lines, readAs));
                 }
-                EXPECT_TRUE(EncodeLinesForFileFrom(asciiLines, readAs, lineBreak) == wide);
-                SaveLinesToFileFrom(asciiLines, path, readAs, lineBreak);
-                EXPECT_TRUE(ReadBytes(path) == wide);
+                SaveLinesToFileFrom(utf8Lines, path, readAs, lineBreak);
+                EXPECT_TRUE(ReadBytes(path) == bytes);
             }
         }
     }
-}
-
-// A sink of its own takes ASCII lines widened, and lines of either form.
-TEST(TextFile, ASinkTakesAsciiLinesAsWideOnesByDefault) {
-    struct TRecorder final : TLineSink {
-        QStringList lines;
-        void AppendLine(QStringView line) override { lines.append(line.toString()); }
-    };
-    TRecorder sink;
-    sink.AppendAsciiLine(QLatin1StringView("a\r\nb"));
-    sink.AppendAnyLine(QLatin1StringView("c"));
-    sink.AppendAnyLine(u"d\u00E4");
-    sink.AppendAnyLine(QUtf8StringView(u8"e\u00E4"));
-    EXPECT_EQ(sink.lines, (QStringList{"a\r\nb", "c", QStringLiteral("dä"), QStringLiteral("eä")}));
 }
 
 TEST(TextFile, LoadBytesGivesTheFileAsItIsOrItsOpenError) {

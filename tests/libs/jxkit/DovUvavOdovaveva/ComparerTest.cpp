@@ -279,8 +279,10 @@ TEST(SortTemplate, LookupAgreesWithTheCaselessComparisonOfEachPair) {
         }
     }
     EXPECT_GT(checked, 0);
+    // Names are UTF-8, which holds no lone surrogate: each is a "?".
     const TSortTemplate lone({QString(QChar(0xD800)), QString(QChar(0xDC00))});
-    EXPECT_EQ(lone.PositionOf(QString(QChar(0xDC00))), 1);
+    EXPECT_EQ(lone.PositionOf(QString(QChar(0xDC00))), 0);
+    EXPECT_EQ(lone.PositionOf(QStringLiteral("?")), 0);
     EXPECT_EQ(lone.PositionOf(QString(QChar(0xFFFD))), -1);
 }
 
@@ -477,3 +479,47 @@ TEST(Comparer, LongNamesSortLikeThePlainComparison) {
 }
 
 } // namespace
+
+// Names are kept as UTF-8, whose byte order puts U+E000 to U+FFFF before
+// U+10000 and up; UTF-16 code units put them after (a surrogate comes first).
+// Both in the first bytes a sort key holds and behind them, the comparison
+// and the sort follow UTF-16.
+TEST(Comparer, NamesAcrossUFFFFOrderAsTheirUtf16CodeUnits) {
+    const QStringList chars = {QStringLiteral("a"),
+                               QString(QChar(0xD7FF)),
+                               QString(QChar(0xE000)),
+                               QString(QChar(0xFFFD)),
+                               QString(QChar(0xFFFF)),
+                               QString::fromUcs4(U"\U00010000"),
+                               QString::fromUcs4(U"\U0001F600"),
+                               QString::fromUcs4(U"\U0010FFFF"),
+                               QString(QChar(0xE4)),
+                               QString(QChar(0x20AC))};
+    for (const QString& prefix : {QString(), QString(15, QLatin1Char('p')), QString(20, u'p')}) {
+        QStringList names;
+        for (const QString& c : chars)
+            for (const QString& d : {QString(), QStringLiteral("x"), QString(QChar(0xFFFF))})
+                names.append(prefix + c + d);
+        auto list = Items(names);
+        TComparer comparer(list.get());
+        for (int i = 0; i < names.size(); ++i)
+            for (int j = 0; j < names.size(); ++j) {
+                const int expected = names[i].compare(names[j]);
+                const int result = comparer.CompareItems(i, j);
+                ASSERT_EQ(result < 0, expected < 0) << i << "," << j;
+                ASSERT_EQ(result > 0, expected > 0) << i << "," << j;
+            }
+        QStringList sorted = names;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const QString& a, const QString& b) { return a.compare(b) < 0; });
+        TDovUvavOdovaveva formatter;
+        QStringList lines{"[s]"};
+        for (const QString& name : names)
+            lines.append(name + "=1");
+        formatter.Assign(lines);
+        formatter.SortItems("s");
+        QStringList itemNames;
+        formatter.AssignItemsTo("s", itemNames);
+        EXPECT_EQ(itemNames, sorted) << prefix.size();
+    }
+}

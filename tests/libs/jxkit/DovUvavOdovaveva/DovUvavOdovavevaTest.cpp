@@ -574,7 +574,7 @@ TEST(Formatter, TheTextGivenStaysAsItWas) {
 TEST(Formatter, WritesTheLinesOfAssignTo) {
     class TCollect final : public TLineSink {
     public:
-        void AppendLine(QStringView line) override { Lines.append(line.toString()); }
+        void AppendLine(QUtf8StringView line) override { Lines.append(Utf8ToString(line)); }
         QStringList Lines;
     };
     std::mt19937 random(5);
@@ -592,8 +592,8 @@ TEST(Formatter, WritesTheLinesOfAssignTo) {
             expected += line.isEmpty() ? QStringList{line} : SplitLines(line);
         QStringList walked;
         TIniOutputLines outputLines(formatter);
-        for (QAnyStringView line; outputLines.Next(line);)
-            walked.append(line.toString());
+        for (QUtf8StringView line; outputLines.Next(line);)
+            walked.append(Utf8ToString(line));
         ASSERT_EQ(walked, expected);
 
         TempDir dir;
@@ -608,12 +608,12 @@ TEST(Formatter, OutputLinesSplitEveryKindOfBreakInAComment) {
     formatter.Sections().Items(0)->SetComment("a\nb\rc\r\n\r\nd");
     QStringList walked;
     TIniOutputLines outputLines(formatter);
-    for (QAnyStringView line; outputLines.Next(line);)
-        walked.append(line.toString());
+    for (QUtf8StringView line; outputLines.Next(line);)
+        walked.append(Utf8ToString(line));
     EXPECT_EQ(walked, (QStringList{"a", "b", "c", "", "d", "[s]", "k=1", ""}));
     const TDovUvavOdovaveva none;
     TIniOutputLines empty(none);
-    QAnyStringView line;
+    QUtf8StringView line;
     EXPECT_FALSE(empty.Next(line));
 }
 
@@ -669,12 +669,10 @@ TEST(TemplateNames, OfATextRefuseWhatAParseRefuses) {
 TEST(SortTemplate, FromViewsIsTheSameAsFromStrings) {
     const QStringList names = {"Zeta", "b", QStringLiteral("ÄRGER"),
                                "B",    "",  QStringLiteral("ärger")};
-    // Some views of Latin-1 bytes, as a compact text gives them.
-    const QByteArray zeta("Zeta");
-    const QByteArray upperB("B");
-    std::vector<QAnyStringView> views(names.cbegin(), names.cend());
-    views[0] = QLatin1StringView(zeta);
-    views[3] = QLatin1StringView(upperB);
+    std::vector<QByteArray> utf8;
+    for (const QString& name : names)
+        utf8.push_back(name.toUtf8());
+    const std::vector<QUtf8StringView> views(utf8.cbegin(), utf8.cend());
     const TSortTemplate fromViews(views);
     const TSortTemplate fromStrings(names);
     EXPECT_EQ(fromViews.Names(), fromStrings.Names());
@@ -713,7 +711,7 @@ TEST(IniEntry, CommentSetClearedAndSetAgain) {
     EXPECT_TRUE(item.Comment().isEmpty());
     EXPECT_TRUE(item.CommentView().isEmpty());
     item.SetComment("; b");
-    EXPECT_EQ(item.CommentView(), u"; b");
+    EXPECT_EQ(Utf8ToString(item.CommentView()), u"; b");
 }
 
 // Sorting the items of all sections at once gives what SortItems for the
@@ -841,7 +839,7 @@ TEST(NameIndex, NumbersNamesThatMatchAlike) {
 TEST(Formatter, WritesUnsortedTextAsItsParseWould) {
     class TCollect final : public TLineSink {
     public:
-        void AppendLine(QStringView line) override { Lines.append(line.toString()); }
+        void AppendLine(QUtf8StringView line) override { Lines.append(Utf8ToString(line)); }
         QStringList Lines;
     };
     const auto failure = [](const std::function<void()>& call) {
@@ -898,19 +896,19 @@ QString RandomLongNameText(std::mt19937& random) {
     return text;
 }
 
-// A text kept as its ASCII bytes parses, sorts, walks, writes and saves as
-// the same text in UTF-16 does.
-TEST(Formatter, ACompactTextFormatsAsItsWideText) {
+// A text kept whole parses, sorts, walks, writes and saves as its list of
+// lines does.
+TEST(Formatter, ATextFormatsAsItsListOfLines) {
     class TCollect final : public TLineSink {
     public:
-        void AppendLine(QStringView line) override { Lines.append(line.toString()); }
+        void AppendLine(QUtf8StringView line) override { Lines.append(Utf8ToString(line)); }
         QStringList Lines;
     };
     const auto walk = [](const TDovUvavOdovaveva& formatter) {
         QStringList walked;
         TIniOutputLines lines(formatter);
-        for (QAnyStringView line; lines.Next(line);)
-            walked.append(line.toString());
+        for (QUtf8StringView line; lines.Next(line);)
+            walked.append(Utf8ToString(line));
         return walked;
     };
     const auto sorted = [](TDovUvavOdovaveva& formatter, const TTextLines& templ) {
@@ -921,21 +919,18 @@ TEST(Formatter, ACompactTextFormatsAsItsWideText) {
     std::mt19937 random(29);
     for (int round = 0; round < 400; ++round) {
         QString text = round % 2 ? RandomLongNameText(random) : RandomIniText(random);
-        text.replace(QString::fromUtf8("ä"), "a");
         const TTextLines wideText(text);
-        const TTextLines compactText = TTextLines::Compact(text.toLatin1());
-        ASSERT_TRUE(compactText.IsCompact());
+        const TTextLines compactText(text);
         TDovUvavOdovaveva wide;
         TDovUvavOdovaveva compact;
         try {
-            wide.AssignText(wideText);
+            wide.Assign(SplitLines(text));
         } catch (const EAssertionFailed&) {
             EXPECT_THROW(compact.AssignText(compactText), EAssertionFailed);
             EXPECT_THROW(TDovUvavOdovaveva::CheckText(compactText), EAssertionFailed);
             continue;
         }
         compact.AssignText(compactText);
-        ASSERT_TRUE(compact.IsCompact());
         ASSERT_EQ(Held(compact), Held(wide)) << text.toStdString();
         TCollect unsorted;
         TDovUvavOdovaveva::WriteUnsorted(compactText, unsorted);

@@ -1,5 +1,6 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniEntryList.h"
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniSections.h"
+#include "platform/rtl/TextCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -311,7 +312,7 @@ TEST_F(IniEntryList, CommentsOfEntriesInAPoolAndOnTheHeapStayApart) {
         for (std::size_t i = 0; i < cases.size(); ++i) {
             const TIniEntryAbstract* entry = list.Items(int(i));
             EXPECT_EQ(entry->Comment(), cases[i].Expected) << i;
-            EXPECT_EQ(entry->CommentView(), cases[i].Expected) << i;
+            EXPECT_EQ(Utf8ToString(entry->CommentView()), cases[i].Expected) << i;
             EXPECT_EQ(entry->Line(),
                       QStringLiteral("k%1=").arg(i) + (i % 2 == 0 && cases[i].Pooled ? "v" : "1"))
                 << i;

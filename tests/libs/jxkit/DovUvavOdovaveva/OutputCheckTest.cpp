@@ -28,7 +28,7 @@ const QString Source = "; about the file\n"
 TLineWriter LinesWriter(const QStringList& lines) {
     return [lines](TLineSink& sink) {
         for (const QString& line : lines)
-            sink.AppendLine(line);
+            sink.AppendLine(QUtf8StringView(line.toUtf8()));
     };
 }
 
@@ -162,11 +162,10 @@ TEST(OutputCheck, AllowsOnlyTheMovesTheModesAllow) {
     EXPECT_FALSE(Holds(Sorted, {false, false}));
 }
 
-// The same for a source kept as its ASCII bytes, whose output may come in
-// either width.
-TEST(OutputCheck, ReadsAnOutputOfEitherWidthAgainstACompactSource) {
-    const TTextLines compact = TTextLines::Compact(Source.toLatin1());
-    ASSERT_TRUE(compact.IsCompact());
+// The formatter's own output of a source holds it; a character changed
+// beyond ASCII does not.
+TEST(OutputCheck, ReadsTheFormattersOutputAgainstItsSource) {
+    const TTextLines compact(Source);
     TDovUvavOdovaveva formatter;
     formatter.AssignText(compact);
     formatter.SortSections();
@@ -192,19 +191,15 @@ TEST(OutputCheck, ACheckedSaveOfAWrongOutputLeavesTheFileAsItWas) {
         throw EOutputCheckFailedForTest();
     };
     const TTextLines source(Source);
-    const auto expected = [&source](TOutputOrder order) {
-        return SourcePrintLater(source, order, TContinuations::Indent);
-    };
-    SaveLinesToFileFrom(CheckedWriter(LinesWriter(Sorted), source, expected({true, true}),
-                                      {true, true}, TContinuations::Indent, false, failed),
-                        file, teUtf8);
+    SaveLinesToFileFrom(
+        CheckedWriter(LinesWriter(Sorted), source, {true, true}, TContinuations::Indent, failed),
+        file, teUtf8);
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(ReadBytes(file), EncodeLinesForFile(Sorted.join("\r\n").split("\r\n")));
-    EXPECT_THROW(
-        SaveLinesToFileFrom(CheckedWriter(LinesWriter(Sorted), source, expected({false, false}),
-                                          {false, false}, TContinuations::Indent, false, failed),
-                            file, teUtf8),
-        EOutputCheckFailedForTest);
+    EXPECT_THROW(SaveLinesToFileFrom(CheckedWriter(LinesWriter(Sorted), source, {false, false},
+                                                   TContinuations::Indent, failed),
+                                     file, teUtf8),
+                 EOutputCheckFailedForTest);
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(ReadBytes(file), EncodeLinesForFile(Sorted.join("\r\n").split("\r\n")));
     EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files), QStringList{"out.ini"});
