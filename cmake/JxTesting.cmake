@@ -2,19 +2,22 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 
 # No test may hang: one that has not ended after this many seconds fails. About
-# ten times what the slowest test takes under the sanitizers.
-set(JX_TEST_TIMEOUT 180 CACHE STRING "Seconds after which a test that has not ended fails")
+# five times what the slowest of them takes under the sanitizers on two cores;
+# the few tests of large inputs, named at their registration, get the longer one.
+set(JX_TEST_TIMEOUT 10 CACHE STRING "Seconds after which a test that has not ended fails")
+set(JX_LONG_TEST_TIMEOUT 60 CACHE STRING "The same for the tests of large inputs")
 
 # What every test runs with: the offscreen platform, the C locale, and where the
 # fixtures are.
 set(JX_TEST_ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen;LANG=C;LC_ALL=C;JX_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
 
-# jx_add_test(<name> SOURCES ... [LIBS ...] [GUI])
+# jx_add_test(<name> SOURCES ... [LIBS ...] [GUI] [LONG <test>...])
 # One test executable per unit. GUI tests get a QApplication on the offscreen
-# platform, the others a QCoreApplication.
+# platform, the others a QCoreApplication. The tests named by LONG (as ctest
+# names them) get JX_LONG_TEST_TIMEOUT.
 function(jx_add_test name)
-    cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS;LONG" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_GUI)
         target_link_libraries(${name} PRIVATE jx_test_main_gui)
@@ -36,6 +39,12 @@ function(jx_add_test name)
     string(CONFIGURE [=[
 if(@name@_TESTS)
   set_tests_properties(${@name@_TESTS} PROPERTIES ENVIRONMENT [==[@JX_TEST_ENVIRONMENT@]==])
+  foreach(test IN ITEMS @ARG_LONG@)
+    list(FIND @name@_TESTS "${test}" found)
+    if(found GREATER -1)
+      set_tests_properties("${test}" PROPERTIES TIMEOUT @JX_LONG_TEST_TIMEOUT@)
+    endif()
+  endforeach()
 endif()
 ]=] environment_script @ONLY)
     file(WRITE "${environment_file}" "${environment_script}")
