@@ -7,10 +7,11 @@ include(GoogleTest)
 set(JX_TEST_TIMEOUT 10 CACHE STRING "Seconds after which a test that has not ended fails")
 set(JX_LONG_TEST_TIMEOUT 60 CACHE STRING "The same for the tests of large inputs")
 
-# What every test runs with: the offscreen platform, the C locale, and where the
-# fixtures are.
+# What every test runs with: the offscreen platform, the C locale, where the
+# fixtures are, and fonts that do not depend on what else is installed.
 set(JX_TEST_ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen;LANG=C;LC_ALL=C;JX_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
+    "QT_QPA_PLATFORM=offscreen;LANG=C;LC_ALL=C;JX_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures"
+    "FONTCONFIG_FILE=${PROJECT_SOURCE_DIR}/tests/fixtures/fontconfig/fonts.conf")
 
 # jx_add_test(<name> SOURCES ... [LIBS ...] [GUI] [LONG <test>...])
 # One test executable per unit. GUI tests get a QApplication on the offscreen
