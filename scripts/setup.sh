@@ -7,7 +7,7 @@ PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins \
 libgl-dev libgtest-dev libgmock-dev libbenchmark-dev gettext clang-format python3 time \
 desktop-file-utils appstream man-db librsvg2-bin dpkg-dev file shared-mime-info \
 libdtl-dev patch lintian libxcb1-dev xvfb \
-acl attr libicu-dev qt6-translations-l10n fonts-dejavu-core"
+acl attr libicu-dev qt6-translations-l10n git fonts-dejavu-core"
 
 missing=""
 for p in $PACKAGES; do

@@ -86,6 +86,16 @@ void TDovUvavOdovavevaMain::RegisterOptions() {
     FGetOpt->RegisterOption(QStringLiteral("template"),
                             Translate(QStringLiteral("Template file for sorting by template")),
                             true);
+    FGetOpt->RegisterOption(
+        QStringLiteral("Continuations"),
+        Translate(QStringLiteral("Indented lines after an item continue it. Possible values: "
+                                 "indent, none (default: indent)")),
+        true);
+    FGetOpt->RegisterOption(
+        QStringLiteral("fast"),
+        Translate(QStringLiteral("Write without reading the output back first to check that it "
+                                 "holds every entry of the source")),
+        false);
     RegisterFormatterModeOptions(*FGetOpt);
     // The modes that take files take any number of them, and report on the
     // standard streams whatever the console decision says.
@@ -150,6 +160,9 @@ TFormatSettings TDovUvavOdovavevaMain::ReadFormatSettings() const {
         settings.ItemIdx = SortValueIndex(QStringLiteral("SortItems"), value);
     if (FGetOpt->OptionPassed(QStringLiteral("LineBreaks"), value))
         settings.LineBreaks = LineBreaksValue(value);
+    if (FGetOpt->OptionPassed(QStringLiteral("Continuations"), value))
+        settings.Continuations = ContinuationsValue(value);
+    settings.CheckOutput = FGetOpt->OptionPassed(QStringLiteral("fast"), nullptr) == 0;
     return settings;
 }
 
@@ -161,6 +174,9 @@ int TDovUvavOdovavevaMain::RunWindow() {
     QString value;
     if (FGetOpt->OptionPassed(QStringLiteral("LineBreaks"), value))
         window->SetLineBreaks(LineBreaksValue(value));
+    if (FGetOpt->OptionPassed(QStringLiteral("Continuations"), value))
+        window->SetContinuations(ContinuationsValue(value));
+    window->SetCheckOutput(FGetOpt->OptionPassed(QStringLiteral("fast"), nullptr) == 0);
     if (FGetOpt->ParamPassed(QStringLiteral("SrcFile"), value)) {
         const QString source = FileNameFromCommandLine(value);
         if (IsStandardStream(source))

@@ -82,6 +82,8 @@ void ApplySettings(TFormattingRun& run, const TFormatSettings& settings) {
     if (settings.ItemIdx >= 0)
         run.SetSortItems(settings.ItemIdx);
     run.SetLineBreaks(settings.LineBreaks);
+    run.SetContinuations(settings.Continuations);
+    run.SetCheckOutput(settings.CheckOutput);
 }
 
 void ComputePreview(TFormattingRun& run) {
@@ -221,6 +223,18 @@ TLineBreakMode LineBreaksValue(const QString& value) {
     throw EInvalidLineBreaks(
         Format(Translate(QStringLiteral("Invalid value \"%s\" for option LineBreaks, must be one "
                                         "of \"crlf\", \"lf\" or \"source\"")),
+               {value}));
+}
+
+TContinuations ContinuationsValue(const QString& value) {
+    const QString folded = LowerCaseAscii(value);
+    if (folded == QLatin1String("indent"))
+        return TContinuations::Indent;
+    if (folded == QLatin1String("none"))
+        return TContinuations::None;
+    throw EInvalidContinuations(
+        Format(Translate(QStringLiteral("Invalid value \"%s\" for option Continuations, must be "
+                                        "one of \"indent\" or \"none\"")),
                {value}));
 }
 

@@ -13,6 +13,8 @@ class TGetOpt;
 
 // A LineBreaks option with a value that is not one of crlf, lf, source.
 JX_DECLARE_EXCEPTION(EInvalidLineBreaks, Exception)
+// A Continuations option with a value that is not one of indent, none.
+JX_DECLARE_EXCEPTION(EInvalidContinuations, Exception)
 // Sorting by template was chosen without a template file.
 JX_DECLARE_EXCEPTION(ETemplateNeeded, Exception)
 
@@ -29,6 +31,8 @@ struct TFormatSettings {
     int SectionIdx = -1;  // for SetSortSections; -1 keeps the default
     int ItemIdx = -1;     // for SetSortItems; -1 keeps the default
     TLineBreakMode LineBreaks = lbmCrLf;
+    TContinuations Continuations = TContinuations::Indent;
+    bool CheckOutput = true; // --fast turns the check before every write off
 };
 // Reads the settings; raises for an invalid value.
 using TReadSettings = std::function<TFormatSettings()>;
@@ -54,6 +58,8 @@ bool VersionPassed(const TGetOpt& getOpt);
 
 // The value of a LineBreaks option, ignoring the case of "A" to "Z".
 TLineBreakMode LineBreaksValue(const QString& value);
+// The value of a Continuations option, ignoring the case of "A" to "Z".
+TContinuations ContinuationsValue(const QString& value);
 
 // "<program> <file version>" and a line break.
 QString VersionLine(const QString& progName);

@@ -1,6 +1,7 @@
 #include "src/u_FormattingRun.h"
 
 #include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
+#include "libs/jxkit/DovUvavOdovaveva/u_jxOutputCheck.h"
 #include "libs/jxkit/src/u_jxTranslator.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
@@ -107,16 +108,20 @@ class TFormattingRun::TPreview {
 public:
     explicit TPreview(std::unique_ptr<TDovUvavOdovaveva> sorted)
         : FFormatter(std::move(sorted)) {}
-    explicit TPreview(TTextLines unsorted)
-        : FUnsorted(std::move(unsorted)) {}
+    TPreview(TTextLines unsorted, TContinuations continuations)
+        : FUnsorted(std::move(unsorted))
+        , FContinuations(continuations) {}
 
     // The output as AssignTo gives it: a comment block as one piece.
     void WriteTo(TLineSink& sink) const {
         if (FFormatter)
             FFormatter->WriteTo(sink);
         else
-            TDovUvavOdovaveva::WriteUnsorted(FUnsorted, sink);
+            TDovUvavOdovaveva::WriteUnsorted(FUnsorted, sink, FContinuations);
     }
+    // Whether what WriteTo hands over stays while the preview lives (views
+    // into the formatter); unsorted lines are joined while they are written.
+    bool LinesStay() const { return FFormatter != nullptr; }
     bool IsEmpty() const {
         if (FFormatter)
             return FFormatter->Sections().Count() == 0 && FFormatter->HeaderlessView().isEmpty();
@@ -138,6 +143,7 @@ public:
     const TDovUvavOdovaveva& Formatter() const {
         if (!FFormatter) {
             FFormatter = std::make_unique<TDovUvavOdovaveva>();
+            FFormatter->SetContinuations(FContinuations);
             FFormatter->AssignText(FUnsorted);
         }
         return *FFormatter;
@@ -146,6 +152,7 @@ public:
 private:
     mutable std::unique_ptr<TDovUvavOdovaveva> FFormatter;
     TTextLines FUnsorted;
+    TContinuations FContinuations = TContinuations::Indent;
 };
 
 namespace {
@@ -421,6 +428,16 @@ void TFormattingRun::ChangeModes(TIniSortMode sections, TIniSortMode items, TRun
         ComputePreview();
 }
 
+void TFormattingRun::SetContinuations(TContinuations value) {
+    if (value == FContinuations)
+        return;
+    FContinuations = value;
+    if (FDeferRuns)
+        FRunPending = true;
+    else
+        ComputePreview();
+}
+
 void TFormattingRun::SetDeferRuns(bool value) {
     FDeferRuns = value;
     if (!value)
@@ -472,10 +489,37 @@ QByteArray TFormattingRun::PreviewBytes() const {
 }
 
 TLineWriter TFormattingRun::PreviewWriter() const {
-    return [this](TLineSink& sink) {
+    TLineWriter write = [this](TLineSink& sink) {
         if (FPreview)
             FPreview->WriteTo(sink);
     };
+    if (!FCheckOutput)
+        return write;
+    const bool linesStay = FPreview && FPreview->LinesStay();
+    return CheckedWriter(
+        std::move(write), FSourceLines, SourcePrint(), OutputOrder(), FContinuations, linesStay,
+        [this] {
+            throw EOutputCheckFailed(Format(
+                Translate(QStringLiteral(
+                    "The formatted output of \"%s\" does not hold what the file holds (an "
+                    "entry was lost, moved or changed): nothing was written. This is a fault "
+                    "of the program; please report it.")),
+                {QFileInfo(FSourceLinesFile).absoluteFilePath()}));
+        });
+}
+
+TOutputOrder TFormattingRun::OutputOrder() const {
+    return {FSectionMode != ismUnsorted, FItemMode != ismUnsorted};
+}
+
+std::shared_future<TIniPrint> TFormattingRun::SourcePrint() const {
+    const TOutputOrder order = OutputOrder();
+    const QAnyStringView text = FSourceLines.AnyText();
+    if (FSourcePrint.valid() && FSourcePrintText.data() == text.data() &&
+        FSourcePrintText.size() == text.size() && FSourcePrintOrder == order &&
+        FSourcePrintContinuations == FContinuations)
+        return FSourcePrint;
+    return SourcePrintLater(FSourceLines, order, FContinuations);
 }
 
 bool TFormattingRun::LoadSourceAndPreview(const QString& fileName) {
@@ -497,6 +541,13 @@ bool TFormattingRun::ComputePreview() {
 }
 
 bool TFormattingRun::RunComputePreview() {
+    // A batch run reads the source for the check of its output while it sorts.
+    if (FCheckOutput && FSortWorkers > 1) {
+        FSourcePrintText = FSourceLines.AnyText();
+        FSourcePrintOrder = OutputOrder();
+        FSourcePrintContinuations = FContinuations;
+        FSourcePrint = SourcePrintLater(FSourceLines, FSourcePrintOrder, FContinuations);
+    }
     // Read whatever the modes, so a template that cannot be read always fails.
     SetTemplateLines(FTemplateFileName.isEmpty()
                          ? TTextLines()
@@ -509,16 +560,18 @@ bool TFormattingRun::RunComputePreview() {
         }
         // Only its names are needed, so no entries are made; the lines read
         // a moment ago give them and tell the line of a failure.
-        ParseLinesOf(FTemplateFileName, FTemplateLines, [&] { templ.emplace(FTemplateLines); });
+        ParseLinesOf(FTemplateFileName, FTemplateLines,
+                     [&] { templ.emplace(FTemplateLines, FContinuations); });
     }
     if (FSectionMode == ismUnsorted && FItemMode == ismUnsorted) {
         // Nothing to sort: the output is read from the source lines when written.
         ParseLinesOf(FSourceLinesFile, FSourceLines,
                      [&] { TDovUvavOdovaveva::CheckText(FSourceLines); });
-        SetPreview(std::make_unique<TPreview>(FSourceLines));
+        SetPreview(std::make_unique<TPreview>(FSourceLines, FContinuations));
         return true;
     }
     auto source = std::make_unique<TDovUvavOdovaveva>();
+    source->SetContinuations(FContinuations);
     ParseLinesOf(FSourceLinesFile, FSourceLines, [&] {
         source->AssignText(FSourceLines);
         SortSections(*source, templ ? &*templ : nullptr);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "libs/jxkit/DovUvavOdovaveva/u_jxContinuations.h"
+#include "libs/jxkit/DovUvavOdovaveva/u_jxOutputCheck.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/LineSource.h"
 #include "platform/rtl/TextFile.h"
@@ -42,6 +44,10 @@ private:
     QString FFileName;
     int FLine;
 };
+
+// The preview, read back before it was written, did not hold what its
+// source holds: nothing was written.
+JX_DECLARE_EXCEPTION(EOutputCheckFailed, Exception)
 
 // The line break written after every line of the preview.
 enum TLineBreakMode : int {
@@ -115,6 +121,7 @@ public:
     TIniSortMode SectionMode() const { return FSectionMode; }
     TIniSortMode ItemMode() const { return FItemMode; }
     TLineBreakMode LineBreaks() const { return FLineBreaks; }
+    TContinuations Continuations() const { return FContinuations; }
     // The break the preview is written with, for the source held now.
     TLineBreak OutputLineBreak() const;
 
@@ -140,6 +147,14 @@ public:
     QByteArray PreviewBytes() const;
     // How every saved line ends; takes effect at the next save.
     void SetLineBreaks(TLineBreakMode value) { FLineBreaks = value; }
+    // How the source and the template read continuation lines. A change runs
+    // ComputePreview at once, as a change of mode does.
+    void SetContinuations(TContinuations value);
+    // Whether the preview is read back before it is saved or handed out as
+    // bytes, and must hold every entry of the source in an order the modes
+    // allow; when it does not, EOutputCheckFailed is raised and nothing is
+    // written. On at start.
+    void SetCheckOutput(bool value) { FCheckOutput = value; }
 
     // Loads the source lines from fileName (without setting SrcFileName) and
     // runs ComputePreview.
@@ -180,6 +195,9 @@ private:
     void SetSourceLines(TTextLines lines);
     void SetTemplateLines(TTextLines lines);
     TLineWriter PreviewWriter() const;
+    TOutputOrder OutputOrder() const;
+    // The print of the source lines for the modes held.
+    std::shared_future<TIniPrint> SourcePrint() const;
 
     void SetPreview(std::shared_ptr<const TPreview> preview);
     void LoadSourceLines(const QString& fileName);
@@ -209,6 +227,14 @@ private:
     TIniSortMode FSectionMode = ismAlpha;
     TIniSortMode FItemMode = ismAlpha;
     TLineBreakMode FLineBreaks = lbmCrLf;
+    TContinuations FContinuations = TContinuations::Indent;
+    bool FCheckOutput = true;
+    // The print of the source lines a batch run started to read while it
+    // sorts, for the check of the output; what it was started for.
+    std::shared_future<TIniPrint> FSourcePrint;
+    QAnyStringView FSourcePrintText;
+    TOutputOrder FSourcePrintOrder;
+    TContinuations FSourcePrintContinuations = TContinuations::Indent;
     int FSortWorkers = 1;
     bool FDeferRuns = false;
     bool FRunPending = false;

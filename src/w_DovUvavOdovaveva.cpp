@@ -281,6 +281,14 @@ void Tf_DovUvavOdovaveva::SetLineBreaks(TLineBreakMode value) {
     FRun.SetLineBreaks(value);
 }
 
+void Tf_DovUvavOdovaveva::SetContinuations(TContinuations value) {
+    FRun.SetContinuations(value);
+}
+
+void Tf_DovUvavOdovaveva::SetCheckOutput(bool value) {
+    FRun.SetCheckOutput(value);
+}
+
 void Tf_DovUvavOdovaveva::SetTemplate(const QString& value) {
     ed_Template->setText(value);
     FRun.SetTemplate(value);

@@ -37,6 +37,10 @@ public:
     void SetSource(const QString& name, TTextLines lines);
     // How every line ends in what Execute and Save As write.
     void SetLineBreaks(TLineBreakMode value);
+    // How continuation lines are read; a change runs the formatting.
+    void SetContinuations(TContinuations value);
+    // Whether every save reads its output back first (TFormattingRun::SetCheckOutput).
+    void SetCheckOutput(bool value);
     // Sets the template name; loads nothing and runs nothing.
     void SetTemplate(const QString& value);
     // 0 unsorted, 2 by template, any other value alphabetical; a change

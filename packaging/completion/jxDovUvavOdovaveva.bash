@@ -7,8 +7,8 @@
 _jxDovUvavOdovaveva_options=(
     --help -h -H '-?'
     --version
-    --StartupLog= --SortSections= --SortItems= --template= --LineBreaks=
-    --check --diff --inplace
+    --StartupLog= --SortSections= --SortItems= --template= --LineBreaks= --Continuations=
+    --check --diff --inplace --fast
     -- -
 )
 
@@ -17,6 +17,7 @@ _jxDovUvavOdovaveva_values() {
     case $1 in
         --sortsections | --sortitems) printf '%s\n' no alpha template ;;
         --linebreaks) printf '%s\n' crlf lf source ;;
+        --continuations) printf '%s\n' indent none ;;
     esac
 }
 

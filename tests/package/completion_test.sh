@@ -48,7 +48,7 @@ complete_line() {
     printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort
 }
 
-all_options='--,--LineBreaks=,--SortItems=,--SortSections=,--StartupLog=,--check,--diff,--help,--inplace,--template=,--version,-,-H,-\?,-h'
+all_options='--,--Continuations=,--LineBreaks=,--SortItems=,--SortSections=,--StartupLog=,--check,--diff,--fast,--help,--inplace,--template=,--version,-,-H,-\?,-h'
 all_files='-dash.ini,a.ini,b.txt,my file.ini,sub'
 
 # mode | command line | expected candidates, comma-separated
@@ -73,6 +73,7 @@ split|jxDovUvavOdovaveva --sortsections=t|template
 split|jxDovUvavOdovaveva --SortItems=a|alpha
 split|jxDovUvavOdovaveva --LineBreaks=|crlf,lf,source
 split|jxDovUvavOdovaveva --LINEBREAKS=l|lf
+split|jxDovUvavOdovaveva --continuations=|indent,none
 split|jxDovUvavOdovaveva --SortItems=x|
 whole|jxDovUvavOdovaveva --SortSections=a|--SortSections=alpha
 whole|jxDovUvavOdovaveva --linebreaks=|--linebreaks=crlf,--linebreaks=lf,--linebreaks=source

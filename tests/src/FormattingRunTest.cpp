@@ -273,11 +273,11 @@ TEST_F(FormattingRun, ExecuteKeepsTheLinesAfterTheLastEntryInEveryMode) {
          0,
          0,
          {"[b]", "y=2", "x=1", "", "[a]", "; end", " of a", ""}},
-        {"closing block, sections sorted",
+        {"closing block, sections sorted: it stays at the end",
          closing,
          1,
          0,
-         {"[a]", "; end", " of a", "", "[b]", "y=2", "x=1", ""}},
+         {"[a]", "", "[b]", "y=2", "x=1", "; end", " of a", ""}},
         {"closing block, items sorted",
          closing,
          0,
@@ -669,6 +669,34 @@ TEST_F(FormattingRun, UnsortedPreviewsCompareByTheirLines) {
     const QString dest = Dir.File("dest.ini");
     ASSERT_TRUE(Run.Execute(dest));
     EXPECT_EQ(ReadBytes(dest), "[a]\r\n; c\r\nx=1\r\ny=2\r\n\r\n[b]\r\n\r\n");
+}
+
+// A preview that does not hold what the source held when it is written (here
+// one made of other lines) is refused with a message that names the file;
+// nothing is written. --fast writes it unchecked.
+TEST_F(FormattingRun, ThePreviewIsCheckedBeforeItIsWritten) {
+    const QString source = Dir.File("src.ini");
+    Run.SetSource(source, TTextLines("[s]\nb=1\na=2\n"));
+    ASSERT_TRUE(Run.ComputePreview());
+    Run.SetSource(source, TTextLines("[s]\nb=1\na=3\n"));
+    const QString dest = Dir.File("dest.ini");
+    try {
+        Run.SavePreviewTo(dest);
+        FAIL() << "nothing raised";
+    } catch (const EOutputCheckFailed& e) {
+        EXPECT_EQ(e.Message(), "The formatted output of \"" + QFileInfo(source).absoluteFilePath() +
+                                   "\" does not hold what the file holds (an entry was lost, "
+                                   "moved or changed): nothing was written. This is a fault of "
+                                   "the program; please report it.");
+    }
+    EXPECT_FALSE(QFile::exists(dest));
+    EXPECT_THROW(Run.PreviewBytes(), EOutputCheckFailed);
+    Run.SetCheckOutput(false);
+    Run.SavePreviewTo(dest);
+    EXPECT_EQ(ReadBytes(dest), "[s]\r\na=2\r\nb=1\r\n\r\n");
+    Run.SetCheckOutput(true);
+    ASSERT_TRUE(Run.ComputePreview());
+    EXPECT_EQ(Run.PreviewBytes(), "[s]\r\na=3\r\nb=1\r\n\r\n");
 }
 
 } // namespace

@@ -585,7 +585,7 @@ TEST_F(MainWindow, ThePreviewKeepsTheLinesAfterTheLastEntry) {
     FDir.Write(QStringLiteral("no-headers.ini"), "; only\r\n\r\nk=v\r\n");
     ChooseFile(FDir.File(QStringLiteral("closing.ini")));
     Click("b_Filename");
-    EXPECT_EQ(View("m_Preview"), QStringLiteral("[a]\nw=4\nz=3\n; end of a\n\n[b]\ny=2\n"));
+    EXPECT_EQ(View("m_Preview"), QStringLiteral("[a]\nw=4\nz=3\n\n[b]\ny=2\n; end of a\n"));
     Click("rb_SectionsUnsorted");
     Click("rb_ItemsUnsorted");
     EXPECT_EQ(View("m_Preview"), QStringLiteral("[b]\ny=2\n\n[a]\nz=3\nw=4\n; end of a\n"));

@@ -1,5 +1,7 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
 
+#include "libs/jxkit/DovUvavOdovaveva/u_jxIniReader.h"
+
 #include "platform/rtl/Collation.h"
 #include "platform/rtl/TextFile.h"
 #include "platform/rtl/TextUnits.h"
@@ -13,6 +15,8 @@
 #include <thread>
 #include <type_traits>
 
+using namespace jxIniReading;
+
 namespace {
 
 // A string that is a view into text kept alive elsewhere.
@@ -20,183 +24,46 @@ QString ViewString(QStringView text) {
     return QString::fromRawData(reinterpret_cast<const QChar*>(text.utf16()), text.size());
 }
 
-// What the lines of a text of view type TView are joined into.
-template <typename TView>
-using TJoinedOf = std::conditional_t<std::is_same_v<TView, QStringView>, QString, QByteArray>;
-
-// Looks at the first characters only: lines are many, and a call to compare
-// two of them costs more than the test.
-template <typename TView>
-bool IsCommentLine(TView line) {
-    const auto* units = UnitsOf(line);
-    const char16_t first = line.isEmpty() ? 0 : char16_t(units[0]);
-    return first == u';' || first == u'#' || (first == u'/' && line.size() > 1 && units[1] == u'/');
+// Whether a line holds lines of its own (joined by CR LF).
+bool HoldsBreak(QAnyStringView line) {
+    return VisitText(line, [](auto view) { return Contains(view, u'\r'); });
 }
-
-// Position of the first (last) character above U+0020, -1 when there is none.
-template <typename TView>
-qsizetype FirstVisible(TView line) {
-    const auto* units = UnitsOf(line);
-    for (qsizetype i = 0; i < line.size(); ++i)
-        if (char16_t(units[i]) > 0x20)
-            return i;
-    return -1;
-}
-template <typename TView>
-qsizetype LastVisible(TView line) {
-    const auto* units = UnitsOf(line);
-    for (qsizetype i = line.size() - 1; i >= 0; --i)
-        if (char16_t(units[i]) > 0x20)
-            return i;
-    return -1;
-}
-
-template <typename TView>
-bool StartsWith(TView line, char16_t c) {
-    return !line.isEmpty() && char16_t(UnitsOf(line)[0]) == c;
-}
-template <typename TView>
-bool EndsWith(TView line, char16_t c) {
-    return !line.isEmpty() && char16_t(UnitsOf(line)[line.size() - 1]) == c;
-}
-template <typename TView>
-bool Contains(TView line, char16_t c) {
-    const auto* units = UnitsOf(line);
-    if constexpr (std::is_same_v<TView, QLatin1StringView>)
-        return c < 0x100 && std::memchr(units, c, std::size_t(line.size())) != nullptr;
-    else
-        return std::find(units, units + line.size(), c) != units + line.size();
-}
-
-// A block of lines that stood together: a view into the text, or the lines
-// joined, which Joined then holds and Text views.
-template <typename TView>
-struct TBlock {
-    TView Text;
-    TJoinedOf<TView> Joined;
-};
-
-// The INI input rules, for the lines of a text of either width: tells its
-// receiver about every section and item, in file order, with the comment
-// block that stood above it, as Section(line, keep, comment) and
-// Item(line, keep, comment); keep() gives what an entry made from the line
-// would hold. End() hands it the block of the lines left after the last
-// entry as End(closing). The lines must stay where they are while the
-// receiver needs them.
-template <typename TReceiver, typename TView>
-class TIniReader {
-public:
-    explicit TIniReader(TReceiver& receiver)
-        : FReceiver(receiver) {}
-
-    template <typename TKeep>
-    void Take(TView line, TKeep keep) {
-        if (StartsWith(line, u'[')) {
-            FInSection = true;
-            FReceiver.Section(line, keep, TakePending());
-        } else if (line.isEmpty()) {
-            return;
-        } else if (IsCommentLine(line) || !FInSection || !Contains(line, u'=')) {
-            FPending.push_back(line);
-        } else {
-            FReceiver.Item(line, keep, TakePending());
-        }
-    }
-
-    // The input has ended.
-    void End() { FReceiver.End(TakePending()); }
-
-private:
-    // The pending lines joined, each followed by CR LF, with every leading and
-    // trailing character up to U+0020 removed: the block runs from the first
-    // such character of the first line that has one to the last of the last.
-    TBlock<TView> TakePending() {
-        TBlock<TView> block;
-        if (FPending.empty())
-            return block;
-        std::size_t first = 0;
-        qsizetype from = -1;
-        for (; first < FPending.size() && from < 0; ++first)
-            from = FirstVisible(FPending[first]);
-        if (from >= 0) {
-            --first;
-            std::size_t last = FPending.size() - 1;
-            qsizetype to = LastVisible(FPending[last]);
-            for (; to < 0; to = LastVisible(FPending[last]))
-                --last;
-            Join(block, first, from, last, to);
-        }
-        FPending.clear();
-        return block;
-    }
-
-    void Join(TBlock<TView>& block, std::size_t first, qsizetype from, std::size_t last,
-              qsizetype to) const {
-        if (first == last) {
-            block.Text = FPending[first].sliced(from, to + 1 - from);
-            return;
-        }
-        const auto append = [&block](auto part) {
-            if constexpr (std::is_same_v<TView, QStringView>)
-                block.Joined += part;
-            else
-                block.Joined.append(part.data(), part.size());
-        };
-        const QLatin1StringView lineBreak("\r\n");
-        append(FPending[first].sliced(from));
-        for (std::size_t i = first + 1; i < last; ++i) {
-            append(lineBreak);
-            append(FPending[i]);
-        }
-        append(lineBreak);
-        append(FPending[last].first(to + 1));
-        block.Text = TView(block.Joined);
-    }
-
-    TReceiver& FReceiver;
-    bool FInSection = false;
-    std::vector<TView> FPending;
-};
 
 // Makes the entries the reader tells about, in a pool or (none) on the heap
-// with strings of their own. The closing block goes to the last section or,
-// without one, to headerless.
+// with strings of their own. The head and the closing block go to the
+// formatter's blocks.
 class TEntryMaker {
 public:
-    TEntryMaker(TIniEntryList& sections, TIniEntryPool* pool, QString& headerless,
-                QLatin1StringView& headerlessAscii)
+    TEntryMaker(TIniEntryList& sections, TIniEntryPool* pool, TKeptBlock& head, TKeptBlock& closing)
         : FSections(sections)
         , FPool(pool)
-        , FHeaderless(headerless)
-        , FHeaderlessAscii(headerlessAscii) {}
+        , FHead(head)
+        , FClosing(closing) {}
 
-    template <typename TView, typename TKeep>
-    void Section(TView /*line*/, TKeep keep, TBlock<TView> comment) {
+    template <typename TView, typename THeld>
+    void Section(TView /*line*/, const THeld& held, TBlock<TView> comment) {
         Finish();
-        auto section = Make<TIniSection>(comment, keep());
+        auto section = Make<TIniSection>(comment, held);
         FCurrent = section.get();
         FSections.Add(std::move(section));
     }
-    template <typename TView, typename TKeep>
-    void Item(TView /*line*/, TKeep keep, TBlock<TView> comment) {
-        FItems.push_back(Make<TIniItem>(comment, keep()));
+    template <typename TView, typename THeld>
+    void Item(TBlock<TView> text, THeld held, TBlock<TView> comment) {
+        if (text.Joined.isNull())
+            FItems.push_back(Make<TIniItem>(comment, held));
+        else if constexpr (std::is_same_v<TView, QStringView>)
+            FItems.push_back(Make<TIniItem>(comment, std::move(text.Joined)));
+        else
+            FItems.push_back(Make<TIniItem>(comment, FPool->Keep(std::move(text.Joined))));
+    }
+    template <typename TView>
+    void Head(TBlock<TView> head) {
+        Keep(FHead, head);
     }
     template <typename TView>
     void End(TBlock<TView> closing) {
         Finish();
-        if constexpr (std::is_same_v<TView, QStringView>) {
-            QString block = StringOf(closing);
-            if (FCurrent)
-                FCurrent->SetClosing(block);
-            else
-                FHeaderless = block;
-        } else {
-            const QLatin1StringView block = Kept(closing);
-            if (FCurrent)
-                FCurrent->SetClosing(block);
-            else
-                FHeaderlessAscii = block;
-        }
+        Keep(FClosing, closing);
     }
 
 private:
@@ -210,6 +77,11 @@ private:
         for (std::unique_ptr<TIniItem>& item : FItems)
             items.Add(std::move(item));
         FItems.clear();
+    }
+
+    void Keep(TKeptBlock& kept, TBlock<QStringView>& block) const { kept.Wide = StringOf(block); }
+    void Keep(TKeptBlock& kept, TBlock<QLatin1StringView>& block) const {
+        kept.Ascii = Kept(block);
     }
 
     // An entry of line with comment, placed in the pool or made on the heap.
@@ -241,8 +113,8 @@ private:
 
     TIniEntryList& FSections;
     TIniEntryPool* FPool;
-    QString& FHeaderless;
-    QLatin1StringView& FHeaderlessAscii;
+    TKeptBlock& FHead;
+    TKeptBlock& FClosing;
     TIniSection* FCurrent = nullptr;
     std::vector<std::unique_ptr<TIniItem>> FItems; // of FCurrent, not yet handed over
 };
@@ -254,25 +126,47 @@ void CheckHeader(TView line) {
         TIniSection section(QAnyStringView(line).toString());
 }
 
+// Whether an item of line without a comment, written right after an item
+// of previous, would read back as a continuation of it: then an empty line
+// stands between them.
+bool NeedsGap(const TIniEntryAbstract& previous, const TIniEntryAbstract& item,
+              TContinuations continuations) {
+    if (continuations != TContinuations::Indent || !item.CommentView().isEmpty())
+        return false;
+    return VisitText(item.LineView(), [&previous](auto line) {
+        const qsizetype indent =
+            VisitText(previous.LineView(), [](auto view) { return Indentation(view); });
+        return ContinuesItem(line, indent);
+    });
+}
+
 // Writes what the entries the reader tells about give as output, in file order.
 class TUnsortedWriter {
 public:
-    explicit TUnsortedWriter(TLineSink& sink)
-        : FSink(sink) {}
+    TUnsortedWriter(TLineSink& sink, TContinuations continuations)
+        : FSink(sink)
+        , FContinuations(continuations) {}
 
-    template <typename TView, typename TKeep>
-    void Section(TView line, TKeep /*keep*/, const TBlock<TView>& comment) {
+    template <typename TView>
+    void Section(TView line, TView /*held*/, const TBlock<TView>& comment) {
         CheckHeader(line);
         if (FInSection)
             FSink.AppendLine(QStringView());
-        Item(line, nullptr, comment);
+        AppendEntry(line, comment);
         FInSection = true;
+        FPreviousItem = -1;
     }
-    template <typename TView, typename TKeep>
-    void Item(TView line, TKeep /*keep*/, const TBlock<TView>& comment) {
-        if (!comment.Text.isEmpty())
-            Append(comment.Text);
-        Append(line);
+    template <typename TView>
+    void Item(const TBlock<TView>& text, TView line, const TBlock<TView>& comment) {
+        if (comment.Text.isEmpty() && FPreviousItem >= 0 &&
+            FContinuations == TContinuations::Indent && ContinuesItem(line, FPreviousItem))
+            FSink.AppendLine(QStringView());
+        AppendEntry(text.Text, comment);
+        FPreviousItem = Indentation(line);
+    }
+    template <typename TView>
+    void Head(const TBlock<TView>& head) {
+        Append(head.Text);
     }
     template <typename TView>
     void End(const TBlock<TView>& closing) {
@@ -284,6 +178,12 @@ public:
 
 private:
     template <typename TView>
+    void AppendEntry(TView line, const TBlock<TView>& comment) {
+        if (!comment.Text.isEmpty())
+            Append(comment.Text);
+        Append(line);
+    }
+    template <typename TView>
     void Append(TView line) {
         if constexpr (std::is_same_v<TView, QLatin1StringView>)
             FSink.AppendAsciiLine(line);
@@ -292,24 +192,29 @@ private:
     }
 
     TLineSink& FSink;
+    const TContinuations FContinuations;
     bool FInSection = false;
+    qsizetype FPreviousItem = -1; // the indentation of the item written last, -1: none
 };
 
 // Keeps the names of the sections and items the reader tells about, as views
 // into their lines, in file order; the items of section s from ItemStarts[s] on.
 class TNameReader {
 public:
-    template <typename TView, typename TKeep>
-    void Section(TView line, TKeep /*keep*/, const TBlock<TView>& /*comment*/) {
+    template <typename TView>
+    void Section(TView line, TView /*held*/, const TBlock<TView>& /*comment*/) {
         CheckHeader(line);
         Sections.push_back(line.sliced(1, line.size() - 2));
         ItemStarts.push_back(Items.size());
     }
-    template <typename TView, typename TKeep>
-    void Item(TView line, TKeep /*keep*/, const TBlock<TView>& /*comment*/) {
+    // line is the item's own line in the text; text may be a joined copy.
+    template <typename TView>
+    void Item(const TBlock<TView>& /*text*/, TView line, const TBlock<TView>& /*comment*/) {
         const auto* units = UnitsOf(line);
         Items.push_back(line.first(std::find(units, units + line.size(), u'=') - units));
     }
+    template <typename TView>
+    void Head(const TBlock<TView>& /*head*/) {}
     template <typename TView>
     void End(const TBlock<TView>& /*closing*/) {}
 
@@ -318,12 +223,14 @@ public:
     std::vector<QAnyStringView> Items;
 };
 
-// Calls entryOut for every entry in output order and sectionEnd(section)
+// Calls entryOut for every entry in output order, gapOut() before an item
+// that needs an empty line before it (NeedsGap), and sectionEnd(section)
 // after the items of each section. Sorted, the entries are visited far from
 // the order in which they were made and last read: each is asked for a few
 // steps ahead, and then its line, so the wait for memory overlaps the work.
-template <typename TEntryOut, typename TSectionEnd>
-void WalkOutput(const TIniEntryList& sections, TEntryOut entryOut, TSectionEnd sectionEnd) {
+template <typename TEntryOut, typename TGapOut, typename TSectionEnd>
+void WalkOutput(const TIniEntryList& sections, TContinuations continuations, TEntryOut entryOut,
+                TGapOut gapOut, TSectionEnd sectionEnd) {
     constexpr int Ahead = 8;
     for (int s = 0, sectionCount = sections.Count(); s < sectionCount; ++s) {
         const auto* section = static_cast<const TIniSection*>(sections.Items(s));
@@ -339,6 +246,8 @@ void WalkOutput(const TIniEntryList& sections, TEntryOut entryOut, TSectionEnd s
                 PrefetchForReading(items.Items(i + Ahead));
             if (i + Ahead / 2 < count)
                 PrefetchForReading(items.Items(i + Ahead / 2)->LineView().data());
+            if (i > 0 && NeedsGap(*items.Items(i - 1), *items.Items(i), continuations))
+                gapOut();
             entryOut(*items.Items(i));
         }
         sectionEnd(*section);
@@ -516,8 +425,8 @@ void TDovUvavOdovaveva::LoadFrom(const QString& fileName) {
 
 void TDovUvavOdovaveva::Assign(const QStringList& lines) {
     Clear();
-    TEntryMaker maker(FSections, nullptr, FHeaderless, FHeaderlessAscii);
-    TIniReader<TEntryMaker, QStringView> reader(maker);
+    TEntryMaker maker(FSections, nullptr, FHead, FClosing);
+    TIniReader<TEntryMaker, QStringView, QString> reader(maker, FContinuations);
     for (const QString& line : lines)
         reader.Take(line, [&line] { return line; });
     reader.End();
@@ -527,18 +436,21 @@ void TDovUvavOdovaveva::AssignText(const TTextLines& lines) {
     Clear();
     FText = OwningText(lines);
     FPool = std::make_unique<TIniEntryPool>();
-    TEntryMaker maker(FSections, FPool.get(), FHeaderless, FHeaderlessAscii);
-    FText.Visit([&maker](auto text) {
+    TEntryMaker maker(FSections, FPool.get(), FHead, FClosing);
+    FText.Visit([this, &maker](auto text) {
         using TView = decltype(text);
-        TIniReader<TEntryMaker, TView> reader(maker);
         TLineSplitterOf<TView> lines(text);
-        for (TView line; lines.Next(line);) {
-            if constexpr (std::is_same_v<TView, QStringView>)
+        if constexpr (std::is_same_v<TView, QStringView>) {
+            TIniReader<TEntryMaker, TView, QString> reader(maker, FContinuations);
+            for (TView line; lines.Next(line);)
                 reader.Take(line, [line] { return ViewString(line); });
-            else
+            reader.End();
+        } else {
+            TIniReader<TEntryMaker, TView, TView> reader(maker, FContinuations);
+            for (TView line; lines.Next(line);)
                 reader.Take(line, [line] { return line; });
+            reader.End();
         }
-        reader.End();
     });
 }
 
@@ -547,21 +459,22 @@ void TDovUvavOdovaveva::Clear() {
     FSections.Clear();
     FPool.reset();
     FText = TTextLines();
-    FHeaderless.clear();
-    FHeaderlessAscii = QLatin1StringView();
+    FHead = TKeptBlock();
+    FClosing = TKeptBlock();
 }
 
 namespace {
 
-// Tells the reader for receiver about the lines, in the form the text is kept in.
+// Tells the reader for receiver about the lines, in the form the text is
+// kept in; an entry's line is held as its view.
 template <typename TReceiver>
-void ReadLines(const TTextLines& lines, TReceiver& receiver) {
-    lines.Visit([&receiver](auto text) {
+void ReadLines(const TTextLines& lines, TReceiver& receiver, TContinuations continuations) {
+    lines.Visit([&receiver, continuations](auto text) {
         using TView = decltype(text);
-        TIniReader<TReceiver, TView> reader(receiver);
+        TIniReader<TReceiver, TView, TView> reader(receiver, continuations);
         TLineSplitterOf<TView> split(text);
         for (TView line; split.Next(line);)
-            reader.Take(line, nullptr);
+            reader.Take(line, [line] { return line; });
         reader.End();
     });
 }
@@ -589,9 +502,10 @@ void TDovUvavOdovaveva::CheckText(const TTextLines& lines) {
     });
 }
 
-void TDovUvavOdovaveva::WriteUnsorted(const TTextLines& lines, TLineSink& sink) {
-    TUnsortedWriter writer(sink);
-    ReadLines(lines, writer);
+void TDovUvavOdovaveva::WriteUnsorted(const TTextLines& lines, TLineSink& sink,
+                                      TContinuations continuations) {
+    TUnsortedWriter writer(sink, continuations);
+    ReadLines(lines, writer, continuations);
 }
 
 bool TDovUvavOdovaveva::GivesNoLines(const TTextLines& lines) {
@@ -691,16 +605,20 @@ int TDovUvavOdovaveva::SortWorkersAvailable() {
 
 void TDovUvavOdovaveva::AssignTo(QStringList& lines) const {
     lines.clear();
+    if (!FHead.IsEmpty())
+        lines.append(Head());
+    const TIniEntryAbstract* last = FSections.Count() > 0 ? FSections.GetLastItem() : nullptr;
     WalkOutput(
-        FSections,
+        FSections, FContinuations,
         [&lines](const TIniEntryAbstract& entry) {
             if (!entry.CommentView().isEmpty())
                 lines.append(entry.Comment());
             lines.append(entry.Line());
         },
-        [&lines](const TIniSection& section) {
-            if (!section.ClosingView().isEmpty())
-                lines.append(section.Closing());
+        [&lines] { lines.append(QString()); },
+        [this, &lines, last](const TIniSection& section) {
+            if (&section == last && !FClosing.IsEmpty())
+                lines.append(Closing());
             lines.append(QString());
         });
     if (!HeaderlessView().isEmpty())
@@ -708,16 +626,20 @@ void TDovUvavOdovaveva::AssignTo(QStringList& lines) const {
 }
 
 void TDovUvavOdovaveva::WriteTo(TLineSink& sink) const {
+    if (!FHead.IsEmpty())
+        sink.AppendAnyLine(HeadView());
+    const TIniEntryAbstract* last = FSections.Count() > 0 ? FSections.GetLastItem() : nullptr;
     WalkOutput(
-        FSections,
+        FSections, FContinuations,
         [&sink](const TIniEntryAbstract& entry) {
             if (!entry.CommentView().isEmpty())
                 sink.AppendAnyLine(entry.CommentView());
             sink.AppendAnyLine(entry.LineView());
         },
-        [&sink](const TIniSection& section) {
-            if (!section.ClosingView().isEmpty())
-                sink.AppendAnyLine(section.ClosingView());
+        [&sink] { sink.AppendLine(QStringView()); },
+        [this, &sink, last](const TIniSection& section) {
+            if (&section == last && !FClosing.IsEmpty())
+                sink.AppendAnyLine(ClosingView());
             sink.AppendLine(QStringView());
         });
     if (!HeaderlessView().isEmpty())
@@ -747,6 +669,11 @@ bool TIniOutputLines::Next(QAnyStringView& line) {
                 return true;
             FInBlock = false;
         }
+        if (!FStarted) {
+            FStarted = true;
+            StartBlock(FFormatter.HeadView());
+            continue;
+        }
         const TIniEntryList& sections = FFormatter.Sections();
         if (FSection >= sections.Count()) {
             if (FEnded)
@@ -764,14 +691,24 @@ bool TIniOutputLines::Next(QAnyStringView& line) {
             const int entry = int(step / 2);
             const TIniEntryAbstract* at = entry == 0 ? section : section->Items().Items(entry - 1);
             if (step % 2 == 0) {
+                if (entry >= 2 &&
+                    NeedsGap(*section->Items().Items(entry - 2), *at, FFormatter.Continuations())) {
+                    line = QStringView();
+                    return true;
+                }
                 StartBlock(at->CommentView());
                 continue;
             }
             line = at->LineView();
-            return true;
+            // An item may hold its continuation lines.
+            if (entry == 0 || !HoldsBreak(line))
+                return true;
+            StartBlock(line);
+            continue;
         }
         if (step == entrySteps) {
-            StartBlock(section->ClosingView());
+            if (FSection == sections.Count() - 1)
+                StartBlock(FFormatter.ClosingView());
             continue;
         }
         FStep = 0;
@@ -845,10 +782,10 @@ TIniTemplateNames::TIniTemplateNames(const TDovUvavOdovaveva& templ) {
     Take(sections, itemStarts, items);
 }
 
-TIniTemplateNames::TIniTemplateNames(const TTextLines& lines)
+TIniTemplateNames::TIniTemplateNames(const TTextLines& lines, TContinuations continuations)
     : FNamesText(OwningText(lines)) {
     TNameReader names;
-    ReadLines(FNamesText, names);
+    ReadLines(FNamesText, names, continuations);
     Take(names.Sections, names.ItemStarts, names.Items);
 }
 

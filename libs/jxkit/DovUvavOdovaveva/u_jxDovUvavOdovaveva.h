@@ -1,5 +1,6 @@
 #pragma once
 
+#include "libs/jxkit/DovUvavOdovaveva/u_jxContinuations.h"
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniEntryList.h"
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniNames.h"
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniSections.h"
@@ -66,7 +67,9 @@ private:
 
 // Orders INI entries by name: names found in the template first, in the order
 // of their first occurrence there, then the others; ties, and everything
-// without a template, by the ordinal comparison of the lower-cased names.
+// without a template, by the ordinal comparison of the lower-cased names;
+// equal names by the positions their entries had when the sort began, so
+// they keep their order.
 // Made for one sort of one list: the names and template positions are worked
 // out once, at the first call, and move with the entries, so the list must not
 // change in between but through ExchangeItems.
@@ -116,18 +119,37 @@ inline void TComparer::ExchangeItems(int idx1, int idx2) {
     ++FExchangeCount;
 }
 
+// A block of lines the formatter keeps apart from the entries: UTF-16, or a
+// view of ASCII characters that the formatter keeps.
+struct TKeptBlock {
+    QString Wide;
+    QLatin1StringView Ascii;
+
+    QAnyStringView View() const {
+        return Ascii.isEmpty() ? QAnyStringView(Wide) : QAnyStringView(Ascii);
+    }
+    bool IsEmpty() const { return Wide.isEmpty() && Ascii.isEmpty(); }
+};
+
 // Turns the lines of an INI file into sections and items, sorts them and
 // writes them back. Every entry line is kept exactly as read; empty lines are
 // dropped; other lines that are not entries become the comment of the entry
-// below them, those after the last entry the closing block of the last
-// section; one empty line follows every section. A text without any section
-// header is kept as one block: that block is all of its output.
+// below them. The lines before the first header that hold a key are the head,
+// written first whatever the order of the sections; those after the last
+// entry are the closing block, written after the items of the section that
+// comes last, whatever the order; one empty line follows every section. A
+// text without any section header is kept as one block: that block is all of
+// its output.
 class TDovUvavOdovaveva final {
 public:
     TDovUvavOdovaveva();
     TDovUvavOdovaveva(const TDovUvavOdovaveva&) = delete;
     TDovUvavOdovaveva& operator=(const TDovUvavOdovaveva&) = delete;
     ~TDovUvavOdovaveva();
+
+    // How the next Assign, AssignText or LoadFrom reads continuation lines.
+    void SetContinuations(TContinuations value) { FContinuations = value; }
+    TContinuations Continuations() const { return FContinuations; }
 
     // Raises the file errors of LoadLinesFromFile before anything changes.
     void LoadFrom(const QString& fileName);
@@ -144,7 +166,8 @@ public:
     // The lines WriteTo gives after AssignText(lines) and no sorting, read
     // from the text as they are written; a header that AssignText refuses
     // raises as it does there (after the lines before it were written).
-    static void WriteUnsorted(const TTextLines& lines, TLineSink& sink);
+    static void WriteUnsorted(const TTextLines& lines, TLineSink& sink,
+                              TContinuations continuations = TContinuations::Indent);
     // Whether WriteUnsorted writes nothing for lines (and a parse of them gives no lines).
     static bool GivesNoLines(const TTextLines& lines);
 
@@ -183,11 +206,17 @@ public:
     void SaveTo(const QString& fileName) const;
 
     const TIniEntryList& Sections() const { return FSections; }
+    // The lines before the first header, when they hold a key: written first.
+    QString Head() const { return HeadView().toString(); }
+    QAnyStringView HeadView() const { return FHead.View(); }
+    // The lines after the last entry: written after the items of the section
+    // that comes last in the output, or alone without sections.
+    QString Closing() const { return ClosingView().toString(); }
+    QAnyStringView ClosingView() const { return FClosing.View(); }
     // The block of a text without any section header; empty when there are sections.
     QString HeaderlessBlock() const;
     QAnyStringView HeaderlessView() const {
-        return FHeaderlessAscii.isEmpty() ? QAnyStringView(FHeaderless)
-                                          : QAnyStringView(FHeaderlessAscii);
+        return FSections.Count() == 0 ? ClosingView() : QAnyStringView();
     }
     // Whether the entries view a compact text (TTextLines::IsCompact).
     bool IsCompact() const { return FText.IsCompact(); }
@@ -204,15 +233,17 @@ private:
     TTextLines FText;
     std::unique_ptr<TIniEntryPool> FPool;
     TIniEntryList FSections;
-    QString FHeaderless;                // may view FText
-    QLatin1StringView FHeaderlessAscii; // the same for a compact FText
+    TKeptBlock FHead;    // may view FText
+    TKeptBlock FClosing; // the same
+    TContinuations FContinuations = TContinuations::Indent;
     mutable std::unique_ptr<TSectionGroups> FGroups;
 };
 
 // The output lines of a formatter one after the other, as views into it (of
 // either width: those of a compact text are Latin-1): the lines of AssignTo,
-// with a block of several lines (comment, closing block) given line by line
-// (split at CR, LF and CR LF). Valid while the formatter lives unchanged.
+// with a block of several lines (head, comment, item with continuation lines,
+// closing block) given line by line (split at CR, LF and CR LF). Valid while
+// the formatter lives unchanged.
 class TIniOutputLines {
 public:
     explicit TIniOutputLines(const TDovUvavOdovaveva& formatter)
@@ -226,6 +257,7 @@ private:
     bool NextOfBlock(QAnyStringView& line);
 
     const TDovUvavOdovaveva& FFormatter;
+    bool FStarted = false;
     int FSection = 0;
     qsizetype FStep = 0; // within the section: two for every entry, which may be many
     bool FEnded = false;
@@ -243,7 +275,8 @@ public:
     explicit TIniTemplateNames(const TDovUvavOdovaveva& templ);
     // The same names read straight from the lines of a template, without
     // making its entries; raises what AssignText(lines) raises.
-    explicit TIniTemplateNames(const TTextLines& lines);
+    explicit TIniTemplateNames(const TTextLines& lines,
+                               TContinuations continuations = TContinuations::Indent);
 
     // The sort template of the names AssignSectionsTo gives.
     std::shared_ptr<const TSortTemplate> SectionsTemplate() const { return FSections; }

@@ -74,7 +74,3 @@ QAnyStringView TIniSection::NameView(QString& /*storage*/) const {
     return VisitText(LineView(),
                      [](auto line) { return QAnyStringView(line.sliced(1, line.size() - 2)); });
 }
-
-QString TIniSection::Closing() const {
-    return ClosingView().toString();
-}

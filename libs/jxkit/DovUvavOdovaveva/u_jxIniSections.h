@@ -32,25 +32,6 @@ public:
     TIniEntryList& Items() { return FItems; }
     const TIniEntryList& Items() const { return FItems; }
 
-    // The comment block written after the last item: the lines that end a
-    // file after its last entry. It stays with the section, whatever is sorted.
-    // Like the comment it may view text that whoever owns the section keeps.
-    QString Closing() const;
-    QAnyStringView ClosingView() const {
-        return FClosingAscii.isEmpty() ? QAnyStringView(FClosing) : QAnyStringView(FClosingAscii);
-    }
-    void SetClosing(const QString& value) {
-        FClosing = value;
-        FClosingAscii = QLatin1StringView();
-    }
-    // The same for a view of ASCII characters in text kept elsewhere.
-    void SetClosing(QLatin1StringView value) {
-        FClosing.clear();
-        FClosingAscii = value;
-    }
-
 private:
     TIniEntryList FItems;
-    QString FClosing;
-    QLatin1StringView FClosingAscii;
 };

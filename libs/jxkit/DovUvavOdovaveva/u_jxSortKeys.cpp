@@ -107,27 +107,6 @@ private:
     int FExchanges = 0;
 };
 
-// target[i] := perm applied times times to i, where perm[i] is a position.
-void PermutationPower(const std::vector<int>& perm, int times, std::vector<int>& target) {
-    const std::size_t n = perm.size();
-    target.assign(n, 0);
-    std::vector<bool> seen(n);
-    std::vector<int> cycle;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (seen[i])
-            continue;
-        cycle.clear();
-        for (int j = int(i); !seen[std::size_t(j)]; j = perm[std::size_t(j)]) {
-            seen[std::size_t(j)] = true;
-            cycle.push_back(j);
-        }
-        const std::size_t length = cycle.size();
-        const std::size_t shift = std::size_t(times) % length;
-        for (std::size_t k = 0; k < length; ++k)
-            target[std::size_t(cycle[k])] = cycle[(k + shift) % length];
-    }
-}
-
 } // namespace
 
 // ---- TSortKeys
@@ -168,6 +147,11 @@ void TSortKeys::Prepare(const TIniEntryList& list, const TSortTemplate& templ) {
 int TSortKeys::Compare(int idx1, int idx2) const {
     const TRecord& a = FRecords[std::size_t(idx1)];
     const TRecord& b = FRecords[std::size_t(idx2)];
+    const int result = CompareNamesOnly(a, b);
+    return result != 0 ? result : a.Origin - b.Origin;
+}
+
+int TSortKeys::CompareNamesOnly(const TRecord& a, const TRecord& b) const {
     if (a.Position != b.Position) {
         if (a.Position == -1)
             return 1;
@@ -182,15 +166,6 @@ int TSortKeys::Compare(int idx1, int idx2) const {
     if (a.Whole || b.Whole)
         return a.Length - b.Length;
     return CompareNames(a, b);
-}
-
-void TSortKeys::Renumber() {
-    std::vector<const void*> names(FNames.size());
-    for (std::size_t i = 0; i < FRecords.size(); ++i) {
-        names[i] = FNames[std::size_t(FRecords[i].Origin)];
-        FRecords[i].Origin = std::int32_t(i);
-    }
-    FNames.swap(names);
 }
 
 // The prefixes agree before byte at, so do the names: where one of them ends
@@ -235,8 +210,8 @@ bool TEntrySorter::Sort(TIniEntryList& list, const TSortTemplate& templ, int tim
     FOrder.resize(std::size_t(FKeys.Count()));
     for (int i = 0; i < FKeys.Count(); ++i)
         FOrder[std::size_t(i)] = FKeys.Origin(i);
-    if (times > 1)
-        RepeatSorts(times);
+    // Equal names keep their order, so the sorted list is in order: a
+    // further sort exchanges nothing.
     list.Rearrange(FOrder);
     return true;
 }
@@ -245,22 +220,4 @@ bool TEntrySorter::SortKeys() {
     TKeyHandler handler(FKeys);
     QuickSortWith(0, FKeys.Count() - 1, handler);
     return handler.Exchanges() > 0;
-}
-
-// Once sorted, the keys are in order, so every further sort compares the same
-// keys and moves the entries by the same permutation: the one the second sort
-// makes, applied times - 1 times in all. A sort that exchanges nothing is the
-// last that changes anything.
-void TEntrySorter::RepeatSorts(int times) {
-    FKeys.Renumber();
-    if (!SortKeys())
-        return;
-    std::vector<int> perm(FOrder.size());
-    for (std::size_t i = 0; i < perm.size(); ++i)
-        perm[i] = FKeys.Origin(int(i));
-    std::vector<int> target;
-    PermutationPower(perm, times - 1, target);
-    const std::vector<int> first = FOrder;
-    for (std::size_t i = 0; i < FOrder.size(); ++i)
-        FOrder[i] = first[std::size_t(target[i])];
 }

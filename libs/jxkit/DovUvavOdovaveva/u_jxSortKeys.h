@@ -15,7 +15,9 @@ class TSortTemplate;
 // position: what decides the order of two entries, so that a sort reads and
 // moves these records instead of the entries. A record holds the entry's
 // template position and the first 16 code units of its lower-cased name as
-// bytes; only names that agree in all of them are compared whole.
+// bytes; only names that agree in all of them are compared whole. Entries
+// whose names compare equal are ordered by their positions when the keys
+// were prepared, so that a sort keeps their order.
 class TSortKeys final {
 public:
     // Works out the keys of the entries of list, in list order. Names that
@@ -26,7 +28,8 @@ public:
     int Count() const { return int(FRecords.size()); }
     // The comparison of two entries: the difference of their template
     // positions (those missing from the template after the others), else
-    // of the first code units that differ lower-cased, else of the lengths.
+    // of the first code units that differ lower-cased, else of the lengths,
+    // else of their origins.
     int Compare(int idx1, int idx2) const;
     // Negative, zero or positive exactly when Compare is, in fewer steps.
     int Order(int idx1, int idx2) const;
@@ -34,10 +37,8 @@ public:
         std::swap(FRecords[std::size_t(idx1)], FRecords[std::size_t(idx2)]);
     }
     // The position that the entry whose key is now at idx had when the keys
-    // were prepared, or when Renumber was last called.
+    // were prepared.
     int Origin(int idx) const { return FRecords[std::size_t(idx)].Origin; }
-    // Counts origins from the present order on.
-    void Renumber();
 
 private:
     struct TRecord {
@@ -50,6 +51,9 @@ private:
         bool Latin1;           // whether the name is Latin-1, else UTF-16
     };
 
+    // Compare and Order before the origins decide.
+    int CompareNamesOnly(const TRecord& a, const TRecord& b) const;
+    int OrderByNamesOnly(const TRecord& a, const TRecord& b) const;
     int DifferenceAt(const TRecord& a, const TRecord& b, int at) const;
     char16_t UnitAt(const TRecord& record, int at) const;
     int CompareNames(const TRecord& a, const TRecord& b) const;
@@ -66,14 +70,13 @@ private:
 class TEntrySorter final {
 public:
     // Puts list in the order that times sorts in a row with a TComparer for
-    // templ give; returns whether the first of them exchanged anything.
+    // templ give (the first one's: equal names keep their order); returns
+    // whether it exchanged anything.
     bool Sort(TIniEntryList& list, const TSortTemplate& templ, int times = 1);
 
 private:
     // Sorts the keys once; whether that exchanged anything.
     bool SortKeys();
-    // Extends FOrder, the order of the first sort, by the sorts after it.
-    void RepeatSorts(int times);
 
     TSortKeys FKeys;
     std::vector<int> FOrder;
@@ -82,6 +85,11 @@ private:
 inline int TSortKeys::Order(int idx1, int idx2) const {
     const TRecord& a = FRecords[std::size_t(idx1)];
     const TRecord& b = FRecords[std::size_t(idx2)];
+    const int order = OrderByNamesOnly(a, b);
+    return order != 0 ? order : a.Origin - b.Origin;
+}
+
+inline int TSortKeys::OrderByNamesOnly(const TRecord& a, const TRecord& b) const {
     // -1 as unsigned sorts after every position.
     if (a.Position != b.Position)
         return std::uint32_t(a.Position) < std::uint32_t(b.Position) ? -1 : 1;

@@ -3,6 +3,8 @@
 
 #include "tests/platform/rtl/CaselessReference.h"
 
+#include <QHash>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,13 +30,16 @@ QStringList Lines(const TIniEntryList& list) {
 
 // The comparison written down step by step: names worked out afresh at every
 // call, the template searched from the top, each line compared with the name
-// by the root rules ignoring case.
+// by the root rules ignoring case; equal names by the entries' positions
+// when the comparer was made.
 class TPlainComparer final : public IQSDataHandler {
 public:
     TPlainComparer(TIniEntryList* list, const QStringList& templ)
         : FList(list) {
         for (const QString& line : templ)
             FTemplate.append(Lower(line));
+        for (int i = 0; i < list->Count(); ++i)
+            FOrigin.insert(list->Items(i), i);
     }
     int CompareItems(int idx1, int idx2) override {
         const QString n1 = Lower(FList->Items(idx1)->NameOnly());
@@ -51,7 +56,9 @@ public:
             if (n1[i] != n2[i])
                 return n1[i].unicode() - n2[i].unicode();
         }
-        return int(n1.size() - n2.size());
+        if (n1.size() != n2.size())
+            return int(n1.size() - n2.size());
+        return FOrigin.value(FList->Items(idx1)) - FOrigin.value(FList->Items(idx2));
     }
     void ExchangeItems(int idx1, int idx2) override { FList->Exchange(idx1, idx2); }
 
@@ -74,6 +81,7 @@ private:
     TIniEntryList* FList;
     QStringList FTemplate;
     TCaselessReference FCaseless;
+    QHash<const TIniEntryAbstract*, int> FOrigin;
 };
 
 // Passes every call on and writes it down with its result.
@@ -189,15 +197,15 @@ TEST(Comparer, ResultsFollowTemplatePositionsThenCodeUnits) {
         {0, 2, -1},          //
         {2, 3, 'q' - 'a'},   // both missing: first differing code unit
         {3, 4, 1},           // "ab" after its prefix "a": difference of lengths
-        {3, 5, 0},           // equal when lower-cased
+        {3, 5, 3 - 5},       // equal when lower-cased: their positions decide
         {1, 1, 0},           //
         {6, 7, 'z' - 'y'},   // "Z" folded beyond the first four characters
         {7, 6, 'y' - 'z'},   //
-        {8, 6, 0},           // "ABCDz" and "abcdZ"
+        {8, 6, 8 - 6},       // "ABCDz" and "abcdZ"
         {9, 10, '@' - 'a'},  // "@" and "[" stand just outside "A" to "Z"
         {11, 6, '[' - 'z'},  //
         {10, 12, 'a' - '_'}, //
-        {13, 14, 0},         // "abcdAZ" and "abcdaz"
+        {13, 14, 13 - 14},   // "abcdAZ" and "abcdaz"
         {13, 7, 'a' - 'y'},  //
     };
     for (const TCase& c : cases)
@@ -211,6 +219,27 @@ TEST(Comparer, PositionsOutsideTheListAreListErrors) {
     EXPECT_THROW(comparer.CompareItems(-1, 0), EListError);
     EXPECT_THROW(comparer.ExchangeItems(0, 2), EListError);
     EXPECT_EQ(Lines(*list), (QStringList{"a=0", "b=1"}));
+}
+
+// Equal names keep the order they had when the comparer was made, however
+// the entries move while it sorts; that order is the one a sort leaves.
+TEST(Comparer, EqualNamesKeepTheirOrder) {
+    auto list = Items({"k", "b", "K", "a", "k", "B"});
+    auto comparer = std::make_shared<TComparer>(list.get());
+    EXPECT_LT(comparer->CompareItems(0, 2), 0);
+    EXPECT_GT(comparer->CompareItems(4, 2), 0);
+    comparer->ExchangeItems(0, 4);
+    EXPECT_GT(comparer->CompareItems(0, 2), 0);
+    list->Sort(comparer);
+    const QStringList once = {"a=3", "b=1", "B=5", "k=0", "K=2", "k=4"};
+    EXPECT_EQ(Lines(*list), once);
+    for (const QStringList& templ : {QStringList(), QStringList{"K", "b"}}) {
+        auto again = std::make_shared<TComparer>(list.get(), templ);
+        list->Sort(again);
+        list->Sort(std::make_shared<TComparer>(list.get(), templ));
+        EXPECT_EQ(again->ExchangeCount() == 0, templ.isEmpty());
+    }
+    EXPECT_EQ(Lines(*list), (QStringList{"k=0", "K=2", "k=4", "b=1", "B=5", "a=3"}));
 }
 
 TEST(Comparer, ExchangeMovesTheEntriesAndTheirNames) {

@@ -1,4 +1,5 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
+#include "libs/jxkit/DovUvavOdovaveva/u_jxOutputCheck.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFileInfo>
@@ -56,30 +57,46 @@ TEST(Formatter, FormatsLinesByTheIniRules) {
          {"[s]", "# a=1", "// b=2", "; c=3", "note", "k=v"},
          false,
          {"[s]", "# a=1\r\n// b=2\r\n; c=3\r\nnote", "k=v", ""}},
-        {"an item before the first header is a comment of the first section",
+        {"a key before the first header makes the lines before it the head",
          {"key=value", "[s]", "a=1"},
          false,
          {"key=value", "[s]", "a=1", ""}},
+        {"sorted, the head stays at the top and the first section keeps no comment",
+         {"; about the file", "", "key=value", "; about b", "[b]", "[a]", "x=1"},
+         true,
+         {"; about the file\r\nkey=value\r\n; about b", "[a]", "x=1", "", "[b]", ""}},
+        {"a comment line with \"=\" before the first header is no key",
+         {"; a=1", "[b]", "[a]"},
+         true,
+         {"[a]", "", "; a=1", "[b]", ""}},
         {"lines after the last entry close the last section",
          {"[s]", "a=1", "; trailing", "", "orphan", "  "},
          false,
          {"[s]", "a=1", "; trailing\r\norphan", ""}},
-        {"sorted, the closing block stays with the last section of the file",
+        {"sorted, the closing block stays at the end of the file",
          {"[b]", "z=3", "[a]", "y=2", "x=1", "; end", "\tof a  "},
          true,
-         {"[a]", "x=1", "y=2", "; end\r\n\tof a", "", "[b]", "z=3", ""}},
+         {"[a]", "x=1", "y=2", "", "[b]", "z=3", "; end\r\n\tof a", ""}},
         {"the last section closed without items",
          {"[b]", "[a]", "; only a comment"},
          true,
-         {"[a]", "; only a comment", "", "[b]", ""}},
+         {"[a]", "", "[b]", "; only a comment", ""}},
         {"blanks after the last entry close nothing",
          {"[s]", "a=1", " ", "\t"},
          false,
          {"[s]", "a=1", ""}},
-        {"a leading blank hides every prefix",
+        {"a leading blank hides every prefix; a block that begins with \"[\" keeps its blanks",
          {"[s]", "  [x]", "  a=b", "  ;c=d"},
          false,
-         {"[s]", "[x]", "  a=b", "  ;c=d", ""}},
+         {"[s]", "  [x]", "  a=b", "  ;c=d", ""}},
+        {"a block that begins with \"[\" keeps every leading character, blank lines too",
+         {"[s]", " ", "\t[x", "; y ", "a=1", "; end", "", "  [z] "},
+         true,
+         {"[s]", " \r\n\t[x\r\n; y", "a=1", "; end\r\n  [z]", ""}},
+        {"a block that begins with \"[\" only after its first character is trimmed",
+         {"[s]", "  x[", "a=1"},
+         false,
+         {"[s]", "x[", "a=1", ""}},
         {"a comment block is trimmed as a whole",
          {"[s]", "   ", "; one", "   two", "\t", "a=1"},
          false,
@@ -92,6 +109,10 @@ TEST(Formatter, FormatsLinesByTheIniRules) {
          {"", " a=1", "; x", "", "plain ", " "},
          true,
          {"a=1\r\n; x\r\nplain"}},
+        {"no header: a block that begins with \"[\" keeps its blanks",
+         {"  [x", "a=1"},
+         true,
+         {"  [x\r\na=1"}},
         {"no header and only blanks: no output", {" ", "", "\t"}, true, {}},
         {"empty section names", {"[]", "[e]"}, true, {"[]", "", "[e]", ""}},
         {"an item with an empty name is an item, also as the last entry",
@@ -103,13 +124,29 @@ TEST(Formatter, FormatsLinesByTheIniRules) {
          true,
          {"[s]", "k=w", "k = v", "ka=1", ""}},
         {"ordinal order of lower-cased names",
-         {"[s]", "b=", "_=", "1=", " x=", "A=", "É=", "z=", "é="},
+         {"[s]", " x=", "b=", "_=", "1=", "A=", "É=", "z=", "é="},
          true,
          {"[s]", " x=", "1=", "_=", "A=", "b=", "z=", "É=", "é=", ""}},
         {"sections without a template",
          {"[b]", "[A]", "[c]"},
          true,
          {"[A]", "", "[b]", "", "[c]", ""}},
+        {"equal names keep their order",
+         {"[s]", "k=2", "K=1", "k=", "[A]", "x=1", "[a]", "x=2", "[S]"},
+         true,
+         {"[A]", "x=1", "", "[a]", "x=2", "", "[s]", "k=2", "K=1", "k=", "", "[S]", ""}},
+        {"indented lines continue their item and move with it",
+         {"[s]", "b =", "    one", "\t= two", "  ; not", "a=1", "  x=2", "    y", "  z", "k=v"},
+         true,
+         {"[s]", "; not", "a=1\r\n  x=2\r\n    y\r\n  z", "b =\r\n    one\r\n\t= two", "k=v", ""}},
+        {"an empty line keeps an indented item from reading back as a continuation",
+         {"[s]", "b=1", "", "  a=2", "\t", "    c=3", "; c", "     d=4"},
+         false,
+         {"[s]", "b=1", "", "  a=2", "", "    c=3", "; c", "     d=4", ""}},
+        {"a continuation needs more blanks than its item and something that is no comment",
+         {"[s]", "  b=1", "  c", "   [d]", "   // e", "  f=2", "   \t", "   g", "", "   h"},
+         false,
+         {"[s]", "  b=1", "c\r\n   [d]\r\n   // e", "  f=2", "g\r\n   h", ""}},
     };
     for (const TFormatCase& c : cases)
         EXPECT_EQ(Reformat(c.input, c.sorted), c.output) << c.name;
@@ -184,12 +221,14 @@ TEST(Formatter, MatchingFollowsTheSectionOrderAfterSorting) {
     QStringList items;
     formatter.AssignItemsTo("x", items);
     EXPECT_EQ(items, (QStringList{"b", "a"}));
-    // Both x sections share a template position; the sort swaps them.
-    formatter.SortSections({"a", "X"});
+    // Both x sections share a template position and keep their order.
+    formatter.SortSections({"X", "a"});
     formatter.AssignItemsTo("x", items);
-    EXPECT_EQ(items, (QStringList{"a", "b"}));
-    formatter.SortSections({"a"});
+    EXPECT_EQ(items, (QStringList{"b", "a"}));
     QStringList sections;
+    formatter.AssignSectionsTo(sections);
+    EXPECT_EQ(sections, (QStringList{"x", "X", "a"}));
+    formatter.SortSections({"a"});
     formatter.AssignSectionsTo(sections);
     formatter.AssignItemsTo("x", items);
     EXPECT_EQ(sections, (QStringList{"a", "x", "X"}));
@@ -273,22 +312,36 @@ TEST(Formatter, RepeatedSortGivesWhatTheSortsOneByOneGive) {
     }
 }
 
-TEST(Formatter, RepeatedSortOfEqualNamesKeepsMovingThem) {
-    const QStringList lines = {"[s]", "k=1", "k=2", "k=3", "k=4", "k=5", "k=6", "k=7"};
-    TDovUvavOdovaveva oneByOne;
-    oneByOne.Assign(lines);
-    QStringList previous = Output(oneByOne);
-    bool changed = false;
-    for (int times = 1; times <= 12; ++times) {
-        oneByOne.SortItems("s");
-        changed = changed || Output(oneByOne) != previous;
-        previous = Output(oneByOne);
-        TDovUvavOdovaveva repeated;
-        repeated.Assign(lines);
-        repeated.SortItemsRepeatedly("s", {}, times);
-        EXPECT_EQ(Output(repeated), Output(oneByOne)) << times;
+// However often they are sorted, in whatever mode, equal names stay in the
+// order of the input: "ExecStart=" before "ExecStart=/usr/bin/foo".
+TEST(Formatter, RepeatedSortOfEqualNamesKeepsTheirOrder) {
+    const QStringList lines = {
+        "[Service]", "ExecStart=", "k=1", "K=2", "Type=simple", "ExecStart=/usr/bin/foo",
+        "k=3",       "[s]",        "[S]", "[s]"};
+    const QStringList sortedItems = {"ExecStart=", "ExecStart=/usr/bin/foo", "k=1", "K=2", "k=3",
+                                     "Type=simple"};
+    for (const QStringList& templ : {QStringList(), QStringList{"type", "K", "execstart"}}) {
+        for (int times = 1; times <= 4; ++times) {
+            TDovUvavOdovaveva formatter;
+            formatter.Assign(lines);
+            for (int t = 0; t < times; ++t)
+                formatter.SortSections(templ);
+            formatter.SortItemsRepeatedly("service", templ, times);
+            QStringList sections;
+            formatter.AssignSectionsTo(sections);
+            QStringList items;
+            formatter.AssignItemsTo("Service", items);
+            QStringList expectedItems;
+            for (const QString& line : sortedItems)
+                expectedItems.append(line.section(u'=', 0, 0));
+            if (!templ.isEmpty())
+                expectedItems = {"Type", "k", "K", "k", "ExecStart", "ExecStart"};
+            EXPECT_EQ(items, expectedItems) << times;
+            EXPECT_EQ(sections, (QStringList{"s", "S", "s", "Service"})) << times;
+            const QStringList output = Output(formatter);
+            EXPECT_LT(output.indexOf("ExecStart="), output.indexOf("ExecStart=/usr/bin/foo"));
+        }
     }
-    EXPECT_TRUE(changed);
 }
 
 // UTF-8 (with a mark or without) is saved as UTF-8 without a mark, a file
@@ -389,7 +442,11 @@ QString RandomIniText(std::mt19937& random) {
                                "  ; y ",
                                "z=" + QString::fromUtf8("ä"),
                                "[]",
-                               "x=y=z"};
+                               "x=y=z",
+                               "  more",
+                               "\t= cont",
+                               "   k=3",
+                               " [x"};
     const QStringList breaks = {"\r\n", "\n", "\r"};
     QString text;
     for (int i = pick(40); i > 0; --i)
@@ -407,9 +464,8 @@ QStringList Held(const TDovUvavOdovaveva& formatter) {
         held << section->Line() << section->Comment();
         for (const TIniEntryAbstract* item : section->Items())
             held << "  " + item->Line() << "  " + item->Comment();
-        held << "  closing " + section->Closing();
     }
-    held << "without sections " + formatter.HeaderlessBlock();
+    held << "head " + formatter.Head() << "closing " + formatter.Closing();
     return held;
 }
 
@@ -434,22 +490,42 @@ TEST(Formatter, ParsesATextAsItsLines) {
     }
 }
 
-// Nothing is lost, so what was formatted in file order reads back as itself.
-// (An indented bracket line that begins a comment block loses its blanks with
-// the trimming and reads back as a header: those are left out.)
-TEST(Formatter, FormattingInFileOrderTwiceChangesNothing) {
+// Nothing is lost and nothing read anew as something else: formatting the
+// output again gives it again, in every sort mode and both readings of
+// continuation lines, and the check of an output finds it holds its source.
+TEST(Formatter, FormattingTwiceChangesNothing) {
+    const auto format = [](const QString& text, int mode, TContinuations continuations) {
+        TDovUvavOdovaveva formatter;
+        formatter.SetContinuations(continuations);
+        formatter.AssignText(TTextLines(text));
+        const QStringList templ = {"t", "K", "s", "a "};
+        if (mode > 0)
+            formatter.SortSections(mode == 2 ? templ : QStringList());
+        if (mode > 0)
+            formatter.SortAllItems([mode, &templ](const QString&) {
+                return std::make_shared<const TSortTemplate>(mode == 2 ? templ : QStringList());
+            });
+        EXPECT_TRUE(OutputHoldsSource(
+            TTextLines(text), [&formatter](TLineSink& sink) { formatter.WriteTo(sink); },
+            {mode > 0, mode > 0}, continuations))
+            << text.toStdString();
+        return Output(formatter).join("\r\n");
+    };
     std::mt19937 random(17);
     for (int round = 0; round < 500; ++round) {
-        const QString text = RandomIniText(random).replace(" [x]", " x");
-        TDovUvavOdovaveva formatter;
+        const QString text = RandomIniText(random);
         try {
-            formatter.AssignText(TTextLines(text));
+            TDovUvavOdovaveva::CheckText(TTextLines(text));
         } catch (const EAssertionFailed&) {
             continue;
         }
-        const QStringList once = Output(formatter);
-        formatter.AssignText(TTextLines(once.join("\r\n")));
-        ASSERT_EQ(Output(formatter), once) << text.toStdString();
+        for (const TContinuations continuations : {TContinuations::Indent, TContinuations::None}) {
+            for (int mode = 0; mode <= 2; ++mode) {
+                const QString once = format(text, mode, continuations);
+                ASSERT_EQ(format(once, mode, continuations), once)
+                    << text.toStdString() << " mode " << mode;
+            }
+        }
     }
 }
 

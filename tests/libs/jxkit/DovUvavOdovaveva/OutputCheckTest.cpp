@@ -1,0 +1,213 @@
+#include "libs/jxkit/DovUvavOdovaveva/u_jxOutputCheck.h"
+
+#include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Source = "; about the file\n"
+                       "key=1\n"
+                       "[b]\n"
+                       "; about y\n"
+                       "y=2\n"
+                       "x=1\n"
+                       "k=first\n"
+                       "k=second\n"
+                       "    more of k\n"
+                       "[B]\n"
+                       "w=0\n"
+                       "[a]\n"
+                       "z=3\n"
+                       "; end\n";
+
+// A writer that hands the lines over as they are (a line may hold CR LF).
+TLineWriter LinesWriter(const QStringList& lines) {
+    return [lines](TLineSink& sink) {
+        for (const QString& line : lines)
+            sink.AppendLine(line);
+    };
+}
+
+bool Holds(const QStringList& output, TOutputOrder order, const QString& source = Source) {
+    return OutputHoldsSource(TTextLines(source), LinesWriter(output), order,
+                             TContinuations::Indent);
+}
+
+// The source as the formatter writes it unsorted, and sorted alphabetically.
+const QStringList Unsorted = {"; about the file\r\nkey=1",
+                              "[b]",
+                              "; about y",
+                              "y=2",
+                              "x=1",
+                              "k=first",
+                              "k=second\r\n    more of k",
+                              "",
+                              "[B]",
+                              "w=0",
+                              "",
+                              "[a]",
+                              "z=3",
+                              "; end",
+                              ""};
+const QStringList Sorted = {"; about the file",
+                            "key=1",
+                            "[a]",
+                            "z=3",
+                            "",
+                            "[b]",
+                            "k=first",
+                            "k=second",
+                            "    more of k",
+                            "x=1",
+                            "; about y",
+                            "y=2",
+                            "",
+                            "[B]",
+                            "w=0",
+                            "; end",
+                            ""};
+
+struct EOutputCheckFailedForTest : std::exception {};
+
+TEST(OutputCheck, HoldsWhatTheFormatterWritesInEveryMode) {
+    for (const TContinuations continuations : {TContinuations::Indent, TContinuations::None}) {
+        for (int mode = 0; mode <= 1; ++mode) {
+            TDovUvavOdovaveva formatter;
+            formatter.SetContinuations(continuations);
+            formatter.AssignText(TTextLines(Source));
+            if (mode == 1) {
+                formatter.SortSections();
+                formatter.SortAllItems(nullptr);
+            }
+            const TOutputOrder order{mode == 1, mode == 1};
+            EXPECT_TRUE(OutputHoldsSource(
+                TTextLines(Source), [&formatter](TLineSink& sink) { formatter.WriteTo(sink); },
+                order, continuations))
+                << mode;
+        }
+    }
+    EXPECT_TRUE(Holds(Unsorted, {false, false}));
+    EXPECT_TRUE(Holds(Sorted, {true, true}));
+}
+
+// Outputs that lost, moved or changed an entry, or read back as something else.
+TEST(OutputCheck, FailsForAnOutputThatLostMovedOrChangedAnEntry) {
+    const auto replaced = [](QStringList lines, const QString& from, const QString& to) {
+        lines.replace(lines.indexOf(from), to);
+        return lines;
+    };
+    const auto without = [](QStringList lines, const QString& line) {
+        lines.removeAt(lines.indexOf(line));
+        return lines;
+    };
+    const auto swapped = [](QStringList lines, const QString& a, const QString& b) {
+        lines.swapItemsAt(lines.indexOf(a), lines.indexOf(b));
+        return lines;
+    };
+    struct TCase {
+        const char* name;
+        QStringList output;
+    };
+    const std::vector<TCase> cases = {
+        {"an item lost", without(Sorted, "x=1")},
+        {"a section lost", without(without(Sorted, "[B]"), "w=0")},
+        {"the head lost", without(without(Sorted, "; about the file"), "key=1")},
+        {"the closing lines lost", without(Sorted, "; end")},
+        {"a comment lost", without(Sorted, "; about y")},
+        {"a value changed", replaced(Sorted, "x=1", "x=2")},
+        {"a header changed", replaced(Sorted, "[B]", "[C]")},
+        {"an entry added", Sorted + QStringList{"extra=1"}},
+        {"equal names swapped", swapped(Sorted, "k=first", "k=second")},
+        {"sections of equal names swapped",
+         {"; about the file", "key=1", "[a]", "z=3", "", "[B]", "w=0", "", "[b]", "k=first",
+          "k=second", "    more of k", "x=1", "; about y", "y=2", "; end", ""}},
+        {"an item under another section", swapped(Sorted, "z=3", "w=0")},
+        {"a comment above another item", swapped(Sorted, "; about y", "x=1")},
+        {"a continuation line torn from its item", swapped(Sorted, "    more of k", "; about y")},
+        {"the head below a header", swapped(Sorted, "key=1", "[a]")},
+        {"the closing lines before the last items", swapped(Sorted, "; end", "w=0")},
+        {"a comment that reads back as a header", replaced(Sorted, "; about y", "[about y]")},
+    };
+    for (const TCase& c : cases)
+        EXPECT_FALSE(Holds(c.output, {true, true})) << c.name;
+}
+
+// Where a mode keeps the order, an entry that moved is a difference.
+TEST(OutputCheck, AllowsOnlyTheMovesTheModesAllow) {
+    const QStringList sectionsMoved = {"; about the file\r\nkey=1",
+                                       "[a]",
+                                       "z=3",
+                                       "",
+                                       "[b]",
+                                       "; about y",
+                                       "y=2",
+                                       "x=1",
+                                       "k=first",
+                                       "k=second\r\n    more of k",
+                                       "",
+                                       "[B]",
+                                       "w=0",
+                                       "; end",
+                                       ""};
+    QStringList itemsMoved = Unsorted;
+    itemsMoved.swapItemsAt(itemsMoved.indexOf("x=1"), itemsMoved.indexOf("k=first"));
+    EXPECT_TRUE(Holds(sectionsMoved, {true, false}));
+    EXPECT_FALSE(Holds(sectionsMoved, {false, true}));
+    EXPECT_TRUE(Holds(itemsMoved, {false, true}));
+    EXPECT_FALSE(Holds(itemsMoved, {true, false}));
+    EXPECT_FALSE(Holds(Sorted, {false, false}));
+}
+
+// The same for a source kept as its ASCII bytes, whose output may come in
+// either width.
+TEST(OutputCheck, ReadsAnOutputOfEitherWidthAgainstACompactSource) {
+    const TTextLines compact = TTextLines::Compact(Source.toLatin1());
+    ASSERT_TRUE(compact.IsCompact());
+    TDovUvavOdovaveva formatter;
+    formatter.AssignText(compact);
+    formatter.SortSections();
+    formatter.SortAllItems(nullptr);
+    const TLineWriter write = [&formatter](TLineSink& sink) { formatter.WriteTo(sink); };
+    EXPECT_TRUE(OutputHoldsSource(compact, write, {true, true}, TContinuations::Indent));
+    EXPECT_TRUE(
+        OutputHoldsSource(compact, LinesWriter(Sorted), {true, true}, TContinuations::Indent));
+    QStringList foreign = Sorted;
+    foreign.replace(foreign.indexOf("x=1"), QString::fromUtf8("x=\u0101"));
+    EXPECT_FALSE(
+        OutputHoldsSource(compact, LinesWriter(foreign), {true, true}, TContinuations::Indent));
+}
+
+// The checked writer hands every line on, and after a wrong output the save
+// fails before anything replaced the file.
+TEST(OutputCheck, ACheckedSaveOfAWrongOutputLeavesTheFileAsItWas) {
+    TempDir dir;
+    const QString file = dir.Write("out.ini", "old\r\n");
+    int failures = 0;
+    const auto failed = [&failures] {
+        ++failures;
+        throw EOutputCheckFailedForTest();
+    };
+    const TTextLines source(Source);
+    const auto expected = [&source](TOutputOrder order) {
+        return SourcePrintLater(source, order, TContinuations::Indent);
+    };
+    SaveLinesToFileFrom(CheckedWriter(LinesWriter(Sorted), source, expected({true, true}),
+                                      {true, true}, TContinuations::Indent, false, failed),
+                        file, teUtf8);
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(ReadBytes(file), EncodeLinesForFile(Sorted.join("\r\n").split("\r\n")));
+    EXPECT_THROW(
+        SaveLinesToFileFrom(CheckedWriter(LinesWriter(Sorted), source, expected({false, false}),
+                                          {false, false}, TContinuations::Indent, false, failed),
+                            file, teUtf8),
+        EOutputCheckFailedForTest);
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(ReadBytes(file), EncodeLinesForFile(Sorted.join("\r\n").split("\r\n")));
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files), QStringList{"out.ini"});
+}
+
+} // namespace
