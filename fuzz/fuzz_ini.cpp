@@ -34,14 +34,16 @@ struct Entry {
 struct Section {
     Entry header;
     std::vector<Entry> items;
-    QString closing; // the lines after the last entry of the input
 };
 struct Parsed {
     std::vector<Section> sections;
-    QString headerless;               // the lines of an input without any header
+    QString head;                     // the lines before the first header, when they hold a key
+    QString closing;                  // the lines after the last entry (all lines without headers)
     std::optional<QString> badHeader; // the first header not ending in "]"
 };
 
+// The lines joined by CR LF, without the characters up to U+0020 at either
+// end; a block that would then begin with "[" keeps those at its start.
 QString TrimBlock(const QStringList& pending) {
     const QString block = pending.join(QStringLiteral("\r\n"));
     qsizetype first = 0;
@@ -50,30 +52,42 @@ QString TrimBlock(const QStringList& pending) {
         ++first;
     while (last > first && block[last - 1].unicode() <= 0x20)
         --last;
+    if (first < last && block[first] == u'[')
+        first = 0;
     return block.mid(first, last - first);
 }
 
+bool IsCommentLine(const QString& line) {
+    return line.startsWith(QStringLiteral("//")) || line.startsWith(u';') || line.startsWith(u'#');
+}
+
+// The input rules with every line read on its own (no continuation lines).
 Parsed ModelParse(const QStringList& lines) {
     Parsed out;
     QStringList pending;
+    bool pendingHasKey = false; // a line before the first header that is no comment holds "="
     for (const QString& line : lines) {
         if (line.startsWith(u'[')) {
             if (!line.endsWith(u']')) {
                 out.badHeader = line;
                 return out;
             }
-            out.sections.push_back({{line, TrimBlock(pending)}, {}, QString()});
+            if (out.sections.empty() && pendingHasKey) {
+                out.head = TrimBlock(pending);
+                pending.clear();
+            }
+            out.sections.push_back({{line, TrimBlock(pending)}, {}});
             pending.clear();
         } else if (line.isEmpty()) {
-        } else if (line.startsWith(QStringLiteral("//")) || line.startsWith(u';') ||
-                   line.startsWith(u'#') || out.sections.empty() || !line.contains(u'=')) {
+        } else if (IsCommentLine(line) || out.sections.empty() || !line.contains(u'=')) {
+            pendingHasKey = pendingHasKey || (!IsCommentLine(line) && line.contains(u'='));
             pending.append(line);
         } else {
             out.sections.back().items.push_back({line, TrimBlock(pending)});
             pending.clear();
         }
     }
-    (out.sections.empty() ? out.headerless : out.sections.back().closing) = TrimBlock(pending);
+    out.closing = TrimBlock(pending);
     return out;
 }
 
@@ -194,6 +208,13 @@ int Sign(int value) {
     return (value > 0) - (value < 0);
 }
 
+// The sign of the comparison of the entries first at places id1 and id2:
+// entries whose names compare equal keep their order.
+int ModelSign(const std::vector<SortKey>& keys, int id1, int id2) {
+    const int sign = Sign(ModelCompare(keys[std::size_t(id1)], keys[std::size_t(id2)]));
+    return sign != 0 ? sign : Sign(id1 - id2);
+}
+
 // The keys of a list of names for a template.
 std::vector<SortKey> KeysOf(const QStringList& names, const ModelTemplate& templ) {
     std::vector<SortKey> keys;
@@ -242,8 +263,7 @@ public:
     int Count() const { return int(FIds.size()); }
     const std::vector<int>& Ids() const { return FIds; }
     int Compare(int idx1, int idx2) {
-        const int sign = Sign(ModelCompare(FKeys[std::size_t(FIds[std::size_t(idx1)])],
-                                           FKeys[std::size_t(FIds[std::size_t(idx2)])]));
+        const int sign = ModelSign(FKeys, FIds[std::size_t(idx1)], FIds[std::size_t(idx2)]);
         if (FRecord)
             FCalls.push_back({false, idx1, idx2, sign});
         return sign;
@@ -374,8 +394,7 @@ void CheckComparer(TIniEntryList& list, std::shared_ptr<const TSortTemplate> tem
     const int n = list.Count();
     const auto check = [&](int i, int j) {
         const int made = Sign(comparer.CompareItems(i, j));
-        const int expected =
-            i == j ? 0 : Sign(ModelCompare(keys[std::size_t(i)], keys[std::size_t(j)]));
+        const int expected = ModelSign(keys, i, j);
         FUZZ_CHECK(made == expected, QString::fromLatin1(what) +
                                          QStringLiteral(": CompareItems(%1, %2) = %3, not %4: ")
                                              .arg(i)
@@ -403,7 +422,7 @@ std::vector<Section> Held(const TDovUvavOdovaveva& f) {
     std::vector<Section> out;
     for (const TIniEntryAbstract* entry : f.Sections()) {
         const auto* section = static_cast<const TIniSection*>(entry);
-        Section s{{section->Line(), section->Comment()}, {}, section->Closing()};
+        Section s{{section->Line(), section->Comment()}, {}};
         for (const TIniEntryAbstract* item : section->Items())
             s.items.push_back({item->Line(), item->Comment()});
         out.push_back(std::move(s));
@@ -415,7 +434,7 @@ bool operator==(const Entry& a, const Entry& b) {
     return a.line == b.line && a.comment == b.comment;
 }
 bool operator==(const Section& a, const Section& b) {
-    return a.header == b.header && a.items == b.items && a.closing == b.closing;
+    return a.header == b.header && a.items == b.items;
 }
 
 QString Describe(const std::vector<Section>& sections) {
@@ -424,7 +443,6 @@ QString Describe(const std::vector<Section>& sections) {
         lines.append(s.header.comment + QStringLiteral(" | ") + s.header.line);
         for (const Entry& e : s.items)
             lines.append(QStringLiteral("  ") + e.comment + QStringLiteral(" | ") + e.line);
-        lines.append(QStringLiteral("  closing | ") + s.closing);
     }
     return Fuzz::Escaped(lines);
 }
@@ -442,7 +460,7 @@ QStringList Canonical(const std::vector<Section>& sections) {
         for (const Entry& e : s.items)
             items.append(Key(e));
         items.sort();
-        out.append(Key(s.header) + QChar(2) + items.join(QChar(3)) + QChar(2) + s.closing);
+        out.append(Key(s.header) + QChar(2) + items.join(QChar(3)));
     }
     out.sort();
     return out;
@@ -473,11 +491,14 @@ std::vector<int> IdsOf(const TIniEntryList& list, const QHash<const TIniEntryAbs
 
 // ---- The output rules ----------------------------------------------------------
 
-// Per section its comment (when any), its line, per item its comment (when
-// any) and line, its closing block (when any), then one empty string; without
-// sections the block of the lines (when any).
-QStringList ExpectedOutput(const std::vector<Section>& sections, const QString& headerless) {
+// The head (when any); per section its comment (when any), its line, per
+// item its comment (when any) and line, after the last section's items the
+// closing block (when any), then one empty string; without sections the
+// block of the lines (when any).
+QStringList ExpectedOutput(const std::vector<Section>& sections, const Parsed& parsed) {
     QStringList out;
+    if (!parsed.head.isEmpty())
+        out.append(parsed.head);
     for (const Section& s : sections) {
         if (!s.header.comment.isEmpty())
             out.append(s.header.comment);
@@ -487,12 +508,12 @@ QStringList ExpectedOutput(const std::vector<Section>& sections, const QString& 
                 out.append(e.comment);
             out.append(e.line);
         }
-        if (!s.closing.isEmpty())
-            out.append(s.closing);
+        if (&s == &sections.back() && !parsed.closing.isEmpty())
+            out.append(parsed.closing);
         out.append(QString());
     }
-    if (!headerless.isEmpty())
-        out.append(headerless);
+    if (sections.empty() && !parsed.closing.isEmpty())
+        out.append(parsed.closing);
     return out;
 }
 
@@ -716,6 +737,7 @@ void CheckSorts(const QStringList& lines, const Parsed& model, int sectionMode, 
 
     // The program's template, read from its lines, as the formatting run reads it.
     TDovUvavOdovaveva programTemplate;
+    programTemplate.SetContinuations(TContinuations::None);
     programTemplate.Assign(templLines);
     QStringList sectionTemplate;
     if (sectionMode == 2)
@@ -789,6 +811,7 @@ void CheckSorts(const QStringList& lines, const Parsed& model, int sectionMode, 
     // The plain way, a SortItems per section name, where it stays quick.
     if (n <= 64 && lines.size() <= 2048) {
         TDovUvavOdovaveva plain;
+        plain.SetContinuations(TContinuations::None);
         plain.Assign(lines);
         if (sectionMode != 0)
             plain.SortSections(sectionTemplate);
@@ -828,12 +851,13 @@ void CheckSorts(const QStringList& lines, const Parsed& model, int sectionMode, 
 // ---- The formatting run over files ---------------------------------------------
 
 void CheckRun(const QByteArray& bytes, const QStringList& templLines, int sectionMode, int itemMode,
-              const std::optional<QStringList>& preview) {
+              TContinuations continuations, const std::optional<QStringList>& preview) {
     const QString src = Fuzz::WriteFile(QStringLiteral("src.ini"), bytes);
     const QString templ = Fuzz::TempDir() + QStringLiteral("template.ini");
     SaveLinesToFile(templLines, templ);
     TFormattingRun run;
     // The modes first: a change of mode formats at once, here still nothing.
+    run.SetContinuations(continuations);
     run.SetSortSections(sectionMode);
     run.SetSortItems(itemMode);
     run.SetSrcFile(src);
@@ -854,6 +878,47 @@ void CheckRun(const QByteArray& bytes, const QStringList& templLines, int sectio
     FUZZ_CHECK(written == *preview, QStringLiteral("written ") + Fuzz::Escaped(written));
 }
 
+// ---- Formatting the output again ------------------------------------------------
+
+// The lines of the output of lines formatted in the modes with the template,
+// as the formatting run makes them.
+QStringList Formatted(const QStringList& lines, int sectionMode, int itemMode,
+                      const QStringList& templLines, TContinuations continuations) {
+    TDovUvavOdovaveva templ;
+    templ.SetContinuations(continuations);
+    templ.Assign(templLines);
+    QStringList sectionTemplate;
+    if (sectionMode == 2)
+        templ.AssignSectionsTo(sectionTemplate);
+    TDovUvavOdovaveva f;
+    f.SetContinuations(continuations);
+    f.Assign(lines);
+    if (sectionMode != 0)
+        f.SortSections(sectionTemplate);
+    if (itemMode != 0) {
+        const TIniTemplateNames names(templ);
+        f.SortAllItems([&](const QString& name) {
+            return itemMode == 2 ? names.ItemsTemplate(name)
+                                 : std::shared_ptr<const TSortTemplate>();
+        });
+    }
+    QStringList output;
+    f.AssignTo(output);
+    return TextLines(output);
+}
+
+// Formatting the bytes of an output once more gives the same bytes.
+void CheckFixedPoint(const QStringList& outputLines, int sectionMode, int itemMode,
+                     const QStringList& templLines, TContinuations continuations) {
+    const QByteArray bytes = EncodeLinesForFile(outputLines);
+    const QStringList again =
+        Formatted(SplitLines(DecodeFileText(bytes, QStringLiteral("dest.ini"))), sectionMode,
+                  itemMode, templLines, continuations);
+    FUZZ_CHECK(EncodeLinesForFile(again) == bytes,
+               QStringLiteral("formatted again ") + Fuzz::Escaped(again) +
+                   QStringLiteral("\nonce ") + Fuzz::Escaped(outputLines));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -864,7 +929,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 // Flags: bits 0-1 the section mode, bits 2-3 the item mode (0 unsorted,
 // 2 by template, else alphabetical), bit 4 also the formatting run, bit 5 the
 // lines made by GeneratedLines instead of the bytes read as a file, bit 6
-// their names behind a common start.
+// their names behind a common start, bit 7 continuation lines read as such
+// (then only the program's own output is formatted again and run).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Fuzz::Input input(data, size);
     const int sectionMode = input.flags & 3;
@@ -879,8 +945,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QStringList lines = SplitLines(text ? *text : QString::fromUtf8(input.rest));
     const Parsed model = ModelParse(lines);
 
+    if (input.flags & 128) {
+        Draw draw(input.rest);
+        const QStringList templLines = TemplateLines(DrawTemplate(model.sections, draw));
+        QStringList output;
+        try {
+            output = Formatted(lines, sectionMode, itemMode, templLines, TContinuations::Indent);
+        } catch (const EAssertionFailed&) {
+            FUZZ_CHECK(model.badHeader, QStringLiteral("refused a file without a bad header"));
+            return 0;
+        }
+        if (text)
+            CheckFixedPoint(output, sectionMode, itemMode, templLines, TContinuations::Indent);
+        if (text && (input.flags & 16))
+            CheckRun(input.rest, templLines, sectionMode, itemMode, TContinuations::Indent, output);
+        return 0;
+    }
+
     Sorted sorted;
     TDovUvavOdovaveva& f = sorted.formatter;
+    f.SetContinuations(TContinuations::None);
     try {
         f.Assign(lines);
     } catch (const EAssertionFailed& e) {
@@ -891,15 +975,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(e.Message() == expected, Fuzz::Escaped(e.Message()));
         FUZZ_CHECK(Held(f) == model.sections, QStringLiteral("sections before the bad header"));
         if (text && (input.flags & 16))
-            CheckRun(input.rest, {}, sectionMode, itemMode, std::nullopt);
+            CheckRun(input.rest, {}, sectionMode, itemMode, TContinuations::None, std::nullopt);
         return 0;
     }
     FUZZ_CHECK(!model.badHeader, QStringLiteral("accepted ") + Fuzz::Escaped(*model.badHeader));
     FUZZ_CHECK(Held(f) == model.sections,
                Describe(Held(f)) + QStringLiteral("\nexpected ") + Describe(model.sections));
     Number(sorted);
-    FUZZ_CHECK(f.HeaderlessBlock() == model.headerless,
-               QStringLiteral("block without headers ") + Fuzz::Escaped(f.HeaderlessBlock()));
+    FUZZ_CHECK(f.Head() == model.head, QStringLiteral("head ") + Fuzz::Escaped(f.Head()));
+    FUZZ_CHECK(f.Closing() == model.closing,
+               QStringLiteral("closing block ") + Fuzz::Escaped(f.Closing()));
 
     Draw draw(input.rest);
     const std::vector<TemplateSection> templ = DrawTemplate(model.sections, draw);
@@ -923,11 +1008,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     QStringList output;
     f.AssignTo(output);
-    FUZZ_CHECK(output == ExpectedOutput(held, model.headerless), Fuzz::Escaped(output));
+    FUZZ_CHECK(output == ExpectedOutput(held, model), Fuzz::Escaped(output));
     FUZZ_CHECK(output.count(QString()) == qsizetype(held.size()),
                QStringLiteral("empty lines other than after each section"));
 
+    // Of a text the file rules read (the others are read from their bytes as
+    // UTF-8 here, NUL characters and all).
+    if (text)
+        CheckFixedPoint(TextLines(output), sectionMode, itemMode, templLines, TContinuations::None);
     if (text && (input.flags & 16))
-        CheckRun(input.rest, templLines, sectionMode, itemMode, TextLines(output));
+        CheckRun(input.rest, templLines, sectionMode, itemMode, TContinuations::None,
+                 TextLines(output));
     return 0;
 }
