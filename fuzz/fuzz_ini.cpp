@@ -2,9 +2,9 @@
 // held against the input rules line by line; sections and items sorted
 // alphabetically or by a template drawn from the same input, held against a
 // model of the comparer and the quicksort written out here (their calls one
-// by one and the order they leave); AssignTo held against the output rules.
-// Then the same through TFormattingRun over files, which must give the same
-// lines.
+// by one and the order they leave); AssignTo held against the output rules,
+// and its output formatted once more, which must give the same bytes. Then
+// the same through TFormattingRun over files, which must give the same lines.
 #include "fuzz/FuzzSupport.h"
 #include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
 #include "libs/jxkit/src/u_jxQuicksort.h"
