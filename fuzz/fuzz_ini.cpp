@@ -2,18 +2,20 @@
 // held against the input rules line by line; sections and items sorted
 // alphabetically or by a template drawn from the same input, held against a
 // model of the comparer and the quicksort written out here (their calls one
-// by one and the order they leave); AssignTo held against the output rules.
-// Then the same through TFormattingRun over files, which must give the same
-// lines.
+// by one and the order they leave); AssignTo held against the output rules,
+// and its output formatted once more, which must give the same bytes. Then
+// the same through TFormattingRun over files, which must give the same lines.
 #include "fuzz/FuzzSupport.h"
 #include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
 #include "libs/jxkit/src/u_jxQuicksort.h"
-#include "platform/rtl/Collation.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TextFile.h"
 #include "src/u_FormattingRun.h"
 
 #include <QHash>
+
+#include <unicode/ucol.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -32,14 +34,16 @@ struct Entry {
 struct Section {
     Entry header;
     std::vector<Entry> items;
-    QString closing; // the lines after the last entry of the input
 };
 struct Parsed {
     std::vector<Section> sections;
-    QString headerless;               // the lines of an input without any header
+    QString head;                     // the lines before the first header, when they hold a key
+    QString closing;                  // the lines after the last entry (all lines without headers)
     std::optional<QString> badHeader; // the first header not ending in "]"
 };
 
+// The lines joined by CR LF, without the characters up to U+0020 at either
+// end; a block that would then begin with "[" keeps those at its start.
 QString TrimBlock(const QStringList& pending) {
     const QString block = pending.join(QStringLiteral("\r\n"));
     qsizetype first = 0;
@@ -48,30 +52,42 @@ QString TrimBlock(const QStringList& pending) {
         ++first;
     while (last > first && block[last - 1].unicode() <= 0x20)
         --last;
+    if (first < last && block[first] == u'[')
+        first = 0;
     return block.mid(first, last - first);
 }
 
+bool IsCommentLine(const QString& line) {
+    return line.startsWith(QStringLiteral("//")) || line.startsWith(u';') || line.startsWith(u'#');
+}
+
+// The input rules with every line read on its own (no continuation lines).
 Parsed ModelParse(const QStringList& lines) {
     Parsed out;
     QStringList pending;
+    bool pendingHasKey = false; // a line before the first header that is no comment holds "="
     for (const QString& line : lines) {
         if (line.startsWith(u'[')) {
             if (!line.endsWith(u']')) {
                 out.badHeader = line;
                 return out;
             }
-            out.sections.push_back({{line, TrimBlock(pending)}, {}, QString()});
+            if (out.sections.empty() && pendingHasKey) {
+                out.head = TrimBlock(pending);
+                pending.clear();
+            }
+            out.sections.push_back({{line, TrimBlock(pending)}, {}});
             pending.clear();
         } else if (line.isEmpty()) {
-        } else if (line.startsWith(QStringLiteral("//")) || line.startsWith(u';') ||
-                   line.startsWith(u'#') || out.sections.empty() || !line.contains(u'=')) {
+        } else if (IsCommentLine(line) || out.sections.empty() || !line.contains(u'=')) {
+            pendingHasKey = pendingHasKey || (!IsCommentLine(line) && line.contains(u'='));
             pending.append(line);
         } else {
             out.sections.back().items.push_back({line, TrimBlock(pending)});
             pending.clear();
         }
     }
-    (out.sections.empty() ? out.headerless : out.sections.back().closing) = TrimBlock(pending);
+    out.closing = TrimBlock(pending);
     return out;
 }
 
@@ -94,42 +110,77 @@ QString LowerAscii(QString text) {
     return text;
 }
 
-// Whether two names are equal ignoring case, as the locale's collation tells
-// (the program keeps to the root rules here: the locale is "C"): equal
-// caseless keys. The model asks this of every pair, plain ASCII or not; the
-// comparer has a path of its own for plain ASCII names, and merges what it
-// finds there with what the keys find.
-QByteArray CaselessKeyOf(const QString& name) {
-    static QHash<QString, QByteArray> cache;
-    auto it = cache.constFind(name);
-    if (it != cache.constEnd())
-        return *it;
-    if (cache.size() > 100000)
-        cache.clear();
-    return *cache.insert(name, Collation::CaselessKey(name));
+// Whether two names are equal ignoring case, as the collation of the locale
+// tells (here "C": the root rules): both folded in full, then compared at the
+// strength that tells accents apart but not case, with canonical equivalence.
+// Equal sort keys of ICU's own collator, asked here directly, say so.
+class CaselessCollator {
+public:
+    CaselessCollator() {
+        UErrorCode status = U_ZERO_ERROR;
+        FCollator = ucol_open("", &status);
+        ucol_setAttribute(FCollator, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+        ucol_setAttribute(FCollator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+        FUZZ_CHECK(U_SUCCESS(status), QStringLiteral("no root collator"));
+    }
+    CaselessCollator(const CaselessCollator&) = delete;
+    CaselessCollator& operator=(const CaselessCollator&) = delete;
+    ~CaselessCollator() { ucol_close(FCollator); }
+
+    QByteArray KeyOf(const QString& name) const {
+        std::u16string folded(std::size_t(name.size()) * 3 + 1, u'\0');
+        UErrorCode status = U_ZERO_ERROR;
+        folded.resize(std::size_t(u_strFoldCase(folded.data(), int32_t(folded.size()),
+                                                QStringView(name).utf16(), int32_t(name.size()),
+                                                U_FOLD_CASE_DEFAULT, &status)));
+        QByteArray key(64, '\0');
+        for (;;) {
+            const int32_t length =
+                ucol_getSortKey(FCollator, folded.data(), int32_t(folded.size()),
+                                reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
+            if (length <= key.size()) {
+                key.truncate(length);
+                return key;
+            }
+            key.resize(length);
+        }
+    }
+
+private:
+    UCollator* FCollator = nullptr;
+};
+
+const CaselessCollator& TheCollator() {
+    static const CaselessCollator collator;
+    return collator;
 }
 
-// The template of a sort: its names, in order.
+// The template of a sort: its names, each with "A" to "Z" lower-cased, in
+// order. A name's position is that of the first of them, searched from the
+// top, equal to it ignoring case.
 class ModelTemplate {
 public:
     explicit ModelTemplate(const QStringList& names) {
-        // A search from the top finds the first name equal to the one asked for.
         for (qsizetype i = 0; i < names.size(); ++i) {
-            const QByteArray key = CaselessKeyOf(LowerAscii(names[i]));
+            const QByteArray key = TheCollator().KeyOf(LowerAscii(names[i]));
             if (!FFirst.contains(key))
                 FFirst.insert(key, int(i));
         }
     }
 
-    // The first name equal to this one ignoring case, -1 when there is none.
+    // -1 when no name of the template is equal to lowerName.
     int PositionOf(const QString& lowerName) const {
         if (FFirst.isEmpty())
             return -1;
-        return FFirst.value(CaselessKeyOf(lowerName), -1);
+        auto known = FKnown.constFind(lowerName);
+        if (known == FKnown.constEnd())
+            known = FKnown.insert(lowerName, FFirst.value(TheCollator().KeyOf(lowerName), -1));
+        return *known;
     }
 
 private:
     QHash<QByteArray, int> FFirst;
+    mutable QHash<QString, int> FKnown; // positions of the names asked for so far
 };
 
 struct SortKey {
@@ -155,6 +206,13 @@ int ModelCompare(const SortKey& a, const SortKey& b) {
 
 int Sign(int value) {
     return (value > 0) - (value < 0);
+}
+
+// The sign of the comparison of the entries first at places id1 and id2:
+// entries whose names compare equal keep their order.
+int ModelSign(const std::vector<SortKey>& keys, int id1, int id2) {
+    const int sign = Sign(ModelCompare(keys[std::size_t(id1)], keys[std::size_t(id2)]));
+    return sign != 0 ? sign : Sign(id1 - id2);
 }
 
 // The keys of a list of names for a template.
@@ -205,8 +263,7 @@ public:
     int Count() const { return int(FIds.size()); }
     const std::vector<int>& Ids() const { return FIds; }
     int Compare(int idx1, int idx2) {
-        const int sign = Sign(ModelCompare(FKeys[std::size_t(FIds[std::size_t(idx1)])],
-                                           FKeys[std::size_t(FIds[std::size_t(idx2)])]));
+        const int sign = ModelSign(FKeys, FIds[std::size_t(idx1)], FIds[std::size_t(idx2)]);
         if (FRecord)
             FCalls.push_back({false, idx1, idx2, sign});
         return sign;
@@ -217,7 +274,11 @@ public:
             FCalls.push_back({true, idx1, idx2, 0});
         FExchanged = true;
     }
-    std::vector<Call> TakeCalls() { return std::exchange(FCalls, {}); }
+    // The calls written down; no more are.
+    std::vector<Call> TakeCalls() {
+        FRecord = false;
+        return std::exchange(FCalls, {});
+    }
     // Whether an exchange was made since the last call.
     bool TakeExchanged() { return std::exchange(FExchanged, false); }
 
@@ -269,45 +330,60 @@ void ModelQuickSort(int left, int right, ModelList& list) {
     }
 }
 
-// The program's quicksort over the model's list: it must make the model's calls.
+// The program's quicksort over the model's list: it must make the model's
+// calls, one by one.
 class ModelHandler final : public IQSDataHandler {
 public:
-    explicit ModelHandler(ModelList& list)
-        : FList(list) {}
+    ModelHandler(ModelList& list, const std::vector<Call>& expected, const char* what)
+        : FList(list)
+        , FExpected(expected)
+        , FWhat(what) {}
     int CompareItems(int idx1, int idx2) override {
         FUZZ_CHECK(idx1 >= 0 && idx1 < FList.Count() && idx2 >= 0 && idx2 < FList.Count(),
                    QStringLiteral("QuickSort compares %1 with %2").arg(idx1).arg(idx2));
-        return FList.Compare(idx1, idx2);
+        const int sign = FList.Compare(idx1, idx2);
+        Made({false, idx1, idx2, sign});
+        return sign;
     }
     void ExchangeItems(int idx1, int idx2) override {
         FUZZ_CHECK(idx1 >= 0 && idx1 < idx2 && idx2 < FList.Count(),
                    QStringLiteral("QuickSort exchanges %1 with %2").arg(idx1).arg(idx2));
         FList.Exchange(idx1, idx2);
+        Made({true, idx1, idx2, 0});
+    }
+    void CheckEnd() const {
+        FUZZ_CHECK(FNext == FExpected.size(), Where() + QStringLiteral("ends"));
     }
 
 private:
+    void Made(const Call& call) {
+        FUZZ_CHECK(FNext < FExpected.size() && FExpected[FNext] == call,
+                   Where() + Describe({call}, 0) + QStringLiteral("| model ") +
+                       Describe(FExpected, FNext));
+        ++FNext;
+    }
+    QString Where() const {
+        return QString::fromLatin1(FWhat) +
+               QStringLiteral(": QuickSort call %1 (model %2): ").arg(FNext).arg(FExpected.size());
+    }
+
     ModelList& FList;
+    const std::vector<Call>& FExpected;
+    const char* FWhat;
+    std::size_t FNext = 0;
 };
 
-void CheckQuickSortCalls(const std::vector<SortKey>& keys, const char* what) {
+// The model's sort of a list, once, held against the program's QuickSort
+// call by call; the list as the model sorted it.
+ModelList CheckQuickSortCalls(const std::vector<SortKey>& keys, const char* what) {
     ModelList model(keys, true);
     ModelQuickSort(0, model.Count() - 1, model);
     const std::vector<Call> expected = model.TakeCalls();
-    ModelList driven(keys, true);
-    ModelHandler handler(driven);
+    ModelList driven(keys, false);
+    ModelHandler handler(driven, expected, what);
     QuickSort(0, driven.Count() - 1, handler);
-    const std::vector<Call> made = driven.TakeCalls();
-    const std::size_t n = std::min(made.size(), expected.size());
-    const std::size_t at = std::size_t(
-        std::mismatch(made.begin(), made.begin() + std::ptrdiff_t(n), expected.begin()).first -
-        made.begin());
-    FUZZ_CHECK(made == expected, QString::fromLatin1(what) +
-                                     QStringLiteral(": QuickSort call %1 of %2 (model %3): ")
-                                         .arg(at)
-                                         .arg(made.size())
-                                         .arg(expected.size()) +
-                                     Describe(made, at) + QStringLiteral("| model ") +
-                                     Describe(expected, at));
+    handler.CheckEnd();
+    return model;
 }
 
 // TComparer on the unsorted list against the model's comparison, for pairs
@@ -318,8 +394,7 @@ void CheckComparer(TIniEntryList& list, std::shared_ptr<const TSortTemplate> tem
     const int n = list.Count();
     const auto check = [&](int i, int j) {
         const int made = Sign(comparer.CompareItems(i, j));
-        const int expected =
-            i == j ? 0 : Sign(ModelCompare(keys[std::size_t(i)], keys[std::size_t(j)]));
+        const int expected = ModelSign(keys, i, j);
         FUZZ_CHECK(made == expected, QString::fromLatin1(what) +
                                          QStringLiteral(": CompareItems(%1, %2) = %3, not %4: ")
                                              .arg(i)
@@ -347,7 +422,7 @@ std::vector<Section> Held(const TDovUvavOdovaveva& f) {
     std::vector<Section> out;
     for (const TIniEntryAbstract* entry : f.Sections()) {
         const auto* section = static_cast<const TIniSection*>(entry);
-        Section s{{section->Line(), section->Comment()}, {}, section->Closing()};
+        Section s{{section->Line(), section->Comment()}, {}};
         for (const TIniEntryAbstract* item : section->Items())
             s.items.push_back({item->Line(), item->Comment()});
         out.push_back(std::move(s));
@@ -359,7 +434,7 @@ bool operator==(const Entry& a, const Entry& b) {
     return a.line == b.line && a.comment == b.comment;
 }
 bool operator==(const Section& a, const Section& b) {
-    return a.header == b.header && a.items == b.items && a.closing == b.closing;
+    return a.header == b.header && a.items == b.items;
 }
 
 QString Describe(const std::vector<Section>& sections) {
@@ -368,7 +443,6 @@ QString Describe(const std::vector<Section>& sections) {
         lines.append(s.header.comment + QStringLiteral(" | ") + s.header.line);
         for (const Entry& e : s.items)
             lines.append(QStringLiteral("  ") + e.comment + QStringLiteral(" | ") + e.line);
-        lines.append(QStringLiteral("  closing | ") + s.closing);
     }
     return Fuzz::Escaped(lines);
 }
@@ -386,7 +460,7 @@ QStringList Canonical(const std::vector<Section>& sections) {
         for (const Entry& e : s.items)
             items.append(Key(e));
         items.sort();
-        out.append(Key(s.header) + QChar(2) + items.join(QChar(3)) + QChar(2) + s.closing);
+        out.append(Key(s.header) + QChar(2) + items.join(QChar(3)));
     }
     out.sort();
     return out;
@@ -417,11 +491,14 @@ std::vector<int> IdsOf(const TIniEntryList& list, const QHash<const TIniEntryAbs
 
 // ---- The output rules ----------------------------------------------------------
 
-// Per section its comment (when any), its line, per item its comment (when
-// any) and line, its closing block (when any), then one empty string; without
-// sections the block of the lines (when any).
-QStringList ExpectedOutput(const std::vector<Section>& sections, const QString& headerless) {
+// The head (when any); per section its comment (when any), its line, per
+// item its comment (when any) and line, after the last section's items the
+// closing block (when any), then one empty string; without sections the
+// block of the lines (when any).
+QStringList ExpectedOutput(const std::vector<Section>& sections, const Parsed& parsed) {
     QStringList out;
+    if (!parsed.head.isEmpty())
+        out.append(parsed.head);
     for (const Section& s : sections) {
         if (!s.header.comment.isEmpty())
             out.append(s.header.comment);
@@ -431,12 +508,12 @@ QStringList ExpectedOutput(const std::vector<Section>& sections, const QString& 
                 out.append(e.comment);
             out.append(e.line);
         }
-        if (!s.closing.isEmpty())
-            out.append(s.closing);
+        if (&s == &sections.back() && !parsed.closing.isEmpty())
+            out.append(parsed.closing);
         out.append(QString());
     }
-    if (!headerless.isEmpty())
-        out.append(headerless);
+    if (sections.empty() && !parsed.closing.isEmpty())
+        out.append(parsed.closing);
     return out;
 }
 
@@ -471,18 +548,21 @@ private:
 
 // Names the input may or may not have.
 const QStringList& AddedNames() {
-    static const QStringList names = {"a", "A", "b",   "ab", "k",     "K",     "z",
-                                      "",  " ", "x y", "_",  "added", "ADDED", "1"};
+    // Some equal to names of GeneratedLines only by the collation.
+    static const QStringList names = {"a",     "A", "b",      "ab",      "k",      "K",
+                                      "z",     "",  " ",      "x y",     "_",      "added",
+                                      "ADDED", "1", "\u00c4", "STRASSE", "E\u0301"};
     return names;
 }
 
-// A name in another letter case now and then: the template ignores case.
+// A name in another letter case now and then, beyond "A" to "Z" too: the
+// template ignores case.
 QString Variant(const QString& name, Draw& draw) {
     if (draw.Below(4) != 0)
         return name;
     QString out = name;
     for (QChar& c : out) {
-        if (c.unicode() < 0x80 && c.isLetter() && draw.Below(2))
+        if (c.isLetter() && draw.Below(2))
             c = c.isUpper() ? c.toLower() : c.toUpper();
     }
     return out;
@@ -551,7 +631,9 @@ QHash<QString, QStringList> TemplateItemNames(const std::vector<TemplateSection>
 // ---- Lines made from bytes: one line per byte, of few names, so that names
 // repeat and differ in letter case often --------------------------------------
 
-QStringList GeneratedLines(const QByteArray& bytes) {
+// longNames: every name behind the same 16 characters, so that names are
+// told apart only behind them.
+QStringList GeneratedLines(const QByteArray& bytes, bool longNames) {
     // Some equal ignoring case only by the collation: "ss" and "\u00df", "e"
     // with a combining acute and "\u00c9"; "\u0130" folds to "i" with a dot
     // above, which "i" is not.
@@ -562,7 +644,8 @@ QStringList GeneratedLines(const QByteArray& bytes) {
     QStringList lines;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto b = std::uint8_t(bytes[i]);
-        const QString name = names[b >> 3];
+        const QString name =
+            longNames ? QStringLiteral("Sixteen_Letters_") + names[b >> 3] : names[b >> 3];
         switch (b & 7) {
         case 0:
             lines.append(u'[' + name + u']');
@@ -595,15 +678,12 @@ QStringList GeneratedLines(const QByteArray& bytes) {
 
 // ---- The sorts held against the model ------------------------------------------
 
-// The model's order of a list after it was sorted times times (a sort that
-// exchanged nothing leaves the list as every further one would).
-std::vector<int> ModelOrder(const QStringList& names, const ModelTemplate& templ, int times) {
-    ModelList list(KeysOf(names, templ), false);
-    for (int k = 0; k < times; ++k) {
+// The model's order of a list sorted once after it was sorted times times
+// in all (a sort that exchanged nothing leaves the list as every further
+// one would).
+std::vector<int> ModelOrder(ModelList& list, int times) {
+    for (int k = 1; k < times && list.TakeExchanged(); ++k)
         ModelQuickSort(0, list.Count() - 1, list);
-        if (!list.TakeExchanged())
-            break;
-    }
     return list.Ids();
 }
 
@@ -624,13 +704,14 @@ Templates MakeTemplates(const QStringList& names) {
             std::make_shared<const TSortTemplate>(names)};
 }
 
-void CheckSortOf(TIniEntryList& unsorted, const QStringList& names, const Templates& templ,
-                 const char* what) {
-    if (names.size() < 2)
-        return;
+// The list as the model sorted it once.
+ModelList CheckSortOf(TIniEntryList& unsorted, const QStringList& names, const Templates& templ,
+                      const char* what) {
     const std::vector<SortKey> keys = KeysOf(names, *templ.model);
-    CheckQuickSortCalls(keys, what);
+    if (names.size() < 2)
+        return ModelList(keys, false);
     CheckComparer(unsorted, templ.program, keys, what);
+    return CheckQuickSortCalls(keys, what);
 }
 
 struct Sorted {
@@ -656,6 +737,7 @@ void CheckSorts(const QStringList& lines, const Parsed& model, int sectionMode, 
 
     // The program's template, read from its lines, as the formatting run reads it.
     TDovUvavOdovaveva programTemplate;
+    programTemplate.SetContinuations(TContinuations::None);
     programTemplate.Assign(templLines);
     QStringList sectionTemplate;
     if (sectionMode == 2)
@@ -669,10 +751,10 @@ void CheckSorts(const QStringList& lines, const Parsed& model, int sectionMode, 
     for (const Section& s : model.sections)
         sectionNames.append(SectionName(s.header.line));
     if (sectionMode != 0) {
-        const Templates templates = MakeTemplates(sectionTemplate);
-        CheckSortOf(const_cast<TIniEntryList&>(f.Sections()), sectionNames, templates, "sections");
+        ModelList model = CheckSortOf(const_cast<TIniEntryList&>(f.Sections()), sectionNames,
+                                      MakeTemplates(sectionTemplate), "sections");
         f.SortSections(sectionTemplate);
-        const std::vector<int> expected = ModelOrder(sectionNames, *templates.model, 1);
+        const std::vector<int> expected = ModelOrder(model, 1);
         FUZZ_CHECK(IdsOf(f.Sections(), sorted.id) == expected,
                    QStringLiteral("sections: ") +
                        Difference(IdsOf(f.Sections(), sorted.id), expected));
@@ -710,12 +792,15 @@ void CheckSorts(const QStringList& lines, const Parsed& model, int sectionMode, 
                        QStringLiteral(": ") + Fuzz::Escaped(programItems));
         return *itemTemplates.insert(key, MakeTemplates(programItems));
     };
-    // Before sorting: the calls and the comparer of every list, once.
+    // Before sorting: the calls and the comparer of every list, once; the
+    // lists as the model sorted them, by the section's place in the file.
+    std::vector<std::optional<ModelList>> itemLists(model.sections.size());
     for (const TIniEntryAbstract* entry : f.Sections()) {
         auto* section = const_cast<TIniSection*>(static_cast<const TIniSection*>(entry));
-        const Section& s = model.sections[std::size_t(sorted.id.value(entry))];
-        CheckSortOf(section->Items(), itemNamesOf(s), itemTemplatesOf(SectionName(s.header.line)),
-                    "items");
+        const std::size_t id = std::size_t(sorted.id.value(entry));
+        const Section& s = model.sections[id];
+        itemLists[id] = CheckSortOf(section->Items(), itemNamesOf(s),
+                                    itemTemplatesOf(SectionName(s.header.line)), "items");
     }
 
     const TIniTemplateNames templateNames(programTemplate);
@@ -724,8 +809,9 @@ void CheckSorts(const QStringList& lines, const Parsed& model, int sectionMode, 
                              : std::shared_ptr<const TSortTemplate>();
     });
     // The plain way, a SortItems per section name, where it stays quick.
-    if (n <= 64) {
+    if (n <= 64 && lines.size() <= 2048) {
         TDovUvavOdovaveva plain;
+        plain.SetContinuations(TContinuations::None);
         plain.Assign(lines);
         if (sectionMode != 0)
             plain.SortSections(sectionTemplate);
@@ -754,7 +840,7 @@ void CheckSorts(const QStringList& lines, const Parsed& model, int sectionMode, 
         if (budget < 0)
             return;
         const std::vector<int> expected =
-            ModelOrder(itemNamesOf(section), *itemTemplatesOf(name).model, times);
+            ModelOrder(*itemLists[std::size_t(sorted.id.value(entry))], times);
         FUZZ_CHECK(made == expected, QStringLiteral("items of ") +
                                          Fuzz::Escaped(section.header.line) +
                                          QStringLiteral(" sorted %1 times: ").arg(times) +
@@ -765,12 +851,13 @@ void CheckSorts(const QStringList& lines, const Parsed& model, int sectionMode, 
 // ---- The formatting run over files ---------------------------------------------
 
 void CheckRun(const QByteArray& bytes, const QStringList& templLines, int sectionMode, int itemMode,
-              const std::optional<QStringList>& preview) {
+              TContinuations continuations, const std::optional<QStringList>& preview) {
     const QString src = Fuzz::WriteFile(QStringLiteral("src.ini"), bytes);
     const QString templ = Fuzz::TempDir() + QStringLiteral("template.ini");
     SaveLinesToFile(templLines, templ);
     TFormattingRun run;
     // The modes first: a change of mode formats at once, here still nothing.
+    run.SetContinuations(continuations);
     run.SetSortSections(sectionMode);
     run.SetSortItems(itemMode);
     run.SetSrcFile(src);
@@ -791,6 +878,47 @@ void CheckRun(const QByteArray& bytes, const QStringList& templLines, int sectio
     FUZZ_CHECK(written == *preview, QStringLiteral("written ") + Fuzz::Escaped(written));
 }
 
+// ---- Formatting the output again ------------------------------------------------
+
+// The lines of the output of lines formatted in the modes with the template,
+// as the formatting run makes them.
+QStringList Formatted(const QStringList& lines, int sectionMode, int itemMode,
+                      const QStringList& templLines, TContinuations continuations) {
+    TDovUvavOdovaveva templ;
+    templ.SetContinuations(continuations);
+    templ.Assign(templLines);
+    QStringList sectionTemplate;
+    if (sectionMode == 2)
+        templ.AssignSectionsTo(sectionTemplate);
+    TDovUvavOdovaveva f;
+    f.SetContinuations(continuations);
+    f.Assign(lines);
+    if (sectionMode != 0)
+        f.SortSections(sectionTemplate);
+    if (itemMode != 0) {
+        const TIniTemplateNames names(templ);
+        f.SortAllItems([&](const QString& name) {
+            return itemMode == 2 ? names.ItemsTemplate(name)
+                                 : std::shared_ptr<const TSortTemplate>();
+        });
+    }
+    QStringList output;
+    f.AssignTo(output);
+    return TextLines(output);
+}
+
+// Formatting the bytes of an output once more gives the same bytes.
+void CheckFixedPoint(const QStringList& outputLines, int sectionMode, int itemMode,
+                     const QStringList& templLines, TContinuations continuations) {
+    const QByteArray bytes = EncodeLinesForFile(outputLines);
+    const QStringList again =
+        Formatted(SplitLines(DecodeFileText(bytes, QStringLiteral("dest.ini"))), sectionMode,
+                  itemMode, templLines, continuations);
+    FUZZ_CHECK(EncodeLinesForFile(again) == bytes,
+               QStringLiteral("formatted again ") + Fuzz::Escaped(again) +
+                   QStringLiteral("\nonce ") + Fuzz::Escaped(outputLines));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -800,13 +928,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 // Flags: bits 0-1 the section mode, bits 2-3 the item mode (0 unsorted,
 // 2 by template, else alphabetical), bit 4 also the formatting run, bit 5 the
-// lines made by GeneratedLines instead of the bytes read as a file.
+// lines made by GeneratedLines instead of the bytes read as a file, bit 6
+// their names behind a common start, bit 7 continuation lines read as such
+// (then only the program's own output is formatted again and run).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Fuzz::Input input(data, size);
     const int sectionMode = input.flags & 3;
     const int itemMode = (input.flags >> 2) & 3;
     if (input.flags & 32)
-        input.rest = EncodeLinesForFile(GeneratedLines(input.rest));
+        input.rest = EncodeLinesForFile(GeneratedLines(input.rest, input.flags & 64));
     std::optional<QString> text;
     try {
         text = DecodeFileText(input.rest, QStringLiteral("src.ini"));
@@ -815,8 +945,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QStringList lines = SplitLines(text ? *text : QString::fromUtf8(input.rest));
     const Parsed model = ModelParse(lines);
 
+    if (input.flags & 128) {
+        Draw draw(input.rest);
+        const QStringList templLines = TemplateLines(DrawTemplate(model.sections, draw));
+        QStringList output;
+        try {
+            output = Formatted(lines, sectionMode, itemMode, templLines, TContinuations::Indent);
+        } catch (const EAssertionFailed&) {
+            FUZZ_CHECK(model.badHeader, QStringLiteral("refused a file without a bad header"));
+            return 0;
+        }
+        if (text)
+            CheckFixedPoint(output, sectionMode, itemMode, templLines, TContinuations::Indent);
+        if (text && (input.flags & 16))
+            CheckRun(input.rest, templLines, sectionMode, itemMode, TContinuations::Indent, output);
+        return 0;
+    }
+
     Sorted sorted;
     TDovUvavOdovaveva& f = sorted.formatter;
+    f.SetContinuations(TContinuations::None);
     try {
         f.Assign(lines);
     } catch (const EAssertionFailed& e) {
@@ -827,15 +975,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(e.Message() == expected, Fuzz::Escaped(e.Message()));
         FUZZ_CHECK(Held(f) == model.sections, QStringLiteral("sections before the bad header"));
         if (text && (input.flags & 16))
-            CheckRun(input.rest, {}, sectionMode, itemMode, std::nullopt);
+            CheckRun(input.rest, {}, sectionMode, itemMode, TContinuations::None, std::nullopt);
         return 0;
     }
     FUZZ_CHECK(!model.badHeader, QStringLiteral("accepted ") + Fuzz::Escaped(*model.badHeader));
     FUZZ_CHECK(Held(f) == model.sections,
                Describe(Held(f)) + QStringLiteral("\nexpected ") + Describe(model.sections));
     Number(sorted);
-    FUZZ_CHECK(f.HeaderlessBlock() == model.headerless,
-               QStringLiteral("block without headers ") + Fuzz::Escaped(f.HeaderlessBlock()));
+    FUZZ_CHECK(f.Head() == model.head, QStringLiteral("head ") + Fuzz::Escaped(f.Head()));
+    FUZZ_CHECK(f.Closing() == model.closing,
+               QStringLiteral("closing block ") + Fuzz::Escaped(f.Closing()));
 
     Draw draw(input.rest);
     const std::vector<TemplateSection> templ = DrawTemplate(model.sections, draw);
@@ -859,11 +1008,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     QStringList output;
     f.AssignTo(output);
-    FUZZ_CHECK(output == ExpectedOutput(held, model.headerless), Fuzz::Escaped(output));
+    FUZZ_CHECK(output == ExpectedOutput(held, model), Fuzz::Escaped(output));
     FUZZ_CHECK(output.count(QString()) == qsizetype(held.size()),
                QStringLiteral("empty lines other than after each section"));
 
+    // Of a text the file rules read (the others are read from their bytes as
+    // UTF-8 here, NUL characters and all).
+    if (text)
+        CheckFixedPoint(TextLines(output), sectionMode, itemMode, templLines, TContinuations::None);
     if (text && (input.flags & 16))
-        CheckRun(input.rest, templLines, sectionMode, itemMode, TextLines(output));
+        CheckRun(input.rest, templLines, sectionMode, itemMode, TContinuations::None,
+                 TextLines(output));
     return 0;
 }

@@ -55,12 +55,16 @@ extra=(${JX_FUZZ_ARGS:-})
 
 # Options of one target, after the common ones: fuzz_ini takes inputs long
 # enough for lists of more than 4,096 entries (generated lines are one byte
-# each), which libFuzzer's default length of 4,096 bytes never reaches, and
-# gives the longest of them (a section sorted once per section of its name,
-# by the program and by the target's model) more time.
+# each), which libFuzzer's default length of 4,096 bytes never reaches, but
+# not much longer: the time of a run grows with its input, and inputs of
+# 27 KB took a hundred times what most others take. The longest of them (a
+# section sorted once per section of its name, by the program and by the
+# target's model) get more time. libFuzzer's bookkeeping of the rarest
+# features took more of its time than the runs themselves; with 10 of them
+# instead of 100 it runs about twice as many inputs.
 target_args() {
     case $1 in
-    fuzz_ini) echo "-max_len=32768 -timeout=30" ;;
+    fuzz_ini) echo "-max_len=8192 -timeout=30 -entropic_number_of_rarest_features=10" ;;
     esac
 }
 

@@ -8,7 +8,7 @@ libgl-dev libgtest-dev libgmock-dev libbenchmark-dev gettext clang-format python
 desktop-file-utils appstream man-db librsvg2-bin dpkg-dev file shared-mime-info \
 libdtl-dev patch lintian libxcb1-dev xvfb \
 acl attr libicu-dev qt6-translations-l10n libeditorconfig-dev git pre-commit \
-e2fsprogs util-linux strace xdotool devscripts"
+e2fsprogs util-linux strace xdotool devscripts fonts-dejavu-core"
 
 missing=""
 for p in $PACKAGES; do

@@ -452,7 +452,9 @@ TEST_F(FormattingRun, MatchesTheStepByStepRun) {
     }
 }
 
-TEST_F(FormattingRun, ManySectionsOfOneNameStayLinear) {
+// How the time of such a run grows is measured by bench_core (BM_SortAllItems,
+// one name).
+TEST_F(FormattingRun, EachOfManySectionsOfOneNameIsSortedByTheTemplateOfAllOfThem) {
     QStringList source;
     QStringList templ;
     for (int s = 0; s < 20000; ++s) {

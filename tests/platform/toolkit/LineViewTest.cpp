@@ -4,11 +4,14 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QImage>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -83,6 +86,35 @@ TEST_F(LineView, PaintsOnlyTheLinesInSight) {
     FView.viewport()->repaint();
     EXPECT_GT(source->Reads, 0);
     EXPECT_LE(source->Reads, FView.VisibleLineCount() + 1);
+}
+
+// Whether any pixel of the rows from top to bottom (excluded) differs from
+// the view's background.
+bool PaintedBetween(const QImage& image, int top, int bottom, QRgb background) {
+    for (int y = std::max(0, top); y < std::min(bottom, image.height()); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != background)
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(LineView, PaintsTheLastLineThatIsOnlyPartlyInSight) {
+    Show(NumberedLines(100));
+    // Room for three whole lines and the upper half of a fourth.
+    const int spacing = FView.fontMetrics().lineSpacing();
+    const int partTop = FView.CursorRect({3, 0}).top();
+    FView.resize(FView.width(),
+                 FView.height() - FView.viewport()->height() + partTop + spacing / 2);
+    ASSERT_EQ(FView.VisibleLineCount(), 3);
+    ASSERT_EQ(FView.CursorRect({3, 0}).top(), partTop);
+
+    const QImage image = FView.viewport()->grab().toImage();
+    const QRgb background = FView.palette().color(QPalette::Base).rgb();
+    EXPECT_TRUE(PaintedBetween(image, partTop, image.height(), background));
+    // The same for the whole line above it, so that the check sees text at all.
+    EXPECT_TRUE(PaintedBetween(image, partTop - spacing, partTop, background));
 }
 
 TEST_F(LineView, TheScrollRangesReachTheLastLineAndTheEndOfTheWidestOne) {

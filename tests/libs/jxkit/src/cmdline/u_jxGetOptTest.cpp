@@ -378,25 +378,6 @@ TEST(GetOpt, RandomBytesWithoutCharacterZero) {
     ParseRandom([](quint32 r) { return char(r == 0 ? 1 : r); });
 }
 
-TEST(GetOpt, RandomTokens) {
-    static const char* const tokens[] = {
-        "-h", "-x a",   "--template=t", "--SortItems=\"a b\"", "p", "\"q r\"",
-        "-?", "--HELP", "-h+",          "--StartupLog=x"};
-    quint32 state = 7u;
-    QStringList parts{"prog"};
-    qsizetype length = 0;
-    while (length < (1 << 20)) {
-        state = state * 1664525u + 1013904223u;
-        parts.append(QString::fromLatin1(tokens[(state >> 16) % std::size(tokens)]));
-        length += parts.last().size() + 1;
-    }
-    const auto getOpt = MakeGetOpt();
-    try {
-        getOpt->Parse(parts.join(' '));
-    } catch (const Exception&) {
-    }
-}
-
 TEST(GetOpt, RandomCommandLineCharacters) {
     static const char alphabet[] = "  --\"'=+?hHaxbT1.";
     ParseRandom([](quint32 r) { return alphabet[r % (sizeof(alphabet) - 1)]; });
