@@ -9,6 +9,7 @@
 #include "libs/jxkit/src/u_jxVersionInfo.h"
 #include "platform/os/Console.h"
 #include "platform/os/StandardStreams.h"
+#include "platform/rtl/EndingSignals.h"
 #include "platform/rtl/FileReplace.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/HeldFile.h"
@@ -312,11 +313,14 @@ void LoadCatalogsForWorkers() {
 void RunOnPool(qsizetype items, const std::function<void()>& work) {
     std::vector<std::thread> workers;
     const qsizetype more = std::min<qsizetype>(kPoolSize, items) - 1;
-    for (qsizetype i = 0; i < more; ++i) {
-        try {
-            workers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break; // the threads there are do the rest
+    {
+        const TEndingSignalsBlocked onlyHere;
+        for (qsizetype i = 0; i < more; ++i) {
+            try {
+                workers.emplace_back(work);
+            } catch (const std::system_error&) {
+                break; // the threads there are do the rest
+            }
         }
     }
     work();

@@ -3,6 +3,7 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniReader.h"
 
 #include "platform/rtl/Collation.h"
+#include "platform/rtl/EndingSignals.h"
 #include "platform/rtl/TextFile.h"
 
 #include <QVarLengthArray>
@@ -217,6 +218,7 @@ void RunOnWorkers(const std::vector<std::size_t>& weights, int workers,
         std::vector<std::jthread> threads;
         std::size_t started = 1;
         try {
+            const TEndingSignalsBlocked onlyHere;
             for (; started < ends.size(); ++started)
                 threads.emplace_back(run, started);
         } catch (const std::system_error&) {

@@ -2,14 +2,15 @@
 
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniReader.h"
 #include "platform/rtl/AsciiCase.h"
+#include "platform/rtl/EndingSignals.h"
 
 #include <QHashFunctions>
 #include <QVarLengthArray>
 
 #include <algorithm>
 #include <future>
-#include <system_error>
 #include <memory>
+#include <system_error>
 
 using namespace jxIniReading;
 
@@ -304,6 +305,7 @@ TLineWriter CheckedWriter(TLineWriter write, const TTextLines& source, TOutputOr
         std::future<TIniPrint> expected;
         if (source.Bytes().size() > LargeSource) {
             try {
+                const TEndingSignalsBlocked onlyHere;
                 expected = std::async(std::launch::async, print);
             } catch (const std::system_error&) {
                 // No thread could start (a limit on threads or memory): read it here.
