@@ -80,7 +80,13 @@ Parsed ModelParse(const QStringList& lines) {
             pending.clear();
         } else if (line.isEmpty()) {
         } else if (IsCommentLine(line) || out.sections.empty() || !line.contains(u'=')) {
-            pendingHasKey = pendingHasKey || (!IsCommentLine(line) && line.contains(u'='));
+            // Trimmed of its leading characters up to U+0020, as a block written loses them.
+            qsizetype first = 0;
+            while (first < line.size() && line[first].unicode() <= 0x20)
+                ++first;
+            pendingHasKey =
+                pendingHasKey ||
+                (first < line.size() && !IsCommentLine(line.mid(first)) && line.contains(u'='));
             pending.append(line);
         } else {
             out.sections.back().items.push_back({line, TrimBlock(pending)});

@@ -79,6 +79,14 @@ inline bool ContinuesItem(TView line, qsizetype itemIndent) {
     return first >= 0 && !IsCommentLine(line.sliced(first)) && !StartsWith(line.sliced(first), '[');
 }
 
+// Whether a line before the first header is a key: trimmed of the characters
+// up to U+0020 it begins with (which a block written first loses), it is no
+// comment, and it holds "=".
+inline bool IsKeyLine(TView line) {
+    const qsizetype first = FirstVisible(line);
+    return first >= 0 && !IsCommentLine(line.sliced(first)) && Contains(line, '=');
+}
+
 inline void AppendTo(QByteArray& joined, TView part) {
     joined.append(part.data(), part.size());
 }
@@ -119,7 +127,7 @@ public:
         } else if (IsCommentLine(line)) {
             FPending.push_back(line);
         } else if (!FInSection || !Contains(line, '=')) {
-            FPendingHasKey = FPendingHasKey || (!FInSection && Contains(line, '='));
+            FPendingHasKey = FPendingHasKey || (!FInSection && IsKeyLine(line));
             FPending.push_back(line);
         } else {
             FItemText = {line, {}};
