@@ -1,14 +1,16 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxOutputCheck.h"
 
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniReader.h"
-#include "platform/rtl/AsciiCase.h"
-
-#include <QHashFunctions>
-#include <QVarLengthArray>
-
 #include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 using namespace jxIniReading;
 
@@ -25,16 +27,49 @@ std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
     return x;
 }
 
+constexpr std::uint64_t Ones = 0x0101010101010101ull;
+constexpr std::uint64_t HashStep = 0x9FB21C651E98DF25ull;
+
+// Up to eight bytes as one number, the first byte lowest.
+std::uint64_t Word(const char* bytes, std::size_t n) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, n);
+    return word;
+}
+
+// Eight bytes with "A" to "Z" lower-cased, as names compare.
+std::uint64_t LowerCased(std::uint64_t word) {
+    const std::uint64_t low = word & (0x7F * Ones);
+    const std::uint64_t fromA = low + (0x80 - 'A') * Ones;     // top bit: at least "A"
+    const std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * Ones; // top bit: above "Z"
+    const std::uint64_t upper = fromA & ~pastZ & ~word & (0x80 * Ones);
+    return word | (upper >> 2);
+}
+
+// The hash of bytes, a word at a time: each step is one to one in the state,
+// so two texts of a length that differ in one word always differ.
+template <bool Lower>
+std::uint64_t HashWords(const char* bytes, std::size_t n, std::uint64_t seed) {
+    std::uint64_t h = Mix(seed, n);
+    const auto step = [&h](std::uint64_t word) {
+        h = (h ^ (Lower ? LowerCased(word) : word)) * HashStep;
+        h ^= h >> 29;
+    };
+    for (; n >= 8; bytes += 8, n -= 8)
+        step(Word(bytes, 8));
+    if (n > 0)
+        step(Word(bytes, n));
+    return Mix(h, seed);
+}
+
 // The hash of a text's bytes.
 std::uint64_t HashOf(QUtf8StringView text) {
-    return qHashBits(text.data(), std::size_t(text.size()), 1);
+    return HashWords<false>(text.data(), std::size_t(text.size()), 1);
 }
 
 // The hash of a name lower-cased as names compare (only "A" to "Z").
 std::uint64_t NameKey(QUtf8StringView name) {
-    QVarLengthArray<char, 64> lower(name.size());
-    LowerCaseAsciiInto(name, lower.data());
-    return qHashBits(lower.data(), std::size_t(lower.size()), 2);
+    return HashWords<true>(name.data(), std::size_t(name.size()), 2);
 }
 
 // Counts how often each key was seen since the last Reset: an open table,
@@ -195,6 +230,19 @@ private:
     qsizetype FUsed = 0;
 };
 
+using TPrintReader = TIniReader<TPrintMaker>;
+
+// Hands the lines of piece, a line as a sink is given it, to reader.
+void ReadPiece(TPrintReader& reader, TView piece) {
+    if (piece.isEmpty()) {
+        reader.Take(TView());
+        return;
+    }
+    TLineSplitter lines(piece);
+    for (TView line; lines.Next(line);)
+        reader.Take(line);
+}
+
 // Reads the lines handed to it by the INI rules and sums them up. What it
 // hands on may be gone once the call returns: what the reader may still view
 // is copied.
@@ -211,9 +259,7 @@ public:
         }
         if (!FReader.HoldsLines())
             FCopies.Clear();
-        TLineSplitter lines(FCopies.Copy(piece));
-        for (TView line; lines.Next(line);)
-            FReader.Take(line);
+        ReadPiece(FReader, FCopies.Copy(piece));
     }
 
     TIniPrint Finish() {
@@ -223,8 +269,136 @@ public:
 
 private:
     TPrintMaker FMaker;
-    TIniReader<TPrintMaker> FReader;
+    TPrintReader FReader;
     TLineCopies FCopies;
+};
+
+// Lines copied one after the other, handed from the writing thread to the
+// reading one.
+struct TLineBatch {
+    std::vector<char> Bytes;
+    std::vector<std::size_t> Ends; // where each line ends in Bytes
+};
+using TBatchPtr = std::unique_ptr<TLineBatch>;
+
+// A batch is handed over once it holds this many bytes.
+constexpr std::size_t BatchBytes = std::size_t(1) << 18;
+
+// The batches on their way to the reading thread: a few at most, so that the
+// writer waits rather than copying the whole output ahead. Batches read are
+// handed back to be filled again.
+class TBatchQueue {
+public:
+    // Waits while the queue is full; drops batch once the reader gave up.
+    void Push(TBatchPtr batch) {
+        std::unique_lock lock(FMutex);
+        FChanged.wait(lock, [this] { return FFull.size() < MostQueued || FAbandoned; });
+        if (!FAbandoned)
+            FFull.push_back(std::move(batch));
+        FChanged.notify_all();
+    }
+    // The next batch, or none once Close was called and every batch taken.
+    TBatchPtr Pop() {
+        std::unique_lock lock(FMutex);
+        FChanged.wait(lock, [this] { return !FFull.empty() || FClosed; });
+        if (FFull.empty())
+            return nullptr;
+        TBatchPtr batch = std::move(FFull.front());
+        FFull.pop_front();
+        FChanged.notify_all();
+        return batch;
+    }
+    void Close() {
+        const std::lock_guard lock(FMutex);
+        FClosed = true;
+        FChanged.notify_all();
+    }
+    void Abandon() {
+        const std::lock_guard lock(FMutex);
+        FAbandoned = true;
+        FFull.clear();
+        FChanged.notify_all();
+    }
+    void GiveBack(TBatchPtr batch) {
+        const std::lock_guard lock(FMutex);
+        if (FEmpty.size() < MostQueued + 2)
+            FEmpty.push_back(std::move(batch));
+    }
+    TBatchPtr Empty() {
+        const std::lock_guard lock(FMutex);
+        if (FEmpty.empty()) {
+            auto batch = std::make_unique<TLineBatch>();
+            batch->Bytes.reserve(BatchBytes + 4096);
+            return batch;
+        }
+        TBatchPtr batch = std::move(FEmpty.back());
+        FEmpty.pop_back();
+        batch->Bytes.clear();
+        batch->Ends.clear();
+        return batch;
+    }
+
+private:
+    static constexpr std::size_t MostQueued = 8;
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::deque<TBatchPtr> FFull;
+    std::vector<TBatchPtr> FEmpty;
+    bool FClosed = false;
+    bool FAbandoned = false;
+};
+
+// Reads the batches of queue by the INI rules until it is closed. A batch is
+// kept while the reader may still view its lines.
+TIniPrint ReadBatches(TBatchQueue& queue, TOutputOrder order, TContinuations continuations) {
+    TPrintMaker maker(order);
+    TPrintReader reader(maker, continuations);
+    std::vector<TBatchPtr> held;
+    while (TBatchPtr batch = queue.Pop()) {
+        if (!reader.HoldsLines()) {
+            for (TBatchPtr& done : held)
+                queue.GiveBack(std::move(done));
+            held.clear();
+        }
+        const char* const bytes = batch->Bytes.data();
+        std::size_t from = 0;
+        for (const std::size_t end : batch->Ends) {
+            ReadPiece(reader, TView(bytes + from, qsizetype(end - from)));
+            from = end;
+        }
+        held.push_back(std::move(batch));
+    }
+    reader.End();
+    return maker.Take();
+}
+
+// Hands every line on to sink and copies it into batches for the reading
+// thread.
+class TBatchingSink final : public TLineSink {
+public:
+    TBatchingSink(TLineSink& sink, TBatchQueue& queue)
+        : FSink(sink)
+        , FQueue(queue)
+        , FBatch(queue.Empty()) {}
+
+    void AppendLine(QUtf8StringView piece) override {
+        FSink.AppendLine(piece);
+        FBatch->Bytes.insert(FBatch->Bytes.end(), piece.data(), piece.data() + piece.size());
+        FBatch->Ends.push_back(FBatch->Bytes.size());
+        if (FBatch->Bytes.size() >= BatchBytes)
+            Flush();
+    }
+    void Flush() {
+        if (FBatch->Ends.empty())
+            return;
+        FQueue.Push(std::move(FBatch));
+        FBatch = FQueue.Empty();
+    }
+
+private:
+    TLineSink& FSink;
+    TBatchQueue& FQueue;
+    TBatchPtr FBatch;
 };
 
 // Hands every line to both sinks.
@@ -254,6 +428,46 @@ TIniPrint ReadBack(const TLineWriter& write, TLineSink* sink, TOutputOrder order
         write(check);
     }
     return check.Finish();
+}
+
+// ReadBack on a thread of its own, so that reading costs time only where it
+// outlasts the writing; on the calling thread when no thread can start.
+TIniPrint ReadBackAside(const TLineWriter& write, TLineSink& sink, TOutputOrder order,
+                        TContinuations continuations) {
+    TBatchQueue queue;
+    TIniPrint print;
+    std::exception_ptr readFailure;
+    std::thread reader;
+    try {
+        reader = std::thread([&] {
+            try {
+                print = ReadBatches(queue, order, continuations);
+            } catch (...) {
+                readFailure = std::current_exception();
+                queue.Abandon();
+            }
+        });
+    } catch (const std::system_error&) {
+        return ReadBack(write, &sink, order, continuations);
+    }
+    // The reader ends, and is waited for, however the writing ends.
+    struct TJoin {
+        TBatchQueue& Queue;
+        std::thread& Reader;
+        ~TJoin() {
+            Queue.Close();
+            Reader.join();
+        }
+    };
+    {
+        const TJoin join{queue, reader};
+        TBatchingSink batches(sink, queue);
+        write(batches);
+        batches.Flush();
+    }
+    if (readFailure)
+        std::rethrow_exception(readFailure);
+    return print;
 }
 
 // Above this many bytes the source is read on a thread of its own.
@@ -295,16 +509,51 @@ bool OutputHoldsSource(const TTextLines& source, const TLineWriter& write, TOutp
                           IniPrintOf(source, order, continuations));
 }
 
-TLineWriter CheckedWriter(TLineWriter write, const TTextLines& source, TOutputOrder order,
-                          TContinuations continuations, std::function<void()> failed) {
-    return [write = std::move(write), source, order, continuations,
+TSourcePrint::TSourcePrint(const TTextLines& source, TOutputOrder order,
+                           TContinuations continuations)
+    : FSource(source)
+    , FOrder(order)
+    , FContinuations(continuations) {
+    const auto print = [source, order, continuations] {
+        return IniPrintOf(source, order, continuations);
+    };
+    if (IsLarge()) {
+        try {
+            FPrint = std::async(std::launch::async, print).share();
+            return;
+        } catch (const std::system_error&) {
+        }
+    }
+    FPrint = std::async(std::launch::deferred, print).share();
+}
+
+bool TSourcePrint::IsOf(const TTextLines& source, TOutputOrder order,
+                        TContinuations continuations) const {
+    const QByteArray& text = source.Bytes();
+    return text.constData() == FSource.Bytes().constData() &&
+           text.size() == FSource.Bytes().size() && order == FOrder &&
+           continuations == FContinuations;
+}
+
+bool TSourcePrint::IsLarge() const {
+    return FSource.Bytes().size() > LargeSource;
+}
+
+TLineWriter CheckedWriter(TLineWriter write, TSourcePrint expected, std::function<void()> failed) {
+    return [write = std::move(write), expected = std::move(expected),
             failed = std::move(failed)](TLineSink& sink) {
-        const auto policy =
-            source.Bytes().size() > LargeSource ? std::launch::async : std::launch::deferred;
-        auto expected =
-            std::async(policy, [&] { return IniPrintOf(source, order, continuations); });
-        const TIniPrint written = ReadBack(write, &sink, order, continuations);
-        if (!HoldsEntriesOf(written, expected.get()))
+        const TOutputOrder order = expected.Order();
+        const TContinuations continuations = expected.Continuations();
+        const TIniPrint written = expected.IsLarge()
+                                      ? ReadBackAside(write, sink, order, continuations)
+                                      : ReadBack(write, &sink, order, continuations);
+        if (!HoldsEntriesOf(written, expected.Get()))
             failed();
     };
+}
+
+TLineWriter CheckedWriter(TLineWriter write, const TTextLines& source, TOutputOrder order,
+                          TContinuations continuations, std::function<void()> failed) {
+    return CheckedWriter(std::move(write), TSourcePrint(source, order, continuations),
+                         std::move(failed));
 }
