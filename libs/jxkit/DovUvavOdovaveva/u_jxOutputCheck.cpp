@@ -2,6 +2,7 @@
 
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniReader.h"
 #include <algorithm>
+#include <bit>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -34,6 +35,8 @@ constexpr std::uint64_t HashStep = 0x9FB21C651E98DF25ull;
 std::uint64_t Word(const char* bytes, std::size_t n) {
     std::uint64_t word = 0;
     std::memcpy(&word, bytes, n);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
     return word;
 }
 
@@ -46,30 +49,76 @@ std::uint64_t LowerCased(std::uint64_t word) {
     return word | (upper >> 2);
 }
 
-// The hash of bytes, a word at a time: each step is one to one in the state,
+// Hashes words one after the other: each step is one to one in the state,
 // so two texts of a length that differ in one word always differ.
+class TWordHash {
+public:
+    TWordHash(std::uint64_t seed, std::size_t size)
+        : FState(seed ^ (std::uint64_t(size) * 0xC2B2AE3D27D4EB4Full)) {}
+    void Add(std::uint64_t word) {
+        FState = (FState ^ word) * HashStep;
+        FState ^= FState >> 29;
+    }
+    std::uint64_t Value() const { return Mix(FState, HashStep); }
+
+private:
+    std::uint64_t FState;
+};
+
+// The hash of a text's bytes, lower-cased as names compare when Lower.
 template <bool Lower>
-std::uint64_t HashWords(const char* bytes, std::size_t n, std::uint64_t seed) {
-    std::uint64_t h = Mix(seed, n);
-    const auto step = [&h](std::uint64_t word) {
-        h = (h ^ (Lower ? LowerCased(word) : word)) * HashStep;
-        h ^= h >> 29;
-    };
+std::uint64_t HashWords(QUtf8StringView text, std::uint64_t seed) {
+    const char* bytes = text.data();
+    std::size_t n = std::size_t(text.size());
+    TWordHash hash(seed, n);
     for (; n >= 8; bytes += 8, n -= 8)
-        step(Word(bytes, 8));
+        hash.Add(Lower ? LowerCased(Word(bytes, 8)) : Word(bytes, 8));
     if (n > 0)
-        step(Word(bytes, n));
-    return Mix(h, seed);
+        hash.Add(Lower ? LowerCased(Word(bytes, n)) : Word(bytes, n));
+    return hash.Value();
 }
 
 // The hash of a text's bytes.
 std::uint64_t HashOf(QUtf8StringView text) {
-    return HashWords<false>(text.data(), std::size_t(text.size()), 1);
+    return text.isEmpty() ? 0 : HashWords<false>(text, 1);
 }
 
 // The hash of a name lower-cased as names compare (only "A" to "Z").
 std::uint64_t NameKey(QUtf8StringView name) {
-    return HashWords<true>(name.data(), std::size_t(name.size()), 2);
+    return HashWords<true>(name, 2);
+}
+
+// The hashes of an item's line and of its name (what stands before the
+// first "="), lower-cased as names compare, in one pass.
+struct TItemHashes {
+    std::uint64_t Line;
+    std::uint64_t Name;
+};
+TItemHashes ItemHashes(QUtf8StringView line) {
+    const char* bytes = line.data();
+    const std::size_t size = std::size_t(line.size());
+    TWordHash text(1, size);
+    TWordHash name(3, 0);
+    bool inName = true;
+    for (std::size_t at = 0; at < size; at += 8) {
+        const std::uint64_t word = Word(bytes + at, std::min<std::size_t>(8, size - at));
+        text.Add(word);
+        if (!inName)
+            continue;
+        const std::uint64_t equals = word ^ ('=' * Ones);
+        const std::uint64_t found = (equals - Ones) & ~equals & (0x80 * Ones);
+        // The lowest bit found is exact: the bytes before the first "=".
+        if (found != 0) {
+            const int before = std::countr_zero(found) / 8;
+            if (before > 0)
+                name.Add(LowerCased(word & ((std::uint64_t(1) << (8 * before)) - 1)));
+            name.Add(std::uint64_t(at + std::size_t(before)));
+            inName = false;
+        } else {
+            name.Add(LowerCased(word));
+        }
+    }
+    return {text.Value(), name.Value()};
 }
 
 // Counts how often each key was seen since the last Reset: an open table,
@@ -141,17 +190,17 @@ public:
         FItemNames.Reset();
     }
     void Item(const TBlock& text, TView line, const TBlock& comment) {
-        const std::uint64_t entry = Mix(HashOf(text.Text), HashOf(comment.Text));
         ++FCount;
         if (!FOrder.ItemsSorted) {
-            FItems = Mix(FItems, entry);
+            FItems = Mix(FItems, Mix(HashOf(text.Text), HashOf(comment.Text)));
             return;
         }
         // Items may move, but those of equal names keep their order.
-        const auto* equals =
-            static_cast<const char*>(std::memchr(line.data(), '=', std::size_t(line.size())));
-        const std::uint64_t name = NameKey(line.first(equals - line.data()));
-        FItems += Mix(Mix(name, FItemNames.Next(name)), entry);
+        const TItemHashes hashes = ItemHashes(line);
+        const bool continued = text.Text.data() != line.data() || text.Text.size() != line.size();
+        const std::uint64_t entry =
+            Mix(continued ? HashOf(text.Text) : hashes.Line, HashOf(comment.Text));
+        FItems += Mix(Mix(hashes.Name, FItemNames.Next(hashes.Name)), entry);
     }
     void End(const TBlock& closing) {
         EndSection();
@@ -234,8 +283,9 @@ using TPrintReader = TIniReader<TPrintMaker>;
 
 // Hands the lines of piece, a line as a sink is given it, to reader.
 void ReadPiece(TPrintReader& reader, TView piece) {
-    if (piece.isEmpty()) {
-        reader.Take(TView());
+    // Most pieces are one line: they need no splitter.
+    if (!Contains(piece, '\n') && !Contains(piece, '\r')) {
+        reader.Take(piece);
         return;
     }
     TLineSplitter lines(piece);
