@@ -405,14 +405,14 @@ TIniPrint ReadBatches(TBatchQueue& queue, TOutputOrder order, TContinuations con
     TPrintReader reader(maker, continuations);
     std::vector<TBatchPtr> held;
     while (TBatchPtr batch = queue.Pop()) {
-        if (!reader.HoldsLines()) {
-            for (TBatchPtr& done : held)
-                queue.GiveBack(std::move(done));
-            held.clear();
-        }
         const char* const bytes = batch->Bytes.data();
         std::size_t from = 0;
         for (const std::size_t end : batch->Ends) {
+            if (!held.empty() && !reader.HoldsLines()) {
+                for (TBatchPtr& done : held)
+                    queue.GiveBack(std::move(done));
+                held.clear();
+            }
             ReadPiece(reader, TView(bytes + from, qsizetype(end - from)));
             from = end;
         }
