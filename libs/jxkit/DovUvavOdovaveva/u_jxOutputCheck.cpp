@@ -180,7 +180,8 @@ public:
     void Section(TView line, const TBlock& comment) {
         EndSection();
         FInSection = true;
-        FName = NameKey(line.sliced(1, line.size() - 2));
+        // A header the reader takes may lack its "]" (a faulty output).
+        FName = NameKey(line.size() >= 2 ? line.sliced(1, line.size() - 2) : line);
         FLine = HashOf(line);
         FComment = HashOf(comment.Text);
         if (FPrint.Sections.empty())
