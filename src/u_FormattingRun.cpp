@@ -520,13 +520,10 @@ bool TFormattingRun::ComputePreview() {
 
 bool TFormattingRun::RunComputePreview() {
     // A run that may use threads reads its source for the check of the output
-    // once it is known to be read, while it sorts.
+    // beside the parse and the sort (a text that fails to parse reads as well).
     std::optional<TSourcePrint> sourcePrint;
-    const auto startSourcePrint = [&] {
-        if (FCheckOutput && FSortWorkers > 1)
-            sourcePrint.emplace(FSourceLines, OutputOrderOf(FSectionMode, FItemMode),
-                                FContinuations);
-    };
+    if (FCheckOutput && FSortWorkers > 1)
+        sourcePrint.emplace(FSourceLines, OutputOrderOf(FSectionMode, FItemMode), FContinuations);
     // Read whatever the modes, so a template that cannot be read always fails.
     SetTemplateLines(FTemplateFileName.isEmpty() ? TTextLines()
                                                  : LoadTextLinesFromFile(FTemplateFileName));
@@ -545,7 +542,6 @@ bool TFormattingRun::RunComputePreview() {
         // Nothing to sort: the output is read from the source lines when written.
         ParseLinesOf(FSourceLinesFile, FSourceLines,
                      [&] { TDovUvavOdovaveva::CheckText(FSourceLines); });
-        startSourcePrint();
         auto preview = std::make_unique<TPreview>(FSourceLines, FContinuations);
         preview->KeepSourcePrint(std::move(sourcePrint));
         SetPreview(std::move(preview));
@@ -555,7 +551,6 @@ bool TFormattingRun::RunComputePreview() {
     source->SetContinuations(FContinuations);
     ParseLinesOf(FSourceLinesFile, FSourceLines, [&] {
         source->AssignText(FSourceLines);
-        startSourcePrint();
         SortSections(*source, templ ? &*templ : nullptr);
         SortItems(*source, templ ? &*templ : nullptr);
     });

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <condition_variable>
+#include <csignal>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -12,6 +13,8 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+
+#include <pthread.h>
 
 using namespace jxIniReading;
 
@@ -481,6 +484,27 @@ TIniPrint ReadBack(const TLineWriter& write, TLineSink* sink, TOutputOrder order
     return check.Finish();
 }
 
+// While it lives, threads the calling thread starts begin with the signals
+// that come from outside held back: those reach the threads that expect them
+// (a save removes its temporary file on the thread that made it), never a
+// reading thread of the check. Faults still reach the thread that made them.
+class TOutsideSignalsHeld {
+public:
+    TOutsideSignalsHeld() {
+        sigset_t set;
+        sigfillset(&set);
+        for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT})
+            sigdelset(&set, fault);
+        ::pthread_sigmask(SIG_BLOCK, &set, &FBefore);
+    }
+    TOutsideSignalsHeld(const TOutsideSignalsHeld&) = delete;
+    TOutsideSignalsHeld& operator=(const TOutsideSignalsHeld&) = delete;
+    ~TOutsideSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &FBefore, nullptr); }
+
+private:
+    sigset_t FBefore;
+};
+
 // ReadBack on a thread of its own, so that reading costs time only where it
 // outlasts the writing; on the calling thread when no thread can start.
 TIniPrint ReadBackAside(const TLineWriter& write, TLineSink& sink, TOutputOrder order,
@@ -490,6 +514,7 @@ TIniPrint ReadBackAside(const TLineWriter& write, TLineSink& sink, TOutputOrder 
     std::exception_ptr readFailure;
     std::thread reader;
     try {
+        const TOutsideSignalsHeld held;
         reader = std::thread([&] {
             try {
                 print = ReadBatches(queue, order, continuations);
@@ -570,6 +595,7 @@ TSourcePrint::TSourcePrint(const TTextLines& source, TOutputOrder order,
     };
     if (IsLarge()) {
         try {
+            const TOutsideSignalsHeld held;
             FPrint = std::async(std::launch::async, print).share();
             return;
         } catch (const std::system_error&) {
