@@ -110,6 +110,9 @@ public:
         else
             TDovUvavOdovaveva::WriteUnsorted(FUnsorted, sink, FContinuations);
     }
+    // Whether what WriteTo hands over stays while the preview lives (views
+    // into the formatter); unsorted lines are joined while they are written.
+    bool LinesStay() const { return FFormatter != nullptr; }
     bool IsEmpty() const {
         if (FFormatter)
             return FFormatter->Sections().Count() == 0 && FFormatter->HeaderlessView().isEmpty();
@@ -475,15 +478,31 @@ TLineWriter TFormattingRun::PreviewWriter() const {
     };
     if (!FCheckOutput)
         return write;
-    const TOutputOrder order{FSectionMode != ismUnsorted, FItemMode != ismUnsorted};
-    return CheckedWriter(std::move(write), FSourceLines, order, FContinuations, [this] {
-        throw EOutputCheckFailed(
-            Format(Translate(QStringLiteral(
-                       "The formatted output of \"%s\" does not hold what the file holds (an "
-                       "entry was lost, moved or changed): nothing was written. This is a fault "
-                       "of the program; please report it.")),
-                   {QFileInfo(FSourceLinesFile).absoluteFilePath()}));
-    });
+    const bool linesStay = FPreview && FPreview->LinesStay();
+    return CheckedWriter(
+        std::move(write), FSourceLines, SourcePrint(), OutputOrder(), FContinuations, linesStay,
+        [this] {
+            throw EOutputCheckFailed(Format(
+                Translate(QStringLiteral(
+                    "The formatted output of \"%s\" does not hold what the file holds (an "
+                    "entry was lost, moved or changed): nothing was written. This is a fault "
+                    "of the program; please report it.")),
+                {QFileInfo(FSourceLinesFile).absoluteFilePath()}));
+        });
+}
+
+TOutputOrder TFormattingRun::OutputOrder() const {
+    return {FSectionMode != ismUnsorted, FItemMode != ismUnsorted};
+}
+
+std::shared_future<TIniPrint> TFormattingRun::SourcePrint() const {
+    const TOutputOrder order = OutputOrder();
+    const QUtf8StringView text = FSourceLines.View();
+    if (FSourcePrint.valid() && FSourcePrintText.data() == text.data() &&
+        FSourcePrintText.size() == text.size() && FSourcePrintOrder == order &&
+        FSourcePrintContinuations == FContinuations)
+        return FSourcePrint;
+    return SourcePrintLater(FSourceLines, order, FContinuations);
 }
 
 bool TFormattingRun::LoadSourceAndPreview(const QString& fileName) {
@@ -505,6 +524,13 @@ bool TFormattingRun::ComputePreview() {
 }
 
 bool TFormattingRun::RunComputePreview() {
+    // A batch run reads the source for the check of its output while it sorts.
+    if (FCheckOutput && FSortWorkers > 1) {
+        FSourcePrintText = FSourceLines.View();
+        FSourcePrintOrder = OutputOrder();
+        FSourcePrintContinuations = FContinuations;
+        FSourcePrint = SourcePrintLater(FSourceLines, FSourcePrintOrder, FContinuations);
+    }
     // Read whatever the modes, so a template that cannot be read always fails.
     SetTemplateLines(FTemplateFileName.isEmpty() ? TTextLines()
                                                  : LoadTextLinesFromFile(FTemplateFileName));

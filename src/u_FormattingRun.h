@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libs/jxkit/DovUvavOdovaveva/u_jxContinuations.h"
+#include "libs/jxkit/DovUvavOdovaveva/u_jxOutputCheck.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/LineSource.h"
 #include "platform/rtl/TextFile.h"
@@ -194,6 +195,9 @@ private:
     void SetSourceLines(TTextLines lines);
     void SetTemplateLines(TTextLines lines);
     TLineWriter PreviewWriter() const;
+    TOutputOrder OutputOrder() const;
+    // The print of the source lines for the modes held.
+    std::shared_future<TIniPrint> SourcePrint() const;
 
     void SetPreview(std::shared_ptr<const TPreview> preview);
     void LoadSourceLines(const QString& fileName);
@@ -225,6 +229,12 @@ private:
     TLineBreakMode FLineBreaks = lbmCrLf;
     TContinuations FContinuations = TContinuations::Indent;
     bool FCheckOutput = true;
+    // The print of the source lines a batch run started to read while it
+    // sorts, for the check of the output; what it was started for.
+    std::shared_future<TIniPrint> FSourcePrint;
+    QUtf8StringView FSourcePrintText;
+    TOutputOrder FSourcePrintOrder;
+    TContinuations FSourcePrintContinuations = TContinuations::Indent;
     int FSortWorkers = 1;
     bool FDeferRuns = false;
     bool FRunPending = false;

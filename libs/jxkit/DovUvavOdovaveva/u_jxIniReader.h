@@ -129,10 +129,6 @@ public:
         }
     }
 
-    // Whether the reader holds views of lines taken: pending lines, or an
-    // item that lines may still continue.
-    bool HoldsLines() const { return !FPending.empty() || FItemIndent >= 0; }
-
     // The input has ended.
     void End() {
         if (FItemIndent >= 0)

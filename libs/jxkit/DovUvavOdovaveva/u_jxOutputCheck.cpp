@@ -1,14 +1,11 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxOutputCheck.h"
 
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniReader.h"
-#include "platform/rtl/AsciiCase.h"
-
-#include <QHashFunctions>
-#include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstring>
+#include <deque>
 #include <future>
-#include <memory>
 
 using namespace jxIniReading;
 
@@ -20,21 +17,53 @@ std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
     x ^= x >> 33;
     x *= 0xFF51AFD7ED558CCDull;
     x ^= x >> 33;
-    x *= 0xC4CEB9FE1A85EC53ull;
-    x ^= x >> 33;
     return x;
 }
 
+// A hash of bytes, eight at a time, each word put through a step that
+// loses nothing; lower() may change each word first.
+template <typename TLower>
+std::uint64_t HashBytes(const void* data, std::size_t size, TLower lower) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::uint64_t h = size * 0x9E3779B97F4A7C15ull;
+    for (; size >= 8; bytes += 8, size -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes, 8);
+        h = (h ^ lower(word)) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+    }
+    if (size > 0) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes, size);
+        h = (h ^ lower(word)) * 0x94D049BB133111EBull;
+        h ^= h >> 29;
+    }
+    return h;
+}
+
 // The hash of a text's bytes.
-std::uint64_t HashOf(QUtf8StringView text) {
-    return qHashBits(text.data(), std::size_t(text.size()), 1);
+std::uint64_t HashOf(TView text) {
+    return HashBytes(text.data(), std::size_t(text.size()),
+                     [](std::uint64_t word) { return word; });
+}
+
+// Eight bytes with "A" to "Z" lower-cased, all at once (the bytes of other
+// characters are all above 0x7F and stay as they are).
+std::uint64_t LowerCasedBytes(std::uint64_t word) {
+    constexpr std::uint64_t Ones = 0x0101010101010101ull;
+    constexpr std::uint64_t Highs = 0x8080808080808080ull;
+    const std::uint64_t low = word & ~Highs;
+    // The high bit of every byte from "A" on, and of every byte beyond "Z".
+    const std::uint64_t fromA = low + Ones * (0x80 - 'A');
+    const std::uint64_t beyondZ = low + Ones * (0x80 - 'Z' - 1);
+    const std::uint64_t upper = (fromA ^ beyondZ) & ~word & Highs;
+    return word | (upper >> 2);
 }
 
 // The hash of a name lower-cased as names compare (only "A" to "Z").
-std::uint64_t NameKey(QUtf8StringView name) {
-    QVarLengthArray<char, 64> lower(name.size());
-    LowerCaseAsciiInto(name, lower.data());
-    return qHashBits(lower.data(), std::size_t(lower.size()), 2);
+std::uint64_t NameKey(TView name) {
+    return HashBytes(name.data(), std::size_t(name.size()),
+                     [](std::uint64_t word) { return LowerCasedBytes(word); });
 }
 
 // Counts how often each key was seen since the last Reset: an open table,
@@ -84,139 +113,127 @@ private:
     std::uint32_t FGeneration = 1;
 };
 
-// Sums up what the reader tells about into a print.
+// A section as the reader tells about it, before it is numbered.
+struct TRawSection {
+    std::uint64_t Name;
+    std::uint64_t Line;
+    std::uint64_t Comment;
+    std::uint64_t Items;
+    std::uint64_t Count;
+    bool HasComment;
+};
+
+// What a text holds, as the reader tells about it.
+struct TChunk {
+    QByteArray HeadText;
+    std::vector<TRawSection> Sections;
+    std::uint64_t Closing = 0;
+};
+
+std::uint64_t SectionPrint(std::uint64_t number, const TRawSection& section) {
+    return Mix(Mix(number, Mix(section.Line, section.Comment)), Mix(section.Items, section.Count));
+}
+
+// Sums up what the reader tells about a text.
 class TPrintMaker {
 public:
     explicit TPrintMaker(TOutputOrder order)
         : FOrder(order) {}
 
     void Head(const TBlock& head) {
-        FPrint.HeadText = QByteArray(head.Text.data(), head.Text.size());
+        FChunk.HeadText = QByteArray(head.Text.data(), head.Text.size());
     }
     void Section(TView line, const TBlock& comment) {
         EndSection();
         FInSection = true;
-        FName = NameKey(line.sliced(1, line.size() - 2));
-        FLine = HashOf(line);
-        FComment = HashOf(comment.Text);
-        if (FPrint.Sections.empty())
-            FPrint.FirstHasComment = !comment.Text.isEmpty();
-        FItems = 0;
-        FCount = 0;
+        FCurrent = {NameKey(line.sliced(1, line.size() - 2)),
+                    HashOf(line),
+                    HashOf(comment.Text),
+                    0,
+                    0,
+                    !comment.Text.isEmpty()};
         FItemNames.Reset();
     }
     void Item(const TBlock& text, TView line, const TBlock& comment) {
         const std::uint64_t entry = Mix(HashOf(text.Text), HashOf(comment.Text));
-        ++FCount;
+        ++FCurrent.Count;
         if (!FOrder.ItemsSorted) {
-            FItems = Mix(FItems, entry);
+            FCurrent.Items = Mix(FCurrent.Items, entry);
             return;
         }
         // Items may move, but those of equal names keep their order.
         const auto* equals =
             static_cast<const char*>(std::memchr(line.data(), '=', std::size_t(line.size())));
         const std::uint64_t name = NameKey(line.first(equals - line.data()));
-        FItems += Mix(Mix(name, FItemNames.Next(name)), entry);
+        FCurrent.Items += Mix(Mix(name, FItemNames.Next(name)), entry);
     }
     void End(const TBlock& closing) {
         EndSection();
-        FPrint.Closing = HashOf(closing.Text);
+        FChunk.Closing = HashOf(closing.Text);
     }
 
-    TIniPrint Take() {
-        FPrint.SectionsSorted = FOrder.SectionsSorted;
-        if (FOrder.SectionsSorted)
-            std::sort(FPrint.Sections.begin(), FPrint.Sections.end());
-        return std::move(FPrint);
-    }
-
-    // The number of a section.
-    static std::uint64_t SectionPrint(std::uint64_t name, std::uint64_t line, std::uint64_t comment,
-                                      std::uint64_t items, std::uint64_t count) {
-        return Mix(Mix(name, Mix(line, comment)), Mix(items, count));
-    }
+    TChunk Take() { return std::move(FChunk); }
 
 private:
     void EndSection() {
-        if (!FInSection)
-            return;
-        const std::uint64_t name =
-            FOrder.SectionsSorted ? Mix(FName, FSectionNames.Next(FName)) : FName;
-        FPrint.Sections.push_back(SectionPrint(name, FLine, FComment, FItems, FCount));
-        if (FPrint.Sections.size() == 1) {
-            FPrint.First = FPrint.Sections.front();
-            FPrint.FirstWithComment = [name, line = FLine, items = FItems,
-                                       count = FCount](std::uint64_t comment) {
-                return SectionPrint(name, line, comment, items, count);
-            };
-        }
+        if (FInSection)
+            FChunk.Sections.push_back(FCurrent);
     }
 
     const TOutputOrder FOrder;
-    TIniPrint FPrint;
-    TOccurrences FSectionNames;
+    TChunk FChunk;
     TOccurrences FItemNames;
     bool FInSection = false;
-    std::uint64_t FName = 0;
-    std::uint64_t FLine = 0;
-    std::uint64_t FComment = 0;
-    std::uint64_t FItems = 0;
-    std::uint64_t FCount = 0;
+    TRawSection FCurrent{};
 };
 
-// Copies of the lines a reader may still view, in blocks that never move.
-class TLineCopies {
-public:
-    QUtf8StringView Copy(QUtf8StringView line) {
-        const char* const units = line.data();
-        const qsizetype size = line.size();
-        if (FBlocks.empty() || FUsed + size > FSize) {
-            FSize = std::max<qsizetype>(size, BlockSize);
-            FBlocks.push_back(std::make_unique<char[]>(std::size_t(FSize)));
-            FUsed = 0;
+// The print of what a text holds: its sections numbered by their names
+// and, where they may move, by the how-manieth of that name they are.
+TIniPrint PrintOf(TChunk chunk, TOutputOrder order) {
+    TIniPrint print;
+    print.HeadText = std::move(chunk.HeadText);
+    print.Closing = chunk.Closing;
+    print.SectionsSorted = order.SectionsSorted;
+    TOccurrences names;
+    for (const TRawSection& section : chunk.Sections) {
+        const std::uint64_t number =
+            order.SectionsSorted ? Mix(section.Name, names.Next(section.Name)) : section.Name;
+        print.Sections.push_back(SectionPrint(number, section));
+        if (print.Sections.size() == 1) {
+            print.First = print.Sections.front();
+            print.FirstHasComment = section.HasComment;
+            print.FirstWithComment = [number, section](std::uint64_t comment) {
+                TRawSection commented = section;
+                commented.Comment = comment;
+                return SectionPrint(number, commented);
+            };
         }
-        char* to = FBlocks.back().get() + FUsed;
-        std::copy(units, units + size, to);
-        FUsed += size;
-        return QUtf8StringView(to, size);
     }
-    // Drops every copy; keeps one block.
-    void Clear() {
-        if (FBlocks.size() > 1) {
-            FBlocks.erase(FBlocks.begin(), FBlocks.end() - 1);
-        }
-        FUsed = 0;
-    }
+    if (order.SectionsSorted)
+        std::sort(print.Sections.begin(), print.Sections.end());
+    return print;
+}
 
-private:
-    static constexpr qsizetype BlockSize = 1 << 16;
-    std::vector<std::unique_ptr<char[]>> FBlocks;
-    qsizetype FSize = 0;
-    qsizetype FUsed = 0;
-};
-
-// Reads the lines handed to it by the INI rules and sums them up. What it
-// hands on may be gone once the call returns: what the reader may still view
-// is copied.
-class TPrintSink final : public TLineSink {
+// Reads the lines of a text.
+class TChunkReader {
 public:
-    TPrintSink(TOutputOrder order, TContinuations continuations)
+    TChunkReader(TOutputOrder order, TContinuations continuations)
         : FMaker(order)
         , FReader(FMaker, continuations) {}
 
-    void AppendLine(QUtf8StringView piece) override {
-        if (piece.isEmpty()) {
-            FReader.Take(TView());
+    // A piece of several lines is taken line by line.
+    void Take(TView piece) {
+        if (NextBreak(piece, 0) == piece.size()) {
+            FReader.Take(piece);
             return;
         }
-        if (!FReader.HoldsLines())
-            FCopies.Clear();
-        TLineSplitter lines(FCopies.Copy(piece));
+        TLineSplitter lines(piece);
         for (TView line; lines.Next(line);)
             FReader.Take(line);
     }
-
-    TIniPrint Finish() {
+    // A line without breaks.
+    void TakeLine(TView line) { FReader.Take(line); }
+    TChunk Finish() {
         FReader.End();
         return FMaker.Take();
     }
@@ -224,7 +241,40 @@ public:
 private:
     TPrintMaker FMaker;
     TIniReader<TPrintMaker> FReader;
-    TLineCopies FCopies;
+};
+
+// Above this many bytes the source is read on a thread of its own.
+constexpr qsizetype LargeSource = qsizetype(1) << 20;
+
+// Reads the pieces handed to it. A piece that lies neither in the source
+// text nor among lines that stay is copied: the reader may still view it
+// after the call.
+class TPrintSink final : public TLineSink {
+public:
+    TPrintSink(TView source, TOutputOrder order, TContinuations continuations, bool linesStay)
+        : FSource(source)
+        , FOrder(order)
+        , FReader(order, continuations)
+        , FLinesStay(linesStay) {}
+
+    void AppendLine(QUtf8StringView piece) override { FReader.Take(Kept(piece)); }
+
+    TIniPrint Finish() { return PrintOf(FReader.Finish(), FOrder); }
+
+private:
+    TView Kept(TView piece) {
+        const char* const at = piece.data();
+        if (FLinesStay || piece.isEmpty() ||
+            (at >= FSource.data() && at + piece.size() <= FSource.data() + FSource.size()))
+            return piece;
+        return TView(FCopies.emplace_back(piece.data(), piece.size()));
+    }
+
+    const TView FSource;
+    const TOutputOrder FOrder;
+    TChunkReader FReader;
+    const bool FLinesStay;
+    std::deque<QByteArray> FCopies;
 };
 
 // Hands every line to both sinks.
@@ -244,9 +294,9 @@ private:
 };
 
 // Reads the output write gives, handed on to sink too.
-TIniPrint ReadBack(const TLineWriter& write, TLineSink* sink, TOutputOrder order,
-                   TContinuations continuations) {
-    TPrintSink check(order, continuations);
+TIniPrint ReadBack(const TTextLines& source, const TLineWriter& write, TLineSink* sink,
+                   TOutputOrder order, TContinuations continuations, bool linesStay) {
+    TPrintSink check(source.View(), order, continuations, linesStay);
     if (sink) {
         TTeeSink tee(*sink, check);
         write(tee);
@@ -255,9 +305,6 @@ TIniPrint ReadBack(const TLineWriter& write, TLineSink* sink, TOutputOrder order
     }
     return check.Finish();
 }
-
-// Above this many bytes the source is read on a thread of its own.
-constexpr qsizetype LargeSource = qsizetype(1) << 20;
 
 } // namespace
 
@@ -273,37 +320,42 @@ bool HoldsEntriesOf(const TIniPrint& output, const TIniPrint& source) {
         return false;
     std::vector<std::uint64_t> sections = output.Sections;
     const auto first = std::find(sections.begin(), sections.end(), output.First);
-    *first = output.FirstWithComment(HashOf(QUtf8StringView(output.HeadText).sliced(joint.size())));
+    *first = output.FirstWithComment(HashOf(TView(output.HeadText).sliced(joint.size())));
     if (output.SectionsSorted)
         std::sort(sections.begin(), sections.end());
     return sections == source.Sections;
 }
 
 TIniPrint IniPrintOf(const TTextLines& source, TOutputOrder order, TContinuations continuations) {
-    TPrintMaker maker(order);
-    TIniReader<TPrintMaker> reader(maker, continuations);
+    TChunkReader reader(order, continuations);
     TLineSplitter lines(source.View());
     for (TView line; lines.Next(line);)
-        reader.Take(line);
-    reader.End();
-    return maker.Take();
+        reader.TakeLine(line);
+    return PrintOf(reader.Finish(), order);
 }
 
 bool OutputHoldsSource(const TTextLines& source, const TLineWriter& write, TOutputOrder order,
                        TContinuations continuations) {
-    return HoldsEntriesOf(ReadBack(write, nullptr, order, continuations),
+    return HoldsEntriesOf(ReadBack(source, write, nullptr, order, continuations, false),
                           IniPrintOf(source, order, continuations));
 }
 
-TLineWriter CheckedWriter(TLineWriter write, const TTextLines& source, TOutputOrder order,
-                          TContinuations continuations, std::function<void()> failed) {
-    return [write = std::move(write), source, order, continuations,
-            failed = std::move(failed)](TLineSink& sink) {
-        const auto policy =
-            source.Bytes().size() > LargeSource ? std::launch::async : std::launch::deferred;
-        auto expected =
-            std::async(policy, [&] { return IniPrintOf(source, order, continuations); });
-        const TIniPrint written = ReadBack(write, &sink, order, continuations);
+std::shared_future<TIniPrint> SourcePrintLater(const TTextLines& source, TOutputOrder order,
+                                               TContinuations continuations) {
+    const auto policy =
+        source.Bytes().size() > LargeSource ? std::launch::async : std::launch::deferred;
+    return std::async(policy, [source, order,
+                               continuations] { return IniPrintOf(source, order, continuations); })
+        .share();
+}
+
+TLineWriter CheckedWriter(TLineWriter write, const TTextLines& source,
+                          std::shared_future<TIniPrint> expected, TOutputOrder order,
+                          TContinuations continuations, bool linesStay,
+                          std::function<void()> failed) {
+    return [write = std::move(write), source, expected = std::move(expected), order, continuations,
+            linesStay, failed = std::move(failed)](TLineSink& sink) {
+        const TIniPrint written = ReadBack(source, write, &sink, order, continuations, linesStay);
         if (!HoldsEntriesOf(written, expected.get()))
             failed();
     };

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <vector>
 
 // The check that an output holds what its source holds, made before it is
@@ -20,6 +21,8 @@
 struct TOutputOrder {
     bool SectionsSorted = false; // the sections may stand in another order
     bool ItemsSorted = false;    // the items of a section may stand in another order
+
+    bool operator==(const TOutputOrder&) const = default;
 };
 
 // The entries of a text read by the INI rules, summed up in a few numbers
@@ -53,9 +56,19 @@ TIniPrint IniPrintOf(const TTextLines& source, TOutputOrder order, TContinuation
 bool OutputHoldsSource(const TTextLines& source, const TLineWriter& write, TOutputOrder order,
                        TContinuations continuations);
 
+// The print of source, read on threads of their own when it is large (it
+// may then be started long before it is needed), else when asked for.
+std::shared_future<TIniPrint> SourcePrintLater(const TTextLines& source, TOutputOrder order,
+                                               TContinuations continuations);
+
 // write, checked: every line it gives goes on to the sink and is read back
 // at the same time; after the last one, failed() is called (and is expected
-// to raise) when they do not hold the entries of source in an order allowed.
-// The source is read on a thread of its own meanwhile when it is large.
-TLineWriter CheckedWriter(TLineWriter write, const TTextLines& source, TOutputOrder order,
-                          TContinuations continuations, std::function<void()> failed);
+// to raise) when they do not hold the entries of source, whose print expected
+// is, in an order allowed. A large output is read back in parts, on threads
+// of their own, while it is written. linesStay: the lines write hands over
+// stay where they are until it returns (views into a formatter), so they
+// need no copies.
+TLineWriter CheckedWriter(TLineWriter write, const TTextLines& source,
+                          std::shared_future<TIniPrint> expected, TOutputOrder order,
+                          TContinuations continuations, bool linesStay,
+                          std::function<void()> failed);

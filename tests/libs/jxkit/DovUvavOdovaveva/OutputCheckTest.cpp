@@ -191,15 +191,19 @@ TEST(OutputCheck, ACheckedSaveOfAWrongOutputLeavesTheFileAsItWas) {
         throw EOutputCheckFailedForTest();
     };
     const TTextLines source(Source);
-    SaveLinesToFileFrom(
-        CheckedWriter(LinesWriter(Sorted), source, {true, true}, TContinuations::Indent, failed),
-        file, teUtf8);
+    const auto expected = [&source](TOutputOrder order) {
+        return SourcePrintLater(source, order, TContinuations::Indent);
+    };
+    SaveLinesToFileFrom(CheckedWriter(LinesWriter(Sorted), source, expected({true, true}),
+                                      {true, true}, TContinuations::Indent, false, failed),
+                        file, teUtf8);
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(ReadBytes(file), EncodeLinesForFile(Sorted.join("\r\n").split("\r\n")));
-    EXPECT_THROW(SaveLinesToFileFrom(CheckedWriter(LinesWriter(Sorted), source, {false, false},
-                                                   TContinuations::Indent, failed),
-                                     file, teUtf8),
-                 EOutputCheckFailedForTest);
+    EXPECT_THROW(
+        SaveLinesToFileFrom(CheckedWriter(LinesWriter(Sorted), source, expected({false, false}),
+                                          {false, false}, TContinuations::Indent, false, failed),
+                            file, teUtf8),
+        EOutputCheckFailedForTest);
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(ReadBytes(file), EncodeLinesForFile(Sorted.join("\r\n").split("\r\n")));
     EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files), QStringList{"out.ini"});
