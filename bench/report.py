@@ -142,6 +142,8 @@ def ratios(rows):
     check("template/template wall / alpha/alpha wall (main)",
           quotient("main.template", "main.alpha"), 1.2)
     check("no/no wall / alpha/alpha wall (main)", quotient("main.no", "main.alpha"), 0.7)
+    check("alpha/alpha wall / alpha/alpha --fast wall (main): the check of the output",
+          quotient("main.alpha", "main.alpha.fast"), 1.2)
     for mode in ("alpha", "template", "no"):
         row = rows.get(f"main.{mode}")
         value = None

@@ -173,16 +173,19 @@ measure() {
     fi
 }
 
-# program ID CASE SECTIONS ITEMS INPUT [TEMPLATE]
+# program ID CASE SECTIONS ITEMS INPUT [TEMPLATE [OPTION...]]
 program() {
     local id=$1 case=$2 sections=$3 items=$4 input=$5 tpl=${6:-}
-    local label="jx $sections/$items"
+    shift $(($# < 6 ? $# : 6))
+    local extra=("$@")
+    local label="jx $sections/$items${extra[*]:+ ${extra[*]}}"
     if [ "$HAVE_EXE" = 0 ]; then
         printf '%s\t%s\t%s\t%s\t0\t\t\t\t\tmissing\n' "$id" "$case" "$label" "$input" >>"$RESULTS"
         return
     fi
     local args=(--SortSections="$sections" --SortItems="$items")
     [ -n "$tpl" ] && args+=(--template="$tpl")
+    args+=("${extra[@]}")
     measure "$id" "$case" "$label" "$input" "$EXE" "${args[@]}" "$input" "$OUT/$id.dest.ini"
 }
 
@@ -235,6 +238,8 @@ echo "Measuring ($RUNS runs a row) ..." >&2
 program main.alpha main alpha alpha "$S/main.ini"
 program main.template main template template "$S/main.ini" "$S/main-tpl.ini"
 program main.no main no no "$S/main.ini"
+# Without the check of the output before it is written.
+program main.alpha.fast main alpha alpha "$S/main.ini" "" --fast
 window main "$S/main.ini"
 references main main "$S/main.ini" 1
 for v in umlaut 1252; do
