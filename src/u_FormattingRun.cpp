@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <new>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -137,14 +138,23 @@ public:
         }
         return *FFormatter;
     }
+    // The print of the source for the check of the output, started early.
+    void KeepSourcePrint(std::optional<TSourcePrint> print) { FSourcePrint = std::move(print); }
+    const std::optional<TSourcePrint>& SourcePrint() const { return FSourcePrint; }
 
 private:
     mutable std::unique_ptr<TDovUvavOdovaveva> FFormatter;
+    std::optional<TSourcePrint> FSourcePrint;
     TTextLines FUnsorted;
     TContinuations FContinuations = TContinuations::Indent;
 };
 
 namespace {
+
+// What the sort modes let move in the output.
+TOutputOrder OutputOrderOf(TIniSortMode sections, TIniSortMode items) {
+    return {sections != ismUnsorted, items != ismUnsorted};
+}
 
 // Calls take for every output line of preview (none: no lines).
 template <typename TTake>
@@ -489,8 +499,12 @@ TLineWriter TFormattingRun::PreviewWriter() const {
     };
     if (!FCheckOutput)
         return write;
-    const TOutputOrder order{FSectionMode != ismUnsorted, FItemMode != ismUnsorted};
-    return CheckedWriter(std::move(write), FSourceLines, order, FContinuations, [this] {
+    const TOutputOrder order = OutputOrderOf(FSectionMode, FItemMode);
+    const std::optional<TSourcePrint>* early = FPreview ? &FPreview->SourcePrint() : nullptr;
+    TSourcePrint expected = early && *early && (*early)->IsOf(FSourceLines, order, FContinuations)
+                                ? **early
+                                : TSourcePrint(FSourceLines, order, FContinuations);
+    return CheckedWriter(std::move(write), std::move(expected), [this] {
         throw EOutputCheckFailed(
             Format(Translate(QStringLiteral(
                        "The formatted output of \"%s\" does not hold what the file holds (an "
@@ -519,6 +533,11 @@ bool TFormattingRun::ComputePreview() {
 }
 
 bool TFormattingRun::RunComputePreview() {
+    // A run that may use threads reads its source for the check of the output
+    // beside the parse and the sort (a text that fails to parse reads as well).
+    std::optional<TSourcePrint> sourcePrint;
+    if (FCheckOutput && FSortWorkers > 1)
+        sourcePrint.emplace(FSourceLines, OutputOrderOf(FSectionMode, FItemMode), FContinuations);
     // Read whatever the modes, so a template that cannot be read always fails.
     SetTemplateLines(FTemplateFileName.isEmpty() ? TTextLines()
                                                  : LoadTextLinesFromFile(FTemplateFileName));
@@ -537,7 +556,9 @@ bool TFormattingRun::RunComputePreview() {
         // Nothing to sort: the output is read from the source lines when written.
         ParseLinesOf(FSourceLinesFile, FSourceLines,
                      [&] { TDovUvavOdovaveva::CheckText(FSourceLines); });
-        SetPreview(std::make_unique<TPreview>(FSourceLines, FContinuations));
+        auto preview = std::make_unique<TPreview>(FSourceLines, FContinuations);
+        preview->KeepSourcePrint(std::move(sourcePrint));
+        SetPreview(std::move(preview));
         return true;
     }
     auto source = std::make_unique<TDovUvavOdovaveva>();
@@ -548,7 +569,9 @@ bool TFormattingRun::RunComputePreview() {
         SortItems(*source, templ ? &*templ : nullptr);
     });
     templ.reset();
-    SetPreview(std::make_unique<TPreview>(std::move(source)));
+    auto preview = std::make_unique<TPreview>(std::move(source));
+    preview->KeepSourcePrint(std::move(sourcePrint));
+    SetPreview(std::move(preview));
     return true;
 }
 

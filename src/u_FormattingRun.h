@@ -1,7 +1,6 @@
 #pragma once
 
 #include "libs/jxkit/DovUvavOdovaveva/u_jxContinuations.h"
-#include "libs/jxkit/DovUvavOdovaveva/u_jxOutputCheck.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/LineSource.h"
 #include "platform/rtl/TextFile.h"

@@ -146,22 +146,13 @@ void AnsiToUtf8InPlace(QByteArray& bytes) {
 bool Utf8ToAnsiInto(QByteArrayView utf8, char* out, qsizetype* size) {
     const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
     const qsizetype n = utf8.size();
-    // ASCII, the common case, in one pass the compiler can vectorise.
-    unsigned char any = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        any |= in[i];
-        out[i] = char(in[i]);
-    }
-    *size = n;
-    if (any < 0x80)
-        return true;
     qsizetype j = 0;
     for (qsizetype i = 0; i < n;) {
         const unsigned c = in[i];
         if (c < 0x80) {
             // Runs of ASCII are the same bytes.
             const qsizetype run = FirstNonAscii(utf8.sliced(i));
-            std::memcpy(out + j, in + i, std::size_t(run));
+            std::memmove(out + j, in + i, std::size_t(run));
             i += run;
             j += run;
             continue;

@@ -24,9 +24,9 @@ bool UnicodeToAnsiInto(QStringView text, char* out);
 // characters from 0x80 up take more, and they are rewritten from the end.
 void AnsiToUtf8InPlace(QByteArray& bytes);
 
-// Encodes valid UTF-8 into out, which has room for utf8.size() bytes; *size
-// is the number written. Returns false, with out partly written, at the
-// first character without a mapping.
+// Encodes valid UTF-8 into out, which has room for utf8.size() bytes and may
+// be the memory of utf8 itself; *size is the number written. Returns false,
+// with out partly written, at the first character without a mapping.
 bool Utf8ToAnsiInto(QByteArrayView utf8, char* out, qsizetype* size);
 
 // Whether every character of text has a mapping in the code page.

@@ -270,19 +270,11 @@ private:
     void Append(QUtf8StringView text, bool lineEnds) {
         if (FResult != erDone)
             return;
+        // Windows-1252 too is copied as UTF-8 first (FeedReadBack turns it).
         char* out = Room(text.size() + 2);
-        if (FOutput != eoAnsi) {
-            if (!text.isEmpty())
-                std::memcpy(out, text.data(), size_t(text.size()));
-            FUsed += text.size();
-        } else {
-            qsizetype size = 0;
-            if (!Utf8ToAnsiInto(QByteArrayView(text.data(), text.size()), out, &size)) {
-                FResult = erNeedsUtf8;
-                return;
-            }
-            FUsed += size;
-        }
+        if (!text.isEmpty())
+            std::memcpy(out, text.data(), size_t(text.size()));
+        FUsed += text.size();
         if (lineEnds)
             EndLine();
     }
@@ -298,16 +290,29 @@ private:
         }
     }
 
-    // Windows-1252 bytes encoded since the last look go to FReadBack.
+    // The lines copied since the last look are turned into Windows-1252 where
+    // they stand (it takes no more bytes; they end between characters) and
+    // go to FReadBack. Most are ASCII, the same bytes in both.
     void FeedReadBack() {
         if (FOutput != eoAnsi || FResult != erDone)
             return;
+        const QByteArrayView fresh(FBytes.constData() + FFed, FUsed - FFed);
+        if (FirstNonAscii(fresh) < fresh.size()) {
+            qsizetype size = 0;
+            if (!Utf8ToAnsiInto(fresh, FBytes.data() + FFed, &size)) {
+                FResult = erNeedsUtf8;
+                return;
+            }
+            FUsed = FFed + size;
+        }
         FReadBack.Feed(QByteArrayView(FBytes.constData() + FFed, FUsed - FFed));
         FFed = FUsed;
     }
 
     void Flush() {
         FeedReadBack();
+        if (FResult != erDone)
+            return;
         if (FOutput == eoAnsi && !FFlushed &&
             StartsWithMark(QByteArrayView(FBytes.constData(), FUsed))) {
             FResult = erNeedsUtf8;
@@ -332,7 +337,7 @@ private:
     bool FCrLf;
     QByteArray FBytes; // its size is the room; FUsed bytes of it are encoded
     qsizetype FUsed = 0;
-    qsizetype FFed = 0; // of FUsed, the bytes FReadBack has seen
+    qsizetype FFed = 0; // of FUsed, the bytes turned and seen by FReadBack
     bool FFlushed = false;
     bool FFirstLine = true;
     TUtf8ReadBack FReadBack;

@@ -1,16 +1,18 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxOutputCheck.h"
 
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniReader.h"
-#include "platform/rtl/AsciiCase.h"
 #include "platform/rtl/EndingSignals.h"
-
-#include <QHashFunctions>
-#include <QVarLengthArray>
-
 #include <algorithm>
+#include <bit>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 using namespace jxIniReading;
 
@@ -27,16 +29,97 @@ std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
     return x;
 }
 
+constexpr std::uint64_t Ones = 0x0101010101010101ull;
+constexpr std::uint64_t HashStep = 0x9FB21C651E98DF25ull;
+
+// Up to eight bytes as one number, the first byte lowest.
+std::uint64_t Word(const char* bytes, std::size_t n) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, n);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    return word;
+}
+
+// Eight bytes with "A" to "Z" lower-cased, as names compare.
+std::uint64_t LowerCased(std::uint64_t word) {
+    const std::uint64_t low = word & (0x7F * Ones);
+    const std::uint64_t fromA = low + (0x80 - 'A') * Ones;     // top bit: at least "A"
+    const std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * Ones; // top bit: above "Z"
+    const std::uint64_t upper = fromA & ~pastZ & ~word & (0x80 * Ones);
+    return word | (upper >> 2);
+}
+
+// Hashes words one after the other: each step is one to one in the state,
+// so two texts of a length that differ in one word always differ.
+class TWordHash {
+public:
+    TWordHash(std::uint64_t seed, std::size_t size)
+        : FState(seed ^ (std::uint64_t(size) * 0xC2B2AE3D27D4EB4Full)) {}
+    void Add(std::uint64_t word) {
+        FState = (FState ^ word) * HashStep;
+        FState ^= FState >> 29;
+    }
+    std::uint64_t Value() const { return Mix(FState, HashStep); }
+
+private:
+    std::uint64_t FState;
+};
+
+// The hash of a text's bytes, lower-cased as names compare when Lower.
+template <bool Lower>
+std::uint64_t HashWords(QUtf8StringView text, std::uint64_t seed) {
+    const char* bytes = text.data();
+    std::size_t n = std::size_t(text.size());
+    TWordHash hash(seed, n);
+    for (; n >= 8; bytes += 8, n -= 8)
+        hash.Add(Lower ? LowerCased(Word(bytes, 8)) : Word(bytes, 8));
+    if (n > 0)
+        hash.Add(Lower ? LowerCased(Word(bytes, n)) : Word(bytes, n));
+    return hash.Value();
+}
+
 // The hash of a text's bytes.
 std::uint64_t HashOf(QUtf8StringView text) {
-    return qHashBits(text.data(), std::size_t(text.size()), 1);
+    return text.isEmpty() ? 0 : HashWords<false>(text, 1);
 }
 
 // The hash of a name lower-cased as names compare (only "A" to "Z").
 std::uint64_t NameKey(QUtf8StringView name) {
-    QVarLengthArray<char, 64> lower(name.size());
-    LowerCaseAsciiInto(name, lower.data());
-    return qHashBits(lower.data(), std::size_t(lower.size()), 2);
+    return HashWords<true>(name, 2);
+}
+
+// The hashes of an item's line and of its name (what stands before the
+// first "="), lower-cased as names compare, in one pass.
+struct TItemHashes {
+    std::uint64_t Line;
+    std::uint64_t Name;
+};
+TItemHashes ItemHashes(QUtf8StringView line) {
+    const char* bytes = line.data();
+    const std::size_t size = std::size_t(line.size());
+    TWordHash text(1, size);
+    TWordHash name(3, 0);
+    bool inName = true;
+    for (std::size_t at = 0; at < size; at += 8) {
+        const std::uint64_t word = Word(bytes + at, std::min<std::size_t>(8, size - at));
+        text.Add(word);
+        if (!inName)
+            continue;
+        const std::uint64_t equals = word ^ ('=' * Ones);
+        const std::uint64_t found = (equals - Ones) & ~equals & (0x80 * Ones);
+        // The lowest bit found is exact: the bytes before the first "=".
+        if (found != 0) {
+            const int before = std::countr_zero(found) / 8;
+            if (before > 0)
+                name.Add(LowerCased(word & ((std::uint64_t(1) << (8 * before)) - 1)));
+            name.Add(std::uint64_t(at + std::size_t(before)));
+            inName = false;
+        } else {
+            name.Add(LowerCased(word));
+        }
+    }
+    return {text.Value(), name.Value()};
 }
 
 // Counts how often each key was seen since the last Reset: an open table,
@@ -98,7 +181,8 @@ public:
     void Section(TView line, const TBlock& comment) {
         EndSection();
         FInSection = true;
-        FName = NameKey(line.sliced(1, line.size() - 2));
+        // A header the reader takes may lack its "]" (a faulty output).
+        FName = NameKey(line.size() >= 2 ? line.sliced(1, line.size() - 2) : line);
         FLine = HashOf(line);
         FComment = HashOf(comment.Text);
         if (FPrint.Sections.empty())
@@ -108,17 +192,17 @@ public:
         FItemNames.Reset();
     }
     void Item(const TBlock& text, TView line, const TBlock& comment) {
-        const std::uint64_t entry = Mix(HashOf(text.Text), HashOf(comment.Text));
         ++FCount;
         if (!FOrder.ItemsSorted) {
-            FItems = Mix(FItems, entry);
+            FItems = Mix(FItems, Mix(HashOf(text.Text), HashOf(comment.Text)));
             return;
         }
         // Items may move, but those of equal names keep their order.
-        const auto* equals =
-            static_cast<const char*>(std::memchr(line.data(), '=', std::size_t(line.size())));
-        const std::uint64_t name = NameKey(line.first(equals - line.data()));
-        FItems += Mix(Mix(name, FItemNames.Next(name)), entry);
+        const TItemHashes hashes = ItemHashes(line);
+        const bool continued = text.Text.data() != line.data() || text.Text.size() != line.size();
+        const std::uint64_t entry =
+            Mix(continued ? HashOf(text.Text) : hashes.Line, HashOf(comment.Text));
+        FItems += Mix(Mix(hashes.Name, FItemNames.Next(hashes.Name)), entry);
     }
     void End(const TBlock& closing) {
         EndSection();
@@ -197,6 +281,20 @@ private:
     qsizetype FUsed = 0;
 };
 
+using TPrintReader = TIniReader<TPrintMaker>;
+
+// Hands the lines of piece, a line as a sink is given it, to reader.
+void ReadPiece(TPrintReader& reader, TView piece) {
+    // Most pieces are one line: they need no splitter.
+    if (!Contains(piece, '\n') && !Contains(piece, '\r')) {
+        reader.Take(piece);
+        return;
+    }
+    TLineSplitter lines(piece);
+    for (TView line; lines.Next(line);)
+        reader.Take(line);
+}
+
 // Reads the lines handed to it by the INI rules and sums them up. What it
 // hands on may be gone once the call returns: what the reader may still view
 // is copied.
@@ -213,9 +311,7 @@ public:
         }
         if (!FReader.HoldsLines())
             FCopies.Clear();
-        TLineSplitter lines(FCopies.Copy(piece));
-        for (TView line; lines.Next(line);)
-            FReader.Take(line);
+        ReadPiece(FReader, FCopies.Copy(piece));
     }
 
     TIniPrint Finish() {
@@ -225,8 +321,136 @@ public:
 
 private:
     TPrintMaker FMaker;
-    TIniReader<TPrintMaker> FReader;
+    TPrintReader FReader;
     TLineCopies FCopies;
+};
+
+// Lines copied one after the other, handed from the writing thread to the
+// reading one.
+struct TLineBatch {
+    std::vector<char> Bytes;
+    std::vector<std::size_t> Ends; // where each line ends in Bytes
+};
+using TBatchPtr = std::unique_ptr<TLineBatch>;
+
+// A batch is handed over once it holds this many bytes.
+constexpr std::size_t BatchBytes = std::size_t(1) << 18;
+
+// The batches on their way to the reading thread: a few at most, so that the
+// writer waits rather than copying the whole output ahead. Batches read are
+// handed back to be filled again.
+class TBatchQueue {
+public:
+    // Waits while the queue is full; drops batch once the reader gave up.
+    void Push(TBatchPtr batch) {
+        std::unique_lock lock(FMutex);
+        FChanged.wait(lock, [this] { return FFull.size() < MostQueued || FAbandoned; });
+        if (!FAbandoned)
+            FFull.push_back(std::move(batch));
+        FChanged.notify_all();
+    }
+    // The next batch, or none once Close was called and every batch taken.
+    TBatchPtr Pop() {
+        std::unique_lock lock(FMutex);
+        FChanged.wait(lock, [this] { return !FFull.empty() || FClosed; });
+        if (FFull.empty())
+            return nullptr;
+        TBatchPtr batch = std::move(FFull.front());
+        FFull.pop_front();
+        FChanged.notify_all();
+        return batch;
+    }
+    void Close() {
+        const std::lock_guard lock(FMutex);
+        FClosed = true;
+        FChanged.notify_all();
+    }
+    void Abandon() {
+        const std::lock_guard lock(FMutex);
+        FAbandoned = true;
+        FFull.clear();
+        FChanged.notify_all();
+    }
+    void GiveBack(TBatchPtr batch) {
+        const std::lock_guard lock(FMutex);
+        if (FEmpty.size() < MostQueued + 2)
+            FEmpty.push_back(std::move(batch));
+    }
+    TBatchPtr Empty() {
+        const std::lock_guard lock(FMutex);
+        if (FEmpty.empty()) {
+            auto batch = std::make_unique<TLineBatch>();
+            batch->Bytes.reserve(BatchBytes + 4096);
+            return batch;
+        }
+        TBatchPtr batch = std::move(FEmpty.back());
+        FEmpty.pop_back();
+        batch->Bytes.clear();
+        batch->Ends.clear();
+        return batch;
+    }
+
+private:
+    static constexpr std::size_t MostQueued = 8;
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::deque<TBatchPtr> FFull;
+    std::vector<TBatchPtr> FEmpty;
+    bool FClosed = false;
+    bool FAbandoned = false;
+};
+
+// Reads the batches of queue by the INI rules until it is closed. A batch is
+// kept while the reader may still view its lines.
+TIniPrint ReadBatches(TBatchQueue& queue, TOutputOrder order, TContinuations continuations) {
+    TPrintMaker maker(order);
+    TPrintReader reader(maker, continuations);
+    std::vector<TBatchPtr> held;
+    while (TBatchPtr batch = queue.Pop()) {
+        const char* const bytes = batch->Bytes.data();
+        std::size_t from = 0;
+        for (const std::size_t end : batch->Ends) {
+            if (!held.empty() && !reader.HoldsLines()) {
+                for (TBatchPtr& done : held)
+                    queue.GiveBack(std::move(done));
+                held.clear();
+            }
+            ReadPiece(reader, TView(bytes + from, qsizetype(end - from)));
+            from = end;
+        }
+        held.push_back(std::move(batch));
+    }
+    reader.End();
+    return maker.Take();
+}
+
+// Hands every line on to sink and copies it into batches for the reading
+// thread.
+class TBatchingSink final : public TLineSink {
+public:
+    TBatchingSink(TLineSink& sink, TBatchQueue& queue)
+        : FSink(sink)
+        , FQueue(queue)
+        , FBatch(queue.Empty()) {}
+
+    void AppendLine(QUtf8StringView piece) override {
+        FSink.AppendLine(piece);
+        FBatch->Bytes.insert(FBatch->Bytes.end(), piece.data(), piece.data() + piece.size());
+        FBatch->Ends.push_back(FBatch->Bytes.size());
+        if (FBatch->Bytes.size() >= BatchBytes)
+            Flush();
+    }
+    void Flush() {
+        if (FBatch->Ends.empty())
+            return;
+        FQueue.Push(std::move(FBatch));
+        FBatch = FQueue.Empty();
+    }
+
+private:
+    TLineSink& FSink;
+    TBatchQueue& FQueue;
+    TBatchPtr FBatch;
 };
 
 // Hands every line to both sinks.
@@ -256,6 +480,47 @@ TIniPrint ReadBack(const TLineWriter& write, TLineSink* sink, TOutputOrder order
         write(check);
     }
     return check.Finish();
+}
+
+// ReadBack on a thread of its own, so that reading costs time only where it
+// outlasts the writing; on the calling thread when no thread can start.
+TIniPrint ReadBackAside(const TLineWriter& write, TLineSink& sink, TOutputOrder order,
+                        TContinuations continuations) {
+    TBatchQueue queue;
+    TIniPrint print;
+    std::exception_ptr readFailure;
+    std::thread reader;
+    try {
+        const TEndingSignalsBlocked onlyHere;
+        reader = std::thread([&] {
+            try {
+                print = ReadBatches(queue, order, continuations);
+            } catch (...) {
+                readFailure = std::current_exception();
+                queue.Abandon();
+            }
+        });
+    } catch (const std::system_error&) {
+        return ReadBack(write, &sink, order, continuations);
+    }
+    // The reader ends, and is waited for, however the writing ends.
+    struct TJoin {
+        TBatchQueue& Queue;
+        std::thread& Reader;
+        ~TJoin() {
+            Queue.Close();
+            Reader.join();
+        }
+    };
+    {
+        const TJoin join{queue, reader};
+        TBatchingSink batches(sink, queue);
+        write(batches);
+        batches.Flush();
+    }
+    if (readFailure)
+        std::rethrow_exception(readFailure);
+    return print;
 }
 
 // Above this many bytes the source is read on a thread of its own.
@@ -297,24 +562,52 @@ bool OutputHoldsSource(const TTextLines& source, const TLineWriter& write, TOutp
                           IniPrintOf(source, order, continuations));
 }
 
-TLineWriter CheckedWriter(TLineWriter write, const TTextLines& source, TOutputOrder order,
-                          TContinuations continuations, std::function<void()> failed) {
-    return [write = std::move(write), source, order, continuations,
-            failed = std::move(failed)](TLineSink& sink) {
-        const auto print = [&] { return IniPrintOf(source, order, continuations); };
-        std::future<TIniPrint> expected;
-        if (source.Bytes().size() > LargeSource) {
-            try {
-                const TEndingSignalsBlocked onlyHere;
-                expected = std::async(std::launch::async, print);
-            } catch (const std::system_error&) {
-                // No thread could start (a limit on threads or memory): read it here.
-            }
+TSourcePrint::TSourcePrint(const TTextLines& source, TOutputOrder order,
+                           TContinuations continuations)
+    : FSource(source)
+    , FOrder(order)
+    , FContinuations(continuations) {
+    const auto print = [source, order, continuations] {
+        return IniPrintOf(source, order, continuations);
+    };
+    if (IsLarge()) {
+        try {
+            const TEndingSignalsBlocked onlyHere;
+            FPrint = std::async(std::launch::async, print).share();
+            return;
+        } catch (const std::system_error&) {
         }
-        if (!expected.valid())
-            expected = std::async(std::launch::deferred, print);
-        const TIniPrint written = ReadBack(write, &sink, order, continuations);
-        if (!HoldsEntriesOf(written, expected.get()))
+    }
+    FPrint = std::async(std::launch::deferred, print).share();
+}
+
+bool TSourcePrint::IsOf(const TTextLines& source, TOutputOrder order,
+                        TContinuations continuations) const {
+    const QByteArray& text = source.Bytes();
+    return text.constData() == FSource.Bytes().constData() &&
+           text.size() == FSource.Bytes().size() && order == FOrder &&
+           continuations == FContinuations;
+}
+
+bool TSourcePrint::IsLarge() const {
+    return FSource.Bytes().size() > LargeSource;
+}
+
+TLineWriter CheckedWriter(TLineWriter write, TSourcePrint expected, std::function<void()> failed) {
+    return [write = std::move(write), expected = std::move(expected),
+            failed = std::move(failed)](TLineSink& sink) {
+        const TOutputOrder order = expected.Order();
+        const TContinuations continuations = expected.Continuations();
+        const TIniPrint written = expected.IsLarge()
+                                      ? ReadBackAside(write, sink, order, continuations)
+                                      : ReadBack(write, &sink, order, continuations);
+        if (!HoldsEntriesOf(written, expected.Get()))
             failed();
     };
+}
+
+TLineWriter CheckedWriter(TLineWriter write, const TTextLines& source, TOutputOrder order,
+                          TContinuations continuations, std::function<void()> failed) {
+    return CheckedWriter(std::move(write), TSourcePrint(source, order, continuations),
+                         std::move(failed));
 }

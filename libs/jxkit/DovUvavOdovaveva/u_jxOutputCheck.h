@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <vector>
 
 // The check that an output holds what its source holds, made before it is
@@ -20,6 +21,7 @@
 struct TOutputOrder {
     bool SectionsSorted = false; // the sections may stand in another order
     bool ItemsSorted = false;    // the items of a section may stand in another order
+    bool operator==(const TOutputOrder&) const = default;
 };
 
 // The entries of a text read by the INI rules, summed up in a few numbers
@@ -53,9 +55,32 @@ TIniPrint IniPrintOf(const TTextLines& source, TOutputOrder order, TContinuation
 bool OutputHoldsSource(const TTextLines& source, const TLineWriter& write, TOutputOrder order,
                        TContinuations continuations);
 
+// The print of a source, made on a thread of its own from the moment it is
+// made when the source is large (on the calling thread, when first asked
+// for, where no thread can start or the source is small).
+class TSourcePrint {
+public:
+    TSourcePrint(const TTextLines& source, TOutputOrder order, TContinuations continuations);
+    // Whether it is the print of source read for order and continuations.
+    bool IsOf(const TTextLines& source, TOutputOrder order, TContinuations continuations) const;
+    TOutputOrder Order() const { return FOrder; }
+    TContinuations Continuations() const { return FContinuations; }
+    // Whether the source is large enough to be read on threads of their own.
+    bool IsLarge() const;
+    // Waits for the print.
+    const TIniPrint& Get() const { return FPrint.get(); }
+
+private:
+    TTextLines FSource;
+    TOutputOrder FOrder;
+    TContinuations FContinuations;
+    std::shared_future<TIniPrint> FPrint;
+};
+
 // write, checked: every line it gives goes on to the sink and is read back
-// at the same time; after the last one, failed() is called (and is expected
-// to raise) when they do not hold the entries of source in an order allowed.
-// The source is read on a thread of its own meanwhile when it is large.
+// at the same time (on a thread of its own when the source is large); after
+// the last one, failed() is called (and is expected to raise) when they do
+// not hold the entries of expected's source in an order allowed.
+TLineWriter CheckedWriter(TLineWriter write, TSourcePrint expected, std::function<void()> failed);
 TLineWriter CheckedWriter(TLineWriter write, const TTextLines& source, TOutputOrder order,
                           TContinuations continuations, std::function<void()> failed);

@@ -205,4 +205,69 @@ TEST(OutputCheck, ACheckedSaveOfAWrongOutputLeavesTheFileAsItWas) {
     EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files), QStringList{"out.ini"});
 }
 
+// A source large enough to be read back on threads of their own: sections
+// and items of repeated names, comments, continuation lines.
+QString LargeText() {
+    QString text = "head=1\n";
+    for (int s = 0; s < 3000; ++s) {
+        text += QString("; section %1\n[s%2]\n").arg(s).arg(s % 1000);
+        for (int i = 0; i < 20; ++i)
+            text += QString("k%1 = value %2 of section %3\n").arg(i % 7).arg(i).arg(s);
+        text += "  continued\n";
+    }
+    return text + "; end\n";
+}
+
+// Where the source is large the output is read back on another thread, fed
+// by the writer: it finds what a small one finds, and a writer that fails
+// ends the check with its own failure.
+TEST(OutputCheck, ReadsALargeOutputBackAsItReadsASmallOne) {
+    const TTextLines source(LargeText());
+    ASSERT_GT(source.Bytes().size(), 1 << 20);
+    TDovUvavOdovaveva formatter;
+    formatter.AssignText(source);
+    formatter.SortSections();
+    formatter.SortAllItems(nullptr);
+    QStringList lines;
+    formatter.AssignTo(lines);
+    int failures = 0;
+    const auto check = [&](const QStringList& output) {
+        const QByteArray written = EncodeLinesForFileFrom(
+            CheckedWriter(LinesWriter(output), source, {true, true}, TContinuations::Indent,
+                          [&failures] { ++failures; }),
+            teUtf8, TLineBreak::CrLf);
+        return failures == 0 &&
+               written == EncodeLinesForFileFrom(LinesWriter(output), teUtf8, TLineBreak::CrLf);
+    };
+    EXPECT_TRUE(check(lines));
+    const auto at = [&lines](const QString& line) { return int(lines.indexOf(line)); };
+    const int item = at("k3 = value 10 of section 2500");
+    ASSERT_GT(item, 0);
+    QStringList changed = lines;
+    changed[item] = "k3 = value 10 of section 2501";
+    EXPECT_FALSE(check(changed));
+    failures = 0;
+    QStringList swapped = lines;
+    swapped.swapItemsAt(item, at("k3 = value 3 of section 2500"));
+    EXPECT_FALSE(check(swapped));
+    failures = 0;
+    QStringList lost = lines;
+    lost.removeAt(at("k0 = value 0 of section 1234"));
+    EXPECT_FALSE(check(lost));
+
+    struct EWriteFailed : std::exception {};
+    const TLineWriter failing = [&lines](TLineSink& sink) {
+        for (const QString& line : lines.first(lines.size() / 2))
+            sink.AppendLine(QUtf8StringView(line.toUtf8()));
+        throw EWriteFailed();
+    };
+    failures = 0;
+    EXPECT_THROW(
+        EncodeLinesForFileFrom(CheckedWriter(failing, source, {true, true}, TContinuations::Indent,
+                                             [&failures] { ++failures; }),
+                               teUtf8, TLineBreak::CrLf),
+        EWriteFailed);
+    EXPECT_EQ(failures, 0);
+}
+
 } // namespace
