@@ -12,10 +12,11 @@
 // rule) to the file it ends at, which is opened and locked (flock) there, so
 // that runs on one file take turns and the file written is the file read.
 //
-// A second run waits for the lock (LockTimeoutMs, or not at all where the
-// hold is not to wait) and then raises EFileLocked; a file with a backup left by a save that did
-// not end raises EFileBackupLeft. What cannot be held (no file there yet, a device, a name that
-// cannot be followed, a file that cannot be opened) is not opened: the save reports it.
+// A second run waits for the lock (LockTimeoutMs, or not at all with
+// TLockWait::Never) and then raises EFileLocked; a file with a backup left
+// by a save that did not end raises EFileBackupLeft. What cannot be held (no
+// file there yet, a device, a name that cannot be followed, a file that
+// cannot be opened) is not opened: the save reports it.
 class THeldFile final {
 public:
     enum class TLockWait { UpToTimeout, Never };
