@@ -25,9 +25,9 @@
 #include <array>
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -176,13 +176,14 @@ QString PrintedName(const QString& fileName, const TFormatSettings& settings) {
                : ShownName(fileName, settings);
 }
 
-// Loads the source fileName ("-": standard input) into run and gives its bytes.
-QByteArray LoadSource(TFormattingRun& run, const QString& fileName,
-                      const TFormatSettings& settings) {
+// Loads the source fileName ("-": standard input) into run and gives its
+// bytes; read through held when that holds it.
+QByteArray LoadSource(TFormattingRun& run, const QString& fileName, const TFormatSettings& settings,
+                      const THeldFile* held) {
     const bool stdIn = IsStandardStream(fileName);
     const QString name = ShownName(fileName, settings);
-    QByteArray bytes = stdIn ? LoadBytesFromDescriptor(STDIN_FILENO, name)
-                             : LoadBytesHeld(fileName, run.HeldDestination());
+    QByteArray bytes =
+        stdIn ? LoadBytesFromDescriptor(STDIN_FILENO, name) : LoadBytesHeld(fileName, held);
     run.SetSource(name, TextLinesFromBytes(bytes, name));
     return bytes;
 }
@@ -194,29 +195,35 @@ struct TFormattedFile {
 };
 
 TFormattedFile FormatFile(TFormattingRun& run, const QString& fileName,
-                          const TFormatSettings& settings) {
+                          const TFormatSettings& settings, const THeldFile* held) {
     TFormattedFile file;
     ApplySettings(run, settings);
-    file.Before = LoadSource(run, fileName, settings);
+    file.Before = LoadSource(run, fileName, settings, held);
     ComputePreview(run);
     file.After = run.PreviewBytes();
     return file;
 }
 
-// A file of a file-list mode as a worker formatted it, not yet reported.
+// A file of a file-list mode as a worker did it, not yet reported.
 struct TFileOutcome {
     TFormattedFile File;
-    // --inplace: the file held from before it is read again until it is saved.
+    // --inplace: the file held from before it is read until its new content
+    // is in place.
     std::unique_ptr<THeldFile> Held;
     // --inplace: the new content, written beside the file, not yet in place.
     std::unique_ptr<TPreparedReplace> Prepared;
-    // Not formatted by a worker: done again, in turn, on the main thread,
-    // which translates and reports its failure.
+    // Not done by a worker: done again, in turn, on the main thread, which
+    // waits for its lock, translates and reports its failure.
     bool Redo = false;
-    // What holding the file raised (on the main thread): reported in turn.
-    std::exception_ptr Failure;
 
     bool Changes() const { return File.Before != File.After; }
+    // Leaves the file as it was, to be done again in turn.
+    void LeaveForRedo() {
+        Prepared.reset();
+        Held.reset();
+        File = TFormattedFile();
+        Redo = true;
+    }
 };
 
 // Prints what the mode prints for the file, or saves it; true when
@@ -249,37 +256,21 @@ bool DoFile(TFileListMode mode, const QString& fileName, const TFormatSettings& 
     TFormattingRun run;
     if (mode == flmInplace && !IsStandardStream(fileName))
         run.HoldDestination(fileName);
-    const TFormattedFile file = FormatFile(run, fileName, settings);
+    const TFormattedFile file = FormatFile(run, fileName, settings, run.HeldDestination());
     return Report(mode, fileName, settings, file, [&] { run.SavePreviewTo(fileName); });
-}
-
-// A file a worker formatted; the prepared content is put in place, synced
-// first unless durable.
-bool ReportOutcome(TFileListMode mode, const QString& fileName, const TFormatSettings& settings,
-                   TFileOutcome& outcome, bool durable) {
-    return Report(mode, fileName, settings, outcome.File, [&] {
-        if (outcome.Prepared) {
-            outcome.Prepared->Commit(durable);
-            return;
-        }
-        const QByteArray& after = outcome.File.After;
-        ReplaceFileContent(*outcome.Held, [&after](int fd) {
-            return WriteAll(fd, after.constData(), after.size());
-        });
-    });
 }
 
 // ---- Many files on a small pool ---------------------------------------------------
 //
-// The files of a run go in chunks: workers format the files of a chunk (read
-// by name, nothing held, nothing written); then the main thread holds the
-// files --inplace changes, one at a time in the order of their identity (so
-// runs that do the same cannot wait for each other), workers check that each
-// still holds what was formatted and write its new content beside it, the
-// main thread syncs each file system once and reports the files in the order
-// given: prints, puts each new content in place, reports failures. What is
-// reported or put in place is, on the main thread, in the order of the
-// command line.
+// The files of a run go in chunks. Workers format the files of a chunk;
+// --inplace holds each file first (never waiting for a lock: a file another
+// run holds is left for later), reads it through its hold and writes its new
+// content beside it. The main thread syncs each file system once; workers
+// then rename the new contents into place and close the holds. Last, the main
+// thread reports the files in the order given: prints, and does again in turn
+// what workers left, holding nothing else meanwhile (so no run waits for a
+// lock while it holds another file). What is reported is, on the main
+// thread, in the order of the command line.
 
 constexpr int kPoolSize = 4;
 // Each file waiting for its rename holds two descriptors.
@@ -290,15 +281,6 @@ constexpr qsizetype kChunkFiles = 200;
 // and keeps two copies until it is reported.
 constexpr qint64 kChunkBytes = qint64(256) << 20;
 constexpr qint64 kBytesPerSourceByte = 4;
-
-// A file's identity (device, inode) as its name leads to it now; none when
-// it cannot be asked.
-std::optional<std::pair<dev_t, ino_t>> IdentityOf(const QString& fileName) {
-    struct stat status {};
-    if (::stat(QFile::encodeName(fileName).constData(), &status) != 0)
-        return std::nullopt;
-    return std::make_pair(status.st_dev, status.st_ino);
-}
 
 // The catalogs are loaded on their first use: once here, so that workers
 // that raise translated messages only read them.
@@ -328,13 +310,49 @@ void RunOnPool(qsizetype items, const std::function<void()>& work) {
         worker.join();
 }
 
-// Formats files from begin on, at most kChunkFiles and, beyond the first, as
+// Calls each on every outcome of outcomes, on the pool.
+void ForEachOnPool(const std::vector<TFileOutcome*>& outcomes,
+                   const std::function<void(TFileOutcome&)>& each) {
+    std::atomic<std::size_t> next = 0;
+    RunOnPool(qsizetype(outcomes.size()), [&] {
+        for (std::size_t k = next++; k < outcomes.size(); k = next++)
+            each(*outcomes[k]);
+    });
+}
+
+// Formats fileName into outcome; --inplace holds it first and prepares its
+// new content. What cannot be done so is left for a redo.
+void DoOnWorker(TFileListMode mode, const QString& fileName, const TFormatSettings& settings,
+                TFileOutcome& outcome) {
+    try {
+        if (mode == flmInplace)
+            outcome.Held = std::make_unique<THeldFile>(QFileInfo(fileName).absoluteFilePath(),
+                                                       THeldFile::TLockWait::Never);
+        TFormattingRun run;
+        outcome.File = FormatFile(run, fileName, settings, outcome.Held.get());
+        if (mode != flmInplace)
+            return;
+        if (!outcome.Changes()) {
+            outcome.Held.reset();
+            return;
+        }
+        const QByteArray& after = outcome.File.After;
+        outcome.Prepared = PrepareReplace(*outcome.Held, [&after](int fd) {
+            return WriteAll(fd, after.constData(), after.size());
+        });
+        if (!outcome.Prepared)
+            outcome.LeaveForRedo();
+    } catch (...) {
+        outcome.LeaveForRedo();
+    }
+}
+
+// Does files from begin on, at most kChunkFiles and, beyond the first, as
 // many as kChunkBytes holds, so that a chunk of large files does not fill
 // the memory; end is set to the first file not done.
-std::vector<TFileOutcome>
-FormatOnWorkers(const QStringList& files,
-                const std::vector<std::optional<TFormatSettings>>& settings, qsizetype begin,
-                qsizetype& end) {
+std::vector<TFileOutcome> DoOnWorkers(TFileListMode mode, const QStringList& files,
+                                      const std::vector<std::optional<TFormatSettings>>& settings,
+                                      qsizetype begin, qsizetype& end) {
     end = std::min(files.size(), begin + kChunkFiles);
     std::vector<TFileOutcome> outcomes(std::size_t(end - begin));
     std::atomic<qsizetype> next = begin;
@@ -360,13 +378,7 @@ FormatOnWorkers(const QStringList& files,
                 }
                 break;
             }
-            try {
-                TFormattingRun run;
-                outcome.File = FormatFile(run, files.at(i), *settings[std::size_t(i)]);
-            } catch (...) {
-                outcome = TFileOutcome();
-                outcome.Redo = true;
-            }
+            DoOnWorker(mode, files.at(i), *settings[std::size_t(i)], outcome);
         }
     };
     RunOnPool(end - begin, work);
@@ -374,66 +386,6 @@ FormatOnWorkers(const QStringList& files,
     end = stop;
     outcomes.resize(std::size_t(end - begin));
     return outcomes;
-}
-
-// --inplace: holds each file to change (one at a time, in the order of their
-// identities), sees that it still holds what was formatted, and prepares its
-// new content; a file that cannot be prepared is done again in turn. Gives
-// the descriptors to sync.
-std::vector<int> PrepareSaves(const QStringList& files, qsizetype begin,
-                              std::vector<TFileOutcome>& outcomes) {
-    std::vector<std::pair<std::pair<dev_t, ino_t>, qsizetype>> order;
-    for (qsizetype i = begin; i < begin + qsizetype(outcomes.size()); ++i) {
-        TFileOutcome& outcome = outcomes[std::size_t(i - begin)];
-        if (outcome.Redo || !outcome.Changes())
-            continue;
-        const auto identity = IdentityOf(files.at(i));
-        // The same file named twice is held, and written, once at a time.
-        const bool again = identity && std::any_of(order.begin(), order.end(), [&](const auto& o) {
-                               return o.first == *identity;
-                           });
-        if (!identity || again)
-            outcome.Redo = true;
-        else
-            order.emplace_back(*identity, i);
-    }
-    std::sort(order.begin(), order.end());
-    std::vector<TFileOutcome*> held;
-    for (const auto& [identity, i] : order) {
-        TFileOutcome& outcome = outcomes[std::size_t(i - begin)];
-        try {
-            outcome.Held = std::make_unique<THeldFile>(QFileInfo(files.at(i)).absoluteFilePath());
-            held.push_back(&outcome);
-        } catch (...) {
-            // A lock waited for in vain is not waited for again.
-            outcome.Failure = std::current_exception();
-        }
-    }
-    // What was read is what is there, and the new content goes beside it:
-    // on the pool, as nothing is put in place yet.
-    std::atomic<std::size_t> next = 0;
-    RunOnPool(qsizetype(held.size()), [&] {
-        for (std::size_t k = next++; k < held.size(); k = next++) {
-            TFileOutcome& outcome = *held[k];
-            try {
-                const THeldFile& file = *outcome.Held;
-                if (LoadBytesHeld(file.FullPath(), &file) != outcome.File.Before)
-                    throw std::runtime_error("changed since it was read");
-                const QByteArray& after = outcome.File.After;
-                outcome.Prepared = PrepareReplace(file, [&after](int fd) {
-                    return WriteAll(fd, after.constData(), after.size());
-                });
-            } catch (...) {
-                outcome = TFileOutcome();
-                outcome.Redo = true;
-            }
-        }
-    });
-    std::vector<int> written;
-    for (const TFileOutcome& outcome : outcomes)
-        if (outcome.Prepared)
-            written.push_back(outcome.Prepared->Fd());
-    return written;
 }
 
 // One sync of the file system of each descriptor; false when one fails.
@@ -452,6 +404,68 @@ bool SyncFileSystems(const std::vector<int>& written) {
         ok = SyncFileSystemOf(fd) && ok;
     }
     return ok;
+}
+
+// Closes holds of files renamed into place on threads of their own, while the
+// run goes on: closing frees the old content, which may wait for the disk
+// (discards). Those threads never take an ending signal; they are joined
+// before the next holds go to them, and when it goes.
+class TBackgroundCloser {
+public:
+    void Close(std::vector<std::unique_ptr<THeldFile>> files) {
+        FThreads.clear();
+        std::vector<std::vector<std::unique_ptr<THeldFile>>> shares(kPoolSize);
+        for (std::size_t i = 0; i < files.size(); ++i)
+            shares[i % shares.size()].push_back(std::move(files[i]));
+        const TEndingSignalsBlocked held;
+        for (auto& share : shares) {
+            if (share.empty())
+                continue;
+            try {
+                FThreads.emplace_back([share = std::move(share)]() mutable { share.clear(); });
+            } catch (const std::system_error&) {
+                // closed here, as the thread's work went
+            }
+        }
+    }
+
+private:
+    std::vector<std::jthread> FThreads;
+};
+
+// --inplace: makes the new contents of a chunk durable, then puts them in
+// place on the pool and hands the holds to closer; a file whose new content
+// cannot be put in place is left for a redo.
+void PutInPlaceOnWorkers(std::vector<TFileOutcome>& outcomes, TBackgroundCloser& closer) {
+    std::vector<TFileOutcome*> prepared;
+    std::vector<int> written;
+    for (TFileOutcome& outcome : outcomes) {
+        if (outcome.Prepared) {
+            prepared.push_back(&outcome);
+            written.push_back(outcome.Prepared->Fd());
+        }
+    }
+    const bool durable = SyncFileSystems(written);
+    {
+        // While a new content may have its hidden name no thread takes an
+        // ending signal; they end the run once every rename is done.
+        const TEndingSignalsBlocked held;
+        ForEachOnPool(prepared, [durable](TFileOutcome& outcome) {
+            try {
+                if (!outcome.Prepared->Commit(durable))
+                    outcome.LeaveForRedo();
+            } catch (...) {
+                outcome.LeaveForRedo();
+            }
+            outcome.Prepared.reset();
+        });
+    }
+    std::vector<std::unique_ptr<THeldFile>> replaced;
+    for (TFileOutcome* outcome : prepared) {
+        if (outcome->Held)
+            replaced.push_back(std::move(outcome->Held));
+    }
+    closer.Close(std::move(replaced));
 }
 
 } // namespace
@@ -597,11 +611,11 @@ int RunFileListMode(TFileListMode mode, const QStringList& files,
         }
     } else {
         LoadCatalogsForWorkers();
-        std::vector<std::unique_ptr<THeldFile>> replaced;
+        TBackgroundCloser closer;
         for (qsizetype begin = 0, end = 0; begin < files.size(); begin = end) {
-            std::vector<TFileOutcome> outcomes = FormatOnWorkers(files, settings, begin, end);
-            const bool durable =
-                mode == flmInplace && SyncFileSystems(PrepareSaves(files, begin, outcomes));
+            std::vector<TFileOutcome> outcomes = DoOnWorkers(mode, files, settings, begin, end);
+            if (mode == flmInplace)
+                PutInPlaceOnWorkers(outcomes, closer);
             for (qsizetype i = begin; i < end; ++i) {
                 TFileOutcome& outcome = outcomes[std::size_t(i - begin)];
                 const std::optional<TFormatSettings>& fileSettingsOf = settings[std::size_t(i)];
@@ -610,29 +624,16 @@ int RunFileListMode(TFileListMode mode, const QStringList& files,
                     continue;
                 }
                 try {
-                    if (outcome.Failure)
-                        std::rethrow_exception(outcome.Failure);
-                    const bool changes =
-                        outcome.Redo
-                            ? DoFile(mode, files.at(i), *fileSettingsOf)
-                            : ReportOutcome(mode, files.at(i), *fileSettingsOf, outcome, durable);
+                    // A new content is in place already.
+                    const bool changes = outcome.Redo ? DoFile(mode, files.at(i), *fileSettingsOf)
+                                                      : Report(mode, files.at(i), *fileSettingsOf,
+                                                               outcome.File, [] {});
                     anyChanges = changes || anyChanges;
                 } catch (const std::exception& e) {
                     reportFailure(e);
                 }
-                // A file renamed into place leaves its old content to its hold:
-                // the system frees it when the hold is closed, which may take
-                // a while (discards), so those go together, on the pool.
-                if (outcome.Prepared)
-                    replaced.push_back(std::move(outcome.Held));
                 outcome = TFileOutcome();
             }
-            std::atomic<std::size_t> next = 0;
-            RunOnPool(qsizetype(replaced.size()), [&] {
-                for (std::size_t k = next++; k < replaced.size(); k = next++)
-                    replaced[k].reset();
-            });
-            replaced.clear();
         }
     }
     if (anyFailed)
@@ -648,7 +649,7 @@ int RunFilter(const QString& source, const QString& dest, const TReadSettings& r
         if (!IsStandardStream(dest))
             run.HoldDestination(dest);
         if (IsStandardStream(source))
-            LoadSource(run, source, settings);
+            LoadSource(run, source, settings, run.HeldDestination());
         else
             run.SetSrcFile(source);
         ComputePreview(run);

@@ -1,13 +1,11 @@
 #include "platform/rtl/EndingSignals.h"
 
-#include <initializer_list>
-
 #include <pthread.h>
 
 TEndingSignalsBlocked::TEndingSignalsBlocked() {
     sigset_t set;
     sigemptyset(&set);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    for (const int signal : EndingSignals)
         sigaddset(&set, signal);
     ::pthread_sigmask(SIG_BLOCK, &set, &FBefore);
 }

@@ -1,5 +1,6 @@
 #include "platform/rtl/FileReplace.h"
 
+#include "platform/rtl/EndingSignals.h"
 #include "platform/rtl/FileErrors.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/HeldFile.h"
@@ -29,8 +30,6 @@ namespace {
 
 // ---- Signals that end a save ----------------------------------------------------
 
-constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
 // The one temporary file a save has made and not yet renamed: a handler of
 // the ending signals removes it, then lets the signal end the program as it
 // would have without the handler. Filled while those signals are held back.
@@ -45,24 +44,6 @@ extern "C" void RemovePendingTempAndEnd(int signal) {
     ::sigaction(signal, &standard, nullptr);
     ::raise(signal); // delivered, with the standard action, when the handler returns
 }
-
-// Holds the ending signals back while it lives.
-class THeldSignals {
-public:
-    THeldSignals() {
-        sigset_t set;
-        sigemptyset(&set);
-        for (const int signal : EndingSignals)
-            sigaddset(&set, signal);
-        ::pthread_sigmask(SIG_BLOCK, &set, &FBefore);
-    }
-    THeldSignals(const THeldSignals&) = delete;
-    THeldSignals& operator=(const THeldSignals&) = delete;
-    ~THeldSignals() { ::pthread_sigmask(SIG_SETMASK, &FBefore, nullptr); }
-
-private:
-    sigset_t FBefore;
-};
 
 // While it lives, an ending signal removes the pending temporary file first.
 // Signals that are ignored (a run under nohup) stay ignored.
@@ -165,9 +146,12 @@ public:
     // over an existing file's attributes, else as any new file is made; not
     // open, with errno set, when none can be made. Only an anonymous one when
     // mayName is false (another thread may be saving too: a named one is
-    // the one pending file of the process).
+    // the one pending file of the process); such a one, named for its rename,
+    // is not that pending file: the ending signals are held in every thread
+    // then.
     TTempFile(const QByteArray& target, bool secret, bool mayName = true)
-        : FTarget(target) {
+        : FTarget(target)
+        , FPendingOfProcess(mayName) {
         const mode_t mode = secret ? 0600 : 0666;
         if (DescriptorsHaveNames()) {
             const QByteArray dir = DirectoryOf(target);
@@ -178,7 +162,7 @@ public:
         }
         if (!mayName)
             return;
-        const THeldSignals held;
+        const TEndingSignalsBlocked held;
         FFd = OpenNamed(O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     }
     TTempFile(const TTempFile&) = delete;
@@ -187,9 +171,10 @@ public:
         if (FFd >= 0)
             ::close(FFd);
         if (!FPath.isEmpty()) {
-            const THeldSignals held;
+            const TEndingSignalsBlocked held;
             ::unlink(FPath.constData());
-            TempIsPending = 0;
+            if (FPendingOfProcess)
+                TempIsPending = 0;
         }
     }
 
@@ -198,19 +183,20 @@ public:
     // Renames the file to target, which replaces whatever is there; false,
     // with errno set, when that fails.
     bool RenameTo(const QByteArray& target) {
-        const THeldSignals held;
+        const TEndingSignalsBlocked held;
         if (!Named())
             return false;
         if (::rename(FPath.constData(), target.constData()) != 0)
             return false;
         FPath.clear();
-        TempIsPending = 0;
+        if (FPendingOfProcess)
+            TempIsPending = 0;
         return true;
     }
     // Gives the file the name target, where nothing may be yet; false, with
     // errno set (EEXIST: something is there), when that fails.
     bool LinkAs(const QByteArray& target) {
-        const THeldSignals held;
+        const TEndingSignalsBlocked held;
         if (!FPath.isEmpty())
             return ::link(FPath.constData(), target.constData()) == 0;
         return ::linkat(AT_FDCWD, DescriptorName(FFd).constData(), AT_FDCWD, target.constData(),
@@ -239,8 +225,10 @@ private:
                                                  AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW);
             if (fd >= 0) {
                 FPath = name;
-                std::memcpy(PendingTemp, name.constData(), std::size_t(name.size()) + 1);
-                TempIsPending = 1;
+                if (FPendingOfProcess) {
+                    std::memcpy(PendingTemp, name.constData(), std::size_t(name.size()) + 1);
+                    TempIsPending = 1;
+                }
                 return flags != 0 ? fd : FFd;
             }
             if (errno != EEXIST)
@@ -252,6 +240,7 @@ private:
     bool Named() { return !FPath.isEmpty() || OpenNamed(0, 0) >= 0; }
 
     QByteArray FTarget;
+    bool FPendingOfProcess;
     int FFd = -1;
     QByteArray FPath;
 };
@@ -276,6 +265,10 @@ bool ListAttributes(TList list, std::vector<QByteArray>& names) {
         const ssize_t size = list(nullptr, 0);
         if (size < 0)
             return errno == ENOTSUP;
+        if (size == 0) {
+            names.clear();
+            return true;
+        }
         QByteArray buffer(qsizetype(size), Qt::Uninitialized);
         const ssize_t got = list(buffer.data(), buffer.size());
         if (got < 0 && errno == ERANGE)
@@ -460,7 +453,7 @@ void WriteOver(const THeldFile& target, int staging) {
     const int fd = WritableFd(target, opened);
     target.CheckUnchanged();
     // From the backup to its removal: an ending signal would leave it behind.
-    const THeldSignals held;
+    const TEndingSignalsBlocked held;
     const TBackup backup(target, fd);
     if (size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
         errno != ENOSYS) {
@@ -566,11 +559,13 @@ int TPreparedReplace::Fd() const {
     return FState->Temp.Fd();
 }
 
-void TPreparedReplace::Commit(bool durable) {
+bool TPreparedReplace::Commit(bool durable) {
+    const THeldFile& target = FState->Target;
     if (!durable && ::fsync(FState->Temp.Fd()) != 0)
-        RaiseWriteError(FState->Target.FullPath(), errno);
-    const TSignalGuard guard;
-    PutInPlace(FState->Target, FState->Temp);
+        RaiseWriteError(target.FullPath(), errno);
+    AtTestInstant("temp-written");
+    target.CheckUnchanged();
+    return FState->Temp.RenameTo(target.End().Path);
 }
 
 std::unique_ptr<TPreparedReplace> PrepareReplace(const THeldFile& target,

@@ -53,9 +53,10 @@ void ReplaceFileContent(const QString& fullPath, const TContentWriter& writeCont
 // anonymous temporary file beside it that has taken over what the file was,
 // not yet synced; then one sync of each file system makes all of them
 // durable (SyncFileSystemOf), and each is put in its file's place only then
-// (Commit, on the thread that ends the save, one after the other), as
-// ReplaceFileContent would. A prepared replacement that goes without Commit
-// leaves nothing. The target must stay held until then.
+// (Commit, on any thread, while TEndingSignalsBlocked of the thread that starts
+// the others holds the ending signals back in all of them). A prepared
+// replacement that goes without Commit leaves nothing. The target must stay
+// held until then.
 class TPreparedReplace final {
 public:
     struct TState;
@@ -66,9 +67,11 @@ public:
 
     // The temporary file, on the file system to sync.
     int Fd() const;
-    // Renames the content over the target; syncs it first unless durable.
-    // Raises as ReplaceFileContent.
-    void Commit(bool durable);
+    // Renames the content over the target, unchanged since it was held;
+    // syncs it first unless durable. False, with nothing changed, where the
+    // rename is refused: ReplaceFileContent is the way then. Raises
+    // EFileChanged or EWriteError as ReplaceFileContent, nothing changed.
+    bool Commit(bool durable);
 
 private:
     std::unique_ptr<TState> FState;

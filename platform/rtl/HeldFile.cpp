@@ -23,6 +23,12 @@ namespace {
 TLinkEnd EndOf(const QString& fullPath) {
     const QByteArray path = QFile::encodeName(fullPath);
     TLinkEnd end;
+    // The common case, a file at the name itself, in one call.
+    if (::lstat(path.constData(), &end.Status) == 0 && S_ISREG(end.Status.st_mode)) {
+        end.Path = path;
+        end.Exists = true;
+        return end;
+    }
     if (::stat(path.constData(), &end.Status) == 0 && !S_ISREG(end.Status.st_mode) &&
         !S_ISDIR(end.Status.st_mode)) {
         end.Path = path;
@@ -67,9 +73,9 @@ bool Lock(int fd, const QDeadlineTimer& deadline) {
 
 } // namespace
 
-THeldFile::THeldFile(const QString& fullPath)
+THeldFile::THeldFile(const QString& fullPath, TLockWait wait)
     : FFullPath(fullPath) {
-    const int timeout = LockTimeoutMs();
+    const int timeout = wait == TLockWait::Never ? 0 : LockTimeoutMs();
     const QDeadlineTimer deadline(timeout);
     // A name that keeps changing under the run is left to the check before writing.
     for (int attempt = 0; attempt < 100 && !TryHold(deadline); ++attempt) {

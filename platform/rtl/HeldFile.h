@@ -12,14 +12,16 @@
 // rule) to the file it ends at, which is opened and locked (flock) there, so
 // that runs on one file take turns and the file written is the file read.
 //
-// A second run waits for the lock (LockTimeoutMs) and then raises
-// EFileLocked; a file with a backup left by a save that did not end raises
-// EFileBackupLeft. What cannot be held (no file there yet, a device, a name
-// that cannot be followed, a file that cannot be opened) is not opened: the
-// save reports it.
+// A second run waits for the lock (LockTimeoutMs, or not at all with
+// TLockWait::Never) and then raises EFileLocked; a file with a backup left
+// by a save that did not end raises EFileBackupLeft. What cannot be held (no
+// file there yet, a device, a name that cannot be followed, a file that
+// cannot be opened) is not opened: the save reports it.
 class THeldFile final {
 public:
-    explicit THeldFile(const QString& fullPath);
+    enum class TLockWait { UpToTimeout, Never };
+
+    explicit THeldFile(const QString& fullPath, TLockWait wait = TLockWait::UpToTimeout);
     THeldFile(const THeldFile&) = delete;
     THeldFile& operator=(const THeldFile&) = delete;
     ~THeldFile();

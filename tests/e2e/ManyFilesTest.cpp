@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
+#include <future>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -110,6 +112,36 @@ TEST(ManyFiles, InplaceReportsAFileHeldByAnotherRunAndSavesTheOthers) {
     EXPECT_EQ(ReadBytes(files.at(0)), Formatted);
     EXPECT_EQ(ReadBytes(files.at(1)), Unformatted);
     EXPECT_EQ(ReadBytes(files.at(2)), Formatted);
+}
+
+// Two runs over the same files in opposite orders: each file is taken in
+// turn, neither run waits for the other while it holds a file (a deadlock
+// would end in the lock timeout's message), nothing is left behind.
+TEST(ManyFiles, InplaceRunsOverTheSameFilesInOppositeOrdersBothEnd) {
+    // One chunk each, so that both take their files at once.
+    constexpr int Count = 200;
+    TempDir dir;
+    QStringList files;
+    for (int i = 0; i < Count; ++i) {
+        files.append(dir.File(QStringLiteral("f%1.ini").arg(i, 3, 10, QLatin1Char('0'))));
+        WriteBytes(files.last(), Unformatted);
+    }
+    QStringList reversed = files;
+    std::reverse(reversed.begin(), reversed.end());
+    TRunSetup setup = RunIn(dir);
+    setup.Environment = {{QStringLiteral("JX_TEST_LOCK_TIMEOUT_MS"), QStringLiteral("30000")}};
+    auto run = [&setup](const QStringList& order) {
+        return RunProgram(QStringList{QStringLiteral("--inplace")} + order, setup);
+    };
+    auto forward = std::async(std::launch::async, run, files);
+    auto backward = std::async(std::launch::async, run, reversed);
+    for (const TRun& done : {forward.get(), backward.get()}) {
+        EXPECT_EQ(done.ExitCode, 0);
+        EXPECT_EQ(done.Err, QString());
+    }
+    for (const QString& file : files)
+        EXPECT_EQ(ReadBytes(file), Formatted) << file.toStdString();
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden).size(), Count);
 }
 
 // What the run asks of the system: the new files' data is made durable by
