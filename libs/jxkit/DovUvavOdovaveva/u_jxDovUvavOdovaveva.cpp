@@ -539,25 +539,19 @@ int TDovUvavOdovaveva::SortWorkersAvailable() {
 }
 
 void TDovUvavOdovaveva::AssignTo(QStringList& lines) const {
+    // The lines WriteTo hands out, each as a string.
+    class TListSink final : public TLineSink {
+    public:
+        explicit TListSink(QStringList& lines)
+            : FLines(lines) {}
+        void AppendLine(QUtf8StringView line) override { FLines.append(Utf8ToString(line)); }
+
+    private:
+        QStringList& FLines;
+    };
     lines.clear();
-    if (!FHead.isEmpty())
-        lines.append(Head());
-    const TIniEntryAbstract* last = FSections.Count() > 0 ? FSections.GetLastItem() : nullptr;
-    WalkOutput(
-        FSections, FContinuations,
-        [&lines](const TIniEntryAbstract& entry) {
-            if (!entry.CommentView().isEmpty())
-                lines.append(entry.Comment());
-            lines.append(entry.Line());
-        },
-        [&lines] { lines.append(QString()); },
-        [this, &lines, last](const TIniSection& section) {
-            if (&section == last && !FClosing.isEmpty())
-                lines.append(Closing());
-            lines.append(QString());
-        });
-    if (!HeaderlessView().isEmpty())
-        lines.append(HeaderlessBlock());
+    TListSink sink(lines);
+    WriteTo(sink);
 }
 
 void TDovUvavOdovaveva::WriteTo(TLineSink& sink) const {
