@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libs/jxkit/DovUvavOdovaveva/u_jxContinuations.h"
+#include "libs/jxkit/DovUvavOdovaveva/u_jxIniFormatting.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/LineSource.h"
 #include "platform/rtl/TextFile.h"
@@ -12,17 +13,7 @@
 #include <memory>
 #include <optional>
 
-class TDovUvavOdovaveva;
 class THeldFile;
-class TIniTemplateNames;
-
-// How sections or items are ordered; the codes are those of SetSortSections
-// and SetSortItems.
-enum TIniSortMode : int {
-    ismUnsorted = 0, // file order
-    ismAlpha = 1,    // alphabetical
-    ismTemplate = 2, // order of the template file
-};
 
 // An assertion failure raised while the lines of a file were parsed (a header
 // line that does not end in "]"), together with the file and the line it
@@ -212,9 +203,8 @@ private:
     void LoadSourceLines(const QString& fileName);
     bool RunComputePreview();
     bool NeedsTemplate() const;
+    TIniFormatSettings FormatSettings() const;
     void ChangeModes(TIniSortMode sections, TIniSortMode items, TRunField changed);
-    void SortSections(TDovUvavOdovaveva& source, const TIniTemplateNames* templ) const;
-    void SortItems(TDovUvavOdovaveva& source, const TIniTemplateNames* templ) const;
 
     QString FSrcFileName;
     TTextLines FSourceLines;
