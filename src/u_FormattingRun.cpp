@@ -470,6 +470,10 @@ QByteArray TFormattingRun::PreviewBytes() const {
     return EncodeLinesForFileFrom(PreviewWriter(), FSourceLines.ReadAs(), OutputLineBreak());
 }
 
+void TFormattingRun::EncodePreviewInto(TByteSink& sink) const {
+    EncodeLinesInto(PreviewWriter(), sink, FSourceLines.ReadAs(), OutputLineBreak());
+}
+
 TLineWriter TFormattingRun::PreviewWriter() const {
     TLineWriter write = [this](TLineSink& sink) {
         if (FPreview)

@@ -119,6 +119,8 @@ public:
     TContinuations Continuations() const { return FContinuations; }
     // The break the preview is written with, for the source held now.
     TLineBreak OutputLineBreak() const;
+    // How the source held was read, which its output is written as.
+    TTextEncoding SourceReadAs() const { return FSourceLines.ReadAs(); }
     // The first line break of the source held (CR LF when it has none).
     TLineBreak SourceLineBreak() const { return FirstLineBreakOf(FSourceLines.View()); }
 
@@ -142,6 +144,8 @@ public:
     void SavePreviewTo(const QString& fileName) const;
     // The bytes SavePreviewTo writes.
     QByteArray PreviewBytes() const;
+    // The same bytes handed to sink a piece at a time as they are made.
+    void EncodePreviewInto(TByteSink& sink) const;
     // For a run that writes its result to fileName: the file is held from now
     // on (THeldFile), so that the source, when it is that file, is read
     // through it and the save checks that it is still the file read, unchanged.
