@@ -188,8 +188,8 @@ QByteArray LoadSource(TFormattingRun& run, const QString& fileName, const TForma
     return bytes;
 }
 
-// One file of a file-list mode: its bytes, those formatting gives (not
-// kept by --check) and whether they differ.
+// One file of a file-list mode: its bytes, those formatting gives (when they
+// are kept) and whether they differ.
 struct TFormattedFile {
     QByteArray Before;
     QByteArray After;
@@ -218,14 +218,15 @@ private:
     bool FSame = true;
 };
 
-TFormattedFile FormatFile(TFileListMode mode, TFormattingRun& run, const QString& fileName,
-                          const TFormatSettings& settings, const THeldFile* held) {
+// Formats fileName; keepOutput: the new bytes are kept, else only compared
+// with the old ones as they are made, never held whole.
+TFormattedFile FormatFile(TFormattingRun& run, const QString& fileName,
+                          const TFormatSettings& settings, const THeldFile* held, bool keepOutput) {
     TFormattedFile file;
     ApplySettings(run, settings);
     file.Before = LoadSource(run, fileName, settings, held);
     ComputePreview(run);
-    if (mode == flmCheck) {
-        // Only whether they differ counts: the output is never held whole.
+    if (!keepOutput) {
         TByteComparer comparer(file.Before);
         run.EncodePreviewInto(comparer);
         file.Changes = !comparer.Same();
@@ -288,7 +289,10 @@ bool DoFile(TFileListMode mode, const QString& fileName, const TFormatSettings& 
     TFormattingRun run;
     if (mode == flmInplace && !IsStandardStream(fileName))
         run.HoldDestination(fileName);
-    const TFormattedFile file = FormatFile(mode, run, fileName, settings, run.HeldDestination());
+    // A file formatted in place is written from the run, not from its bytes.
+    const bool keepOutput = mode == flmDiff || (mode == flmInplace && IsStandardStream(fileName));
+    const TFormattedFile file =
+        FormatFile(run, fileName, settings, run.HeldDestination(), keepOutput);
     return Report(mode, fileName, settings, file, [&] { run.SavePreviewTo(fileName); });
 }
 
@@ -361,7 +365,7 @@ void DoOnWorker(TFileListMode mode, const QString& fileName, const TFormatSettin
             outcome.Held = std::make_unique<THeldFile>(QFileInfo(fileName).absoluteFilePath(),
                                                        THeldFile::TLockWait::Never);
         TFormattingRun run;
-        outcome.File = FormatFile(mode, run, fileName, settings, outcome.Held.get());
+        outcome.File = FormatFile(run, fileName, settings, outcome.Held.get(), mode != flmCheck);
         if (mode != flmInplace)
             return;
         if (!outcome.Changes()) {

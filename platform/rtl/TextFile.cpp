@@ -191,11 +191,11 @@ enum TOutput {
     eoUtf8WithMark, // UTF-8 behind its mark
 };
 
-// Encodes lines, each followed by CR LF, in one of the outputs into a file
-// or a byte sink piece by piece or, without either, all into memory. Windows-1252 stops at the
-// first character it cannot hold, and fails when its bytes begin like a mark
-// or would be read as UTF-8: then the lines are encoded again, in UTF-8 with
-// its mark.
+// Encodes lines, each followed by CR LF, in one of the outputs into a file or
+// a byte sink piece by piece or, without either, all into memory.
+// Windows-1252 stops at the first character it cannot hold, and fails when
+// its bytes begin like a mark or would be read as UTF-8: then the lines are
+// encoded again, in UTF-8 with its mark.
 class TLineEncoder final : public TLineSink {
 public:
     enum TResult { erDone, erNeedsUtf8, erWriteFailed };
@@ -252,7 +252,7 @@ private:
     }
 
     // Room for size more bytes at FBytes.data() + FUsed; what is encoded
-    // already goes to the file first when there is one.
+    // already goes to the file or the sink first when there is one.
     char* Room(qsizetype size) {
         if (FUsed + size > FBytes.size()) {
             if ((FFd >= 0 || FSink) && FUsed >= ChunkSize)

@@ -265,6 +265,15 @@ TEST_F(Modes, CheckSeesAChangeAnywhereInALargeFile) {
         const TRun one = Run({QStringLiteral("--check"), QLatin1String(c.Name)});
         EXPECT_EQ(one.ExitCode, c.Changes ? 1 : 0) << c.Name;
     }
+    // --inplace on one file alone compares as well; the file gets what the
+    // filter writes.
+    for (const TCase& c : cases) {
+        const QString path = FDir.File(QLatin1String(c.Name));
+        const TRun filter = Run({path, QStringLiteral("-")});
+        const TRun inplace = Run({QStringLiteral("--inplace"), path});
+        EXPECT_EQ(inplace.ExitCode, 0) << c.Name << inplace.Err.toStdString();
+        EXPECT_TRUE(ReadBytes(path) == filter.OutBytes) << c.Name;
+    }
 }
 
 TEST_F(Modes, AFastFilterWritesStandardOutputAsTheCheckedOneDoes) {
