@@ -188,19 +188,52 @@ QByteArray LoadSource(TFormattingRun& run, const QString& fileName, const TForma
     return bytes;
 }
 
-// One file of a file-list mode: its bytes and those formatting gives.
+// One file of a file-list mode: its bytes, those formatting gives (when they
+// are kept) and whether they differ.
 struct TFormattedFile {
     QByteArray Before;
     QByteArray After;
+    bool Changes = false;
 };
 
+// Compares the bytes it takes with those of a file as they come; once they
+// differ it only counts them.
+class TByteComparer final : public TByteSink {
+public:
+    explicit TByteComparer(QByteArrayView file)
+        : FFile(file) {}
+    void Take(QByteArrayView bytes) override {
+        FSame = FSame && FFile.sliced(std::min(FTaken, FFile.size())).startsWith(bytes);
+        FTaken += bytes.size();
+    }
+    void Restart() override {
+        FSame = true;
+        FTaken = 0;
+    }
+    bool Same() const { return FSame && FTaken == FFile.size(); }
+
+private:
+    QByteArrayView FFile;
+    qsizetype FTaken = 0;
+    bool FSame = true;
+};
+
+// Formats fileName; keepOutput: the new bytes are kept, else only compared
+// with the old ones as they are made, never held whole.
 TFormattedFile FormatFile(TFormattingRun& run, const QString& fileName,
-                          const TFormatSettings& settings, const THeldFile* held) {
+                          const TFormatSettings& settings, const THeldFile* held, bool keepOutput) {
     TFormattedFile file;
     ApplySettings(run, settings);
     file.Before = LoadSource(run, fileName, settings, held);
     ComputePreview(run);
+    if (!keepOutput) {
+        TByteComparer comparer(file.Before);
+        run.EncodePreviewInto(comparer);
+        file.Changes = !comparer.Same();
+        return file;
+    }
     file.After = run.PreviewBytes();
+    file.Changes = file.Before != file.After;
     return file;
 }
 
@@ -216,7 +249,7 @@ struct TFileOutcome {
     // waits for its lock, translates and reports its failure.
     bool Redo = false;
 
-    bool Changes() const { return File.Before != File.After; }
+    bool Changes() const { return File.Changes; }
     // Leaves the file as it was, to be done again in turn.
     void LeaveForRedo() {
         Prepared.reset();
@@ -230,7 +263,7 @@ struct TFileOutcome {
 // formatting changes it.
 bool Report(TFileListMode mode, const QString& fileName, const TFormatSettings& settings,
             const TFormattedFile& file, const std::function<void()>& save) {
-    const bool changes = file.Before != file.After;
+    const bool changes = file.Changes;
     switch (mode) {
     case flmCheck:
         if (changes)
@@ -256,7 +289,10 @@ bool DoFile(TFileListMode mode, const QString& fileName, const TFormatSettings& 
     TFormattingRun run;
     if (mode == flmInplace && !IsStandardStream(fileName))
         run.HoldDestination(fileName);
-    const TFormattedFile file = FormatFile(run, fileName, settings, run.HeldDestination());
+    // A file formatted in place is written from the run, not from its bytes.
+    const bool keepOutput = mode == flmDiff || (mode == flmInplace && IsStandardStream(fileName));
+    const TFormattedFile file =
+        FormatFile(run, fileName, settings, run.HeldDestination(), keepOutput);
     return Report(mode, fileName, settings, file, [&] { run.SavePreviewTo(fileName); });
 }
 
@@ -329,7 +365,7 @@ void DoOnWorker(TFileListMode mode, const QString& fileName, const TFormatSettin
             outcome.Held = std::make_unique<THeldFile>(QFileInfo(fileName).absoluteFilePath(),
                                                        THeldFile::TLockWait::Never);
         TFormattingRun run;
-        outcome.File = FormatFile(run, fileName, settings, outcome.Held.get());
+        outcome.File = FormatFile(run, fileName, settings, outcome.Held.get(), mode != flmCheck);
         if (mode != flmInplace)
             return;
         if (!outcome.Changes()) {
@@ -466,6 +502,26 @@ void PutInPlaceOnWorkers(std::vector<TFileOutcome>& outcomes, TBackgroundCloser&
             replaced.push_back(std::move(outcome->Held));
     }
     closer.Close(std::move(replaced));
+}
+
+// Writes standard output a piece at a time as it is made.
+class TStdOutSink final : public TByteSink {
+public:
+    void Take(QByteArrayView bytes) override { WriteStdOutBytes(bytes); }
+    void Restart() override {
+        Assert(false, QStringLiteral("Assertion failure"), "u_FormatterModes", 0);
+    }
+};
+
+// The output of run to standard output. Written as it is made only when
+// nothing can stop it once begun: the check of the output must end before
+// the first byte goes out, and Windows-1252 may have to begin again in UTF-8;
+// otherwise it is made whole first.
+void WriteToStdOut(const TFormattingRun& run, const TFormatSettings& settings) {
+    if (settings.CheckOutput || run.SourceReadAs() == teAnsi)
+        return WriteStdOutBytes(run.PreviewBytes());
+    TStdOutSink sink;
+    run.EncodePreviewInto(sink);
 }
 
 } // namespace
@@ -654,7 +710,7 @@ int RunFilter(const QString& source, const QString& dest, const TReadSettings& r
             run.SetSrcFile(source);
         ComputePreview(run);
         if (IsStandardStream(dest))
-            WriteStdOutBytes(run.PreviewBytes());
+            WriteToStdOut(run, settings);
         else
             run.SavePreviewTo(dest);
         run.LeavePreviewToProcessEnd();

@@ -19,8 +19,6 @@
 
 namespace {
 
-const char* const UnitName = "w_DovUvavOdovaveva";
-
 // Whether the build looks for memory left unfreed at the end of the process.
 #if defined(__SANITIZE_ADDRESS__) || defined(JX_SANITIZE)
 constexpr bool LeakCheckedBuild = true;
@@ -94,59 +92,36 @@ private:
 
 } // namespace
 
-// The preview of a successful run: the sorted source or, with both modes
-// unsorted, the source lines themselves, whose output is read from them when
-// it is written: no entries are made for it.
+// The preview of a successful run: the formatted source and, for the check
+// of the output, the print of the source read beside the run.
 class TFormattingRun::TPreview {
 public:
-    explicit TPreview(std::unique_ptr<TDovUvavOdovaveva> sorted)
-        : FFormatter(std::move(sorted)) {}
-    TPreview(TTextLines unsorted, TContinuations continuations)
-        : FUnsorted(std::move(unsorted))
-        , FContinuations(continuations) {}
+    explicit TPreview(TIniFormatted formatted)
+        : FFormatted(std::move(formatted)) {}
 
     // The output as AssignTo gives it: a comment block as one piece.
-    void WriteTo(TLineSink& sink) const {
-        if (FFormatter)
-            FFormatter->WriteTo(sink);
-        else
-            TDovUvavOdovaveva::WriteUnsorted(FUnsorted, sink, FContinuations);
-    }
-    bool IsEmpty() const {
-        if (FFormatter)
-            return FFormatter->Sections().Count() == 0 && FFormatter->HeaderlessView().isEmpty();
-        return TDovUvavOdovaveva::GivesNoLines(FUnsorted);
-    }
+    void WriteTo(TLineSink& sink) const { FFormatted.WriteTo(sink); }
+    bool IsEmpty() const { return FFormatted.IsEmpty(); }
     // The output lines into lines: views into the source text or the
     // formatter, copies of what lives only while it is written.
     void IndexLines(TLineViews& lines) const {
-        if (FFormatter) {
-            TIniOutputLines output(*FFormatter);
+        if (const TDovUvavOdovaveva* sorted = FFormatted.Sorted()) {
+            TIniOutputLines output(*sorted);
             for (QUtf8StringView line; output.Next(line);)
                 lines.Append(line);
             return;
         }
-        TUnsortedIndex index(FUnsorted.View(), lines);
+        TUnsortedIndex index(FFormatted.Unsorted().View(), lines);
         WriteTo(index);
     }
-    // The formatter that gives the output; for unsorted lines made when asked.
-    const TDovUvavOdovaveva& Formatter() const {
-        if (!FFormatter) {
-            FFormatter = std::make_unique<TDovUvavOdovaveva>();
-            FFormatter->SetContinuations(FContinuations);
-            FFormatter->AssignText(FUnsorted);
-        }
-        return *FFormatter;
-    }
+    const TDovUvavOdovaveva& Formatter() const { return FFormatted.Formatter(); }
     // The print of the source for the check of the output, started early.
     void KeepSourcePrint(std::optional<TSourcePrint> print) { FSourcePrint = std::move(print); }
     const std::optional<TSourcePrint>& SourcePrint() const { return FSourcePrint; }
 
 private:
-    mutable std::unique_ptr<TDovUvavOdovaveva> FFormatter;
+    TIniFormatted FFormatted;
     std::optional<TSourcePrint> FSourcePrint;
-    TTextLines FUnsorted;
-    TContinuations FContinuations = TContinuations::Indent;
 };
 
 namespace {
@@ -186,10 +161,6 @@ bool SameOutput(const TFormattingRun::TPreview* a, const TFormattingRun::TPrevie
     }
 }
 
-bool NeedsTemplate(TIniSortMode sections, TIniSortMode items) {
-    return sections == ismTemplate || items == ismTemplate;
-}
-
 // 1-based number of the first header line that does not end in "]": the line
 // at which a parse of the lines stops. 0 when there is none.
 int MalformedHeaderLine(const TTextLines& lines) {
@@ -202,19 +173,22 @@ int MalformedHeaderLine(const TTextLines& lines) {
     return 0;
 }
 
-// Runs parse, which parses the lines of fileName; the assertion failure of a
-// malformed header is raised again as EAssertionInFile, with the same message,
-// and a want of memory as EOutOfMemory naming the file.
-template <typename TParse>
-void ParseLinesOf(const QString& fileName, const TTextLines& lines, TParse parse) {
+// Runs parse; failing gives the name and the lines of the file it was
+// reading. The assertion failure of a malformed header is raised again as
+// EAssertionInFile, with the same message, and a want of memory as
+// EOutOfMemory naming the file.
+template <typename TFailing, typename TParse>
+void ParseLinesOf(TFailing failing, TParse parse) {
     try {
         parse();
     } catch (const EAssertionFailed& e) {
+        const auto [fileName, lines] = failing();
         const int line = MalformedHeaderLine(lines);
         if (fileName.isEmpty() || line == 0)
             throw;
         throw EAssertionInFile(e.Message(), QFileInfo(fileName).absoluteFilePath(), line);
     } catch (const std::bad_alloc&) {
+        const QString& fileName = failing().first;
         throw EOutOfMemory(
             Format(Translate(QStringLiteral(
                        "File \"%s\" is too large to be formatted: not enough memory.")),
@@ -352,7 +326,11 @@ void TFormattingRun::SetPreview(std::shared_ptr<const TPreview> preview) {
 }
 
 bool TFormattingRun::NeedsTemplate() const {
-    return ::NeedsTemplate(FSectionMode, FItemMode);
+    return FormatSettings().NeedsTemplate();
+}
+
+TIniFormatSettings TFormattingRun::FormatSettings() const {
+    return {FSectionMode, FItemMode, FContinuations, FSortWorkers};
 }
 
 void TFormattingRun::SetSrcFile(const QString& value) {
@@ -413,7 +391,7 @@ void TFormattingRun::SetSortItems(int idx) {
 void TFormattingRun::ChangeModes(TIniSortMode sections, TIniSortMode items, TRunField changed) {
     if (sections == FSectionMode && items == FItemMode)
         return;
-    if (::NeedsTemplate(sections, items) != NeedsTemplate())
+    if (TIniFormatSettings{sections, items}.NeedsTemplate() != NeedsTemplate())
         RunPending();
     FSectionMode = sections;
     FItemMode = items;
@@ -492,6 +470,10 @@ QByteArray TFormattingRun::PreviewBytes() const {
     return EncodeLinesForFileFrom(PreviewWriter(), FSourceLines.ReadAs(), OutputLineBreak());
 }
 
+void TFormattingRun::EncodePreviewInto(TByteSink& sink) const {
+    EncodeLinesInto(PreviewWriter(), sink, FSourceLines.ReadAs(), OutputLineBreak());
+}
+
 TLineWriter TFormattingRun::PreviewWriter() const {
     TLineWriter write = [this](TLineSink& sink) {
         if (FPreview)
@@ -541,59 +523,23 @@ bool TFormattingRun::RunComputePreview() {
     // Read whatever the modes, so a template that cannot be read always fails.
     SetTemplateLines(FTemplateFileName.isEmpty() ? TTextLines()
                                                  : LoadTextLinesFromFile(FTemplateFileName));
-    std::optional<TIniTemplateNames> templ;
-    if (NeedsTemplate()) {
-        if (FTemplateFileName.isEmpty()) {
-            SetPreview(nullptr);
-            return false;
-        }
-        // Only its names are needed, so no entries are made; the lines read
-        // a moment ago give them and tell the line of a failure.
-        ParseLinesOf(FTemplateFileName, FTemplateLines,
-                     [&] { templ.emplace(FTemplateLines, FContinuations); });
+    if (NeedsTemplate() && FTemplateFileName.isEmpty()) {
+        SetPreview(nullptr);
+        return false;
     }
-    if (FSectionMode == ismUnsorted && FItemMode == ismUnsorted) {
-        // Nothing to sort: the output is read from the source lines when written.
-        ParseLinesOf(FSourceLinesFile, FSourceLines,
-                     [&] { TDovUvavOdovaveva::CheckText(FSourceLines); });
-        auto preview = std::make_unique<TPreview>(FSourceLines, FContinuations);
-        preview->KeepSourcePrint(std::move(sourcePrint));
-        SetPreview(std::move(preview));
-        return true;
-    }
-    auto source = std::make_unique<TDovUvavOdovaveva>();
-    source->SetContinuations(FContinuations);
-    ParseLinesOf(FSourceLinesFile, FSourceLines, [&] {
-        source->AssignText(FSourceLines);
-        SortSections(*source, templ ? &*templ : nullptr);
-        SortItems(*source, templ ? &*templ : nullptr);
+    // A failure names the file of the text read when it came.
+    TIniText reading = TIniText::Source;
+    const auto failing = [&]() -> std::pair<const QString&, const TTextLines&> {
+        if (reading == TIniText::Template)
+            return {FTemplateFileName, FTemplateLines};
+        return {FSourceLinesFile, FSourceLines};
+    };
+    std::optional<TIniFormatted> formatted;
+    ParseLinesOf(failing, [&] {
+        formatted.emplace(FormatIni(FSourceLines, FTemplateLines, FormatSettings(), &reading));
     });
-    templ.reset();
-    auto preview = std::make_unique<TPreview>(std::move(source));
+    auto preview = std::make_unique<TPreview>(std::move(*formatted));
     preview->KeepSourcePrint(std::move(sourcePrint));
     SetPreview(std::move(preview));
     return true;
-}
-
-void TFormattingRun::SortSections(TDovUvavOdovaveva& source, const TIniTemplateNames* templ) const {
-    if (FSectionMode == ismAlpha) {
-        source.SortSections();
-    } else if (FSectionMode == ismTemplate) {
-        Assert(templ != nullptr, QStringLiteral("Assertion failure"), UnitName, 221);
-        source.SortSectionsBy(templ->SectionsTemplate());
-    }
-}
-
-void TFormattingRun::SortItems(TDovUvavOdovaveva& source, const TIniTemplateNames* templ) const {
-    if (FItemMode == ismUnsorted)
-        return;
-    if (FItemMode == ismTemplate)
-        Assert(templ != nullptr, QStringLiteral("Assertion failure"), UnitName, 239);
-    // SortItems for the name of every section in order; by template, with
-    // the item names AssignItemsTo gives for the name.
-    source.SortAllItems(
-        [this, templ](const QString& name) {
-            return FItemMode == ismTemplate ? templ->ItemsTemplate(name) : nullptr;
-        },
-        FSortWorkers);
 }

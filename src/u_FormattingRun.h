@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libs/jxkit/DovUvavOdovaveva/u_jxContinuations.h"
+#include "libs/jxkit/DovUvavOdovaveva/u_jxIniFormatting.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/LineSource.h"
 #include "platform/rtl/TextFile.h"
@@ -12,17 +13,7 @@
 #include <memory>
 #include <optional>
 
-class TDovUvavOdovaveva;
 class THeldFile;
-class TIniTemplateNames;
-
-// How sections or items are ordered; the codes are those of SetSortSections
-// and SetSortItems.
-enum TIniSortMode : int {
-    ismUnsorted = 0, // file order
-    ismAlpha = 1,    // alphabetical
-    ismTemplate = 2, // order of the template file
-};
 
 // An assertion failure raised while the lines of a file were parsed (a header
 // line that does not end in "]"), together with the file and the line it
@@ -128,6 +119,8 @@ public:
     TContinuations Continuations() const { return FContinuations; }
     // The break the preview is written with, for the source held now.
     TLineBreak OutputLineBreak() const;
+    // How the source held was read, which its output is written as.
+    TTextEncoding SourceReadAs() const { return FSourceLines.ReadAs(); }
     // The first line break of the source held (CR LF when it has none).
     TLineBreak SourceLineBreak() const { return FirstLineBreakOf(FSourceLines.View()); }
 
@@ -151,6 +144,8 @@ public:
     void SavePreviewTo(const QString& fileName) const;
     // The bytes SavePreviewTo writes.
     QByteArray PreviewBytes() const;
+    // The same bytes handed to sink a piece at a time as they are made.
+    void EncodePreviewInto(TByteSink& sink) const;
     // For a run that writes its result to fileName: the file is held from now
     // on (THeldFile), so that the source, when it is that file, is read
     // through it and the save checks that it is still the file read, unchanged.
@@ -212,9 +207,8 @@ private:
     void LoadSourceLines(const QString& fileName);
     bool RunComputePreview();
     bool NeedsTemplate() const;
+    TIniFormatSettings FormatSettings() const;
     void ChangeModes(TIniSortMode sections, TIniSortMode items, TRunField changed);
-    void SortSections(TDovUvavOdovaveva& source, const TIniTemplateNames* templ) const;
-    void SortItems(TDovUvavOdovaveva& source, const TIniTemplateNames* templ) const;
 
     QString FSrcFileName;
     TTextLines FSourceLines;

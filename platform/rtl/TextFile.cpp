@@ -191,18 +191,19 @@ enum TOutput {
     eoUtf8WithMark, // UTF-8 behind its mark
 };
 
-// Encodes lines, each followed by CR LF, in one of the outputs into a file
-// piece by piece or, without one, all into memory. Windows-1252 stops at the
-// first character it cannot hold, and fails when its bytes begin like a mark
-// or would be read as UTF-8: then the lines are encoded again, in UTF-8 with
-// its mark.
+// Encodes lines, each followed by CR LF, in one of the outputs into a file or
+// a byte sink piece by piece or, without either, all into memory.
+// Windows-1252 stops at the first character it cannot hold, and fails when
+// its bytes begin like a mark or would be read as UTF-8: then the lines are
+// encoded again, in UTF-8 with its mark.
 class TLineEncoder final : public TLineSink {
 public:
     enum TResult { erDone, erNeedsUtf8, erWriteFailed };
 
-    TLineEncoder(TOutput output, int fd, TLineBreak lineBreak)
+    TLineEncoder(TOutput output, int fd, TByteSink* sink, TLineBreak lineBreak)
         : FOutput(output)
         , FFd(fd)
+        , FSink(sink)
         , FCrLf(lineBreak == TLineBreak::CrLf) {
         if (output == eoUtf8WithMark)
             Append(Utf8Mark);
@@ -251,10 +252,10 @@ private:
     }
 
     // Room for size more bytes at FBytes.data() + FUsed; what is encoded
-    // already goes to the file first when there is one.
+    // already goes to the file or the sink first when there is one.
     char* Room(qsizetype size) {
         if (FUsed + size > FBytes.size()) {
-            if (FFd >= 0 && FUsed >= ChunkSize)
+            if ((FFd >= 0 || FSink) && FUsed >= ChunkSize)
                 Flush();
             if (FUsed + size > FBytes.size())
                 FBytes.resize(qMax(2 * FBytes.size(), qMax(FUsed + size, ChunkSize + 64)));
@@ -318,6 +319,13 @@ private:
             FResult = erNeedsUtf8;
             return;
         }
+        if (FSink) {
+            FSink->Take(QByteArrayView(FBytes.constData(), FUsed));
+            FFlushed = true;
+            FUsed = 0;
+            FFed = 0;
+            return;
+        }
         if (FFd < 0)
             return;
         if (!WriteAll(FFd, FBytes.constData(), FUsed)) {
@@ -334,6 +342,7 @@ private:
 
     TOutput FOutput;
     int FFd;
+    TByteSink* FSink;
     bool FCrLf;
     QByteArray FBytes; // its size is the room; FUsed bytes of it are encoded
     qsizetype FUsed = 0;
@@ -345,11 +354,11 @@ private:
     int FError = 0;
 };
 
-// Encodes what writeLines hands out into fd (fd -1: into *bytes): UTF-8, or
-// for lines read as Windows-1252 Windows-1252 when that gives the same text
-// back, else UTF-8 with a mark. False, with errno set, when writing failed.
+// Encodes what writeLines hands out into fd, else sink, else *bytes: UTF-8,
+// or for lines read as Windows-1252 Windows-1252 when that gives the same
+// text back, else UTF-8 with a mark. False, with errno set, when writing failed.
 bool EncodeLines(const TLineWriter& writeLines, TTextEncoding readAs, TLineBreak lineBreak, int fd,
-                 QByteArray* bytes) {
+                 QByteArray* bytes, TByteSink* sink = nullptr) {
     static constexpr TOutput AnsiFirst[] = {eoAnsi, eoUtf8WithMark};
     static constexpr TOutput Utf8Only[] = {eoUtf8};
     const std::span<const TOutput> outputs =
@@ -357,7 +366,9 @@ bool EncodeLines(const TLineWriter& writeLines, TTextEncoding readAs, TLineBreak
     for (std::size_t attempt = 0; attempt < outputs.size(); ++attempt) {
         if (attempt > 0 && fd >= 0 && (::lseek(fd, 0, SEEK_SET) != 0 || ::ftruncate(fd, 0) != 0))
             return false;
-        TLineEncoder encoder(outputs[attempt], fd, lineBreak);
+        if (attempt > 0 && sink)
+            sink->Restart();
+        TLineEncoder encoder(outputs[attempt], fd, sink, lineBreak);
         writeLines(encoder);
         switch (encoder.Finish()) {
         case TLineEncoder::erDone:
@@ -452,6 +463,11 @@ QByteArray LoadBytesFromDescriptor(int fd, const QString& name) {
 
 void SaveLinesToFile(const QStringList& lines, const QString& fileName, TTextEncoding readAs) {
     SaveLinesToFileFrom(LinesOf(lines), fileName, readAs);
+}
+
+void EncodeLinesInto(const TLineWriter& writeLines, TByteSink& sink, TTextEncoding readAs,
+                     TLineBreak lineBreak) {
+    EncodeLines(writeLines, readAs, lineBreak, -1, nullptr, &sink);
 }
 
 void SaveLinesToFileFrom(const TLineWriter& writeLines, const QString& fileName,

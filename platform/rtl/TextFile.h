@@ -58,7 +58,20 @@ void SaveLinesToFileFrom(const TLineWriter& writeLines, const QString& fileName,
 void SaveLinesToFileFrom(const TLineWriter& writeLines, const THeldFile& file,
                          TTextEncoding readAs = teUtf8, TLineBreak lineBreak = TLineBreak::CrLf);
 
+// Takes the bytes of encoded lines a piece at a time, as they are made.
+class TByteSink {
+public:
+    virtual ~TByteSink() = default;
+    virtual void Take(QByteArrayView bytes) = 0;
+    // What was taken is void: the lines are encoded again from their start
+    // (Windows-1252 that turned out not to hold them, in UTF-8 with a mark).
+    virtual void Restart() = 0;
+};
+
 // The encoding step on its own.
 QByteArray EncodeLinesForFile(const QStringList& lines, TTextEncoding readAs = teUtf8);
 QByteArray EncodeLinesForFileFrom(const TLineWriter& writeLines, TTextEncoding readAs = teUtf8,
                                   TLineBreak lineBreak = TLineBreak::CrLf);
+// The same bytes handed to sink in pieces, never held as one text.
+void EncodeLinesInto(const TLineWriter& writeLines, TByteSink& sink, TTextEncoding readAs = teUtf8,
+                     TLineBreak lineBreak = TLineBreak::CrLf);

@@ -223,6 +223,78 @@ INSTANTIATE_TEST_SUITE_P(
                  2}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A formatted file of a few pieces of output, as the program writes it.
+QByteArray LargeFormatted(const char* value) {
+    QByteArray lines;
+    for (int i = 0; i < 40000; ++i)
+        lines += "[s" + QByteArray::number(100000 + i) + "]\r\nk=" + value + "\r\n\r\n";
+    return lines;
+}
+
+TEST_F(Modes, CheckSeesAChangeAnywhereInALargeFile) {
+    const QByteArray utf8 = LargeFormatted("value of the key that is long enough to fill");
+    const QByteArray ansi = LargeFormatted("Wert f\xfcr den Schl\xfcssel, lang genug");
+    const qsizetype piece = qsizetype(1) << 20;
+    struct TCase {
+        const char* Name;
+        QByteArray Bytes;
+        bool Changes;
+    };
+    const TCase cases[] = {
+        {"formatted.ini", utf8, false},
+        {"ansi.ini", ansi, false},
+        {"first.ini", "[zz]\r\nk=1\r\n\r\n" + utf8, true},
+        {"atpiece.ini", QByteArray(utf8).insert(piece + 3, "\r\n"), true},
+        {"last.ini", utf8.chopped(2), true},
+        {"longer.ini", utf8 + "\r\n", true},
+        {"ansilast.ini", ansi.chopped(1) + "x", true},
+    };
+    QStringList names;
+    QString expected;
+    for (const TCase& c : cases) {
+        WriteBytes(FDir.File(QLatin1String(c.Name)), c.Bytes);
+        names.append(QLatin1String(c.Name));
+        if (c.Changes)
+            expected += QLatin1String(c.Name) + u'\n';
+    }
+    const TRun run = Run(QStringList{QStringLiteral("--check")} + names);
+    EXPECT_EQ(run.ExitCode, 1) << run.Err.toStdString();
+    EXPECT_EQ(run.Out, expected);
+    // One file alone goes another way than many.
+    for (const TCase& c : cases) {
+        const TRun one = Run({QStringLiteral("--check"), QLatin1String(c.Name)});
+        EXPECT_EQ(one.ExitCode, c.Changes ? 1 : 0) << c.Name;
+    }
+    // --inplace on one file alone compares as well; the file gets what the
+    // filter writes.
+    for (const TCase& c : cases) {
+        const QString path = FDir.File(QLatin1String(c.Name));
+        const TRun filter = Run({path, QStringLiteral("-")});
+        const TRun inplace = Run({QStringLiteral("--inplace"), path});
+        EXPECT_EQ(inplace.ExitCode, 0) << c.Name << inplace.Err.toStdString();
+        EXPECT_TRUE(ReadBytes(path) == filter.OutBytes) << c.Name;
+    }
+}
+
+TEST_F(Modes, AFastFilterWritesStandardOutputAsTheCheckedOneDoes) {
+    const QByteArray sources[] = {
+        LargeFormatted("value of the key that is long enough to fill")
+            .replace("[s100007]", "[s99]"),
+        LargeFormatted("Wert f\xfcr den Schl\xfcssel, lang genug").replace("[s100007]", "[s99]"),
+    };
+    for (const QByteArray& source : sources) {
+        const QString path = FDir.File(QStringLiteral("source.ini"));
+        WriteBytes(path, source);
+        const TRun checked = Run({path, QStringLiteral("-")});
+        const TRun fast = Run({QStringLiteral("--fast"), path, QStringLiteral("-")});
+        EXPECT_EQ(checked.ExitCode, 0) << checked.Err.toStdString();
+        EXPECT_EQ(fast.ExitCode, 0) << fast.Err.toStdString();
+        EXPECT_GT(fast.OutBytes.size(), qsizetype(1) << 20) << "more than one piece";
+        EXPECT_TRUE(fast.OutBytes == checked.OutBytes);
+        EXPECT_TRUE(checked.OutBytes.startsWith("[s100000]")) << "sorted";
+    }
+}
+
 TEST_F(Modes, CheckAndDiffReadStandardInputForADash) {
     const QByteArray unformatted = ReadBytes(Fixture(QStringLiteral("modes/unformatted-lf.ini")));
     const TRun changed =

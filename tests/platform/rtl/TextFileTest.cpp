@@ -818,6 +818,17 @@ TEST(TextFile, WritesTheChosenBreakAfterEveryLineOfEveryPiece) {
 // Windows-1252 falling back to UTF-8 with a mark, its read-back check, a
 // U+FEFF on a later line, blocks holding breaks, lines over a chunk, a
 // character that a chunk's end would cut.
+// The bytes a sink was handed since its last restart, and its largest piece.
+struct TPieces final : TByteSink {
+    void Take(QByteArrayView bytes) override {
+        Bytes += bytes;
+        Largest = std::max(Largest, bytes.size());
+    }
+    void Restart() override { Bytes.clear(); }
+    QByteArray Bytes;
+    qsizetype Largest = 0;
+};
+
 TEST(TextFile, HandedOutLinesAreWrittenAsTheWholeTextIs) {
     const QString feff(QChar(0xFEFF));
     const QString longLine((qsizetype(1) << 21) + 5, QLatin1Char('x'));
@@ -832,6 +843,7 @@ TEST(TextFile, HandedOutLinesAreWrittenAsTheWholeTextIs) {
         {"a", feff + "b"},
         {longLine, "; a\r\n; b", longLine + "\r\n" + longLine},
         {longLine, QStringLiteral("k=€")},
+        {longLine, QStringLiteral("b=Ωmega")}, // Windows-1252 begins again after a piece
         {QString(qsizetype(1) << 20, QLatin1Char('x')).replace(0, 1, QStringLiteral("€")) +
          QStringLiteral("ä€")},
         {QString((qsizetype(1) << 20) - 1, QLatin1Char('x')) + QStringLiteral("€€")},
@@ -854,6 +866,12 @@ TEST(TextFile, HandedOutLinesAreWrittenAsTheWholeTextIs) {
                 }
                 SaveLinesToFileFrom(utf8Lines, path, readAs, lineBreak);
                 EXPECT_TRUE(ReadBytes(path) == bytes);
+                TPieces pieces;
+                EncodeLinesInto(utf8Lines, pieces, readAs, lineBreak);
+                EXPECT_TRUE(pieces.Bytes == bytes);
+                if (bytes.size() > (qsizetype(3) << 20)) {
+                    EXPECT_LT(pieces.Largest, bytes.size() / 2) << "handed out in pieces";
+                }
             }
         }
     }
