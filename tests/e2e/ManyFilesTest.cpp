@@ -175,10 +175,13 @@ TEST(ManyFiles, InplaceSyncsTheFileSystemOncePerChunkBeforeItRenames) {
         GTEST_SKIP() << "strace may not trace here";
     EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     // The renames after each sync: none before the first, then each chunk's.
+    // A call is counted where it begins: with threads, strace may end the line
+    // there ("<unfinished ...>") and give its result on a line of its own. A
+    // failed sync would show as an fsync of each file.
     QList<int> renamedAfterSync = {0};
     for (const QByteArray& call : calls) {
         EXPECT_FALSE(call.contains("fsync(") || call.contains("fdatasync(")) << call.toStdString();
-        if (call.contains("syncfs(") && call.contains("= 0"))
+        if (call.contains("syncfs("))
             renamedAfterSync.append(0);
         if (call.contains("rename("))
             ++renamedAfterSync.last();
