@@ -18,6 +18,7 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -268,6 +269,10 @@ public:
     }
     int Count() const { return int(FIds.size()); }
     const std::vector<int>& Ids() const { return FIds; }
+    // Room for the calls of a sort that halves its parts (3 per entry and halving).
+    void Reserve() {
+        FCalls.reserve(std::size_t(3 * Count() * (std::bit_width(unsigned(Count())) + 1)));
+    }
     int Compare(int idx1, int idx2) {
         const int sign = ModelSign(FKeys, FIds[std::size_t(idx1)], FIds[std::size_t(idx2)]);
         if (FRecord)
@@ -383,6 +388,7 @@ private:
 // call by call; the list as the model sorted it.
 ModelList CheckQuickSortCalls(const std::vector<SortKey>& keys, const char* what) {
     ModelList model(keys, true);
+    model.Reserve();
     ModelQuickSort(0, model.Count() - 1, model);
     const std::vector<Call> expected = model.TakeCalls();
     ModelList driven(keys, false);
@@ -737,7 +743,7 @@ void Number(Sorted& s) {
 
 void CheckSorts(const QStringList& lines, const Parsed& model, int sectionMode, int itemMode,
                 const std::vector<TemplateSection>& templ, const QStringList& templLines,
-                Sorted& sorted) {
+                bool otherWays, Sorted& sorted) {
     TDovUvavOdovaveva& f = sorted.formatter;
     const int n = int(model.sections.size());
 
@@ -815,7 +821,7 @@ void CheckSorts(const QStringList& lines, const Parsed& model, int sectionMode, 
                              : std::shared_ptr<const TSortTemplate>();
     });
     // The plain way, a SortItems per section name, where it stays quick.
-    if (n <= 64 && lines.size() <= 2048) {
+    if (otherWays && n <= 64 && lines.size() <= 2048) {
         TDovUvavOdovaveva plain;
         plain.SetContinuations(TContinuations::None);
         plain.Assign(lines);
@@ -995,7 +1001,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Draw draw(input.rest);
     const std::vector<TemplateSection> templ = DrawTemplate(model.sections, draw);
     const QStringList templLines = TemplateLines(templ);
-    CheckSorts(lines, model, sectionMode, itemMode, templ, templLines, sorted);
+    // The other ways to the same output (one SortItems per name, formatting
+    // the output again, the formatting run over files) cost more than the
+    // model's checks; bit 4 asks for them.
+    const bool otherWays = input.flags & 16;
+    CheckSorts(lines, model, sectionMode, itemMode, templ, templLines, otherWays, sorted);
 
     const std::vector<Section> held = Held(f);
     FUZZ_CHECK(Canonical(held) == Canonical(model.sections),
@@ -1020,10 +1030,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Of a text the file rules read (the others are read from their bytes as
     // UTF-8 here, NUL characters and all).
-    if (text)
+    if (text && otherWays) {
         CheckFixedPoint(TextLines(output), sectionMode, itemMode, templLines, TContinuations::None);
-    if (text && (input.flags & 16))
         CheckRun(input.rest, templLines, sectionMode, itemMode, TContinuations::None,
                  TextLines(output));
+    }
     return 0;
 }
