@@ -61,16 +61,10 @@ extra=(${JX_FUZZ_ARGS:-})
 # section sorted once per section of its name, by the program and by the
 # target's model) get more time. libFuzzer's bookkeeping of the rarest
 # features took more of its time than the runs themselves; with 10 of them
-# instead of 100 it runs about twice as many inputs. Without the mutations
-# from traced comparisons (the dictionary holds the words that matter) and
-# without shrinking corpus inputs it ran 158 instead of 111 inputs per second
-# with the same coverage.
+# instead of 100 it runs about twice as many inputs.
 target_args() {
     case $1 in
-    fuzz_ini)
-        echo "-max_len=8192 -timeout=30 -entropic_number_of_rarest_features=10 -use_cmp=0" \
-            "-reduce_inputs=0"
-        ;;
+    fuzz_ini) echo "-max_len=8192 -timeout=30 -entropic_number_of_rarest_features=10" ;;
     esac
 }
 
