@@ -2,9 +2,10 @@
 // held against the input rules line by line; sections and items sorted
 // alphabetically or by a template drawn from the same input, held against a
 // model of the comparer and the quicksort written out here (their calls one
-// by one and the order they leave); AssignTo held against the output rules,
-// and its output formatted once more, which must give the same bytes. Then
-// the same through TFormattingRun over files, which must give the same lines.
+// by one and the order they leave); AssignTo held against the output rules.
+// With flag bit 4 also the other ways to it: one SortItems per name, the
+// output formatted once more, which must give the same bytes, and the same
+// through TFormattingRun over files, which must give the same lines.
 #include "fuzz/FuzzSupport.h"
 #include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
 #include "libs/jxkit/src/u_jxQuicksort.h"
@@ -939,7 +940,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 // Flags: bits 0-1 the section mode, bits 2-3 the item mode (0 unsorted,
-// 2 by template, else alphabetical), bit 4 also the formatting run, bit 5 the
+// 2 by template, else alphabetical), bit 4 also the other ways to the same
+// output (see CheckSorts, CheckFixedPoint, CheckRun), bit 5 the
 // lines made by GeneratedLines instead of the bytes read as a file, bit 6
 // their names behind a common start, bit 7 continuation lines read as such
 // (then only the program's own output is formatted again and run).
