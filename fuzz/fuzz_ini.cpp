@@ -2,9 +2,10 @@
 // held against the input rules line by line; sections and items sorted
 // alphabetically or by a template drawn from the same input, held against a
 // model of the comparer and the quicksort written out here (their calls one
-// by one and the order they leave); AssignTo held against the output rules,
-// and its output formatted once more, which must give the same bytes. Then
-// the same through TFormattingRun over files, which must give the same lines.
+// by one and the order they leave); AssignTo held against the output rules.
+// With flag bit 4 also the other ways to it: one SortItems per name, the
+// output formatted once more, which must give the same bytes, and the same
+// through TFormattingRun over files, which must give the same lines.
 #include "fuzz/FuzzSupport.h"
 #include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
 #include "libs/jxkit/src/u_jxQuicksort.h"
@@ -18,6 +19,7 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -268,6 +270,10 @@ public:
     }
     int Count() const { return int(FIds.size()); }
     const std::vector<int>& Ids() const { return FIds; }
+    // Room for the calls of a sort that halves its parts (3 per entry and halving).
+    void Reserve() {
+        FCalls.reserve(std::size_t(3 * Count() * (std::bit_width(unsigned(Count())) + 1)));
+    }
     int Compare(int idx1, int idx2) {
         const int sign = ModelSign(FKeys, FIds[std::size_t(idx1)], FIds[std::size_t(idx2)]);
         if (FRecord)
@@ -383,6 +389,7 @@ private:
 // call by call; the list as the model sorted it.
 ModelList CheckQuickSortCalls(const std::vector<SortKey>& keys, const char* what) {
     ModelList model(keys, true);
+    model.Reserve();
     ModelQuickSort(0, model.Count() - 1, model);
     const std::vector<Call> expected = model.TakeCalls();
     ModelList driven(keys, false);
@@ -737,7 +744,7 @@ void Number(Sorted& s) {
 
 void CheckSorts(const QStringList& lines, const Parsed& model, int sectionMode, int itemMode,
                 const std::vector<TemplateSection>& templ, const QStringList& templLines,
-                Sorted& sorted) {
+                bool otherWays, Sorted& sorted) {
     TDovUvavOdovaveva& f = sorted.formatter;
     const int n = int(model.sections.size());
 
@@ -815,7 +822,7 @@ void CheckSorts(const QStringList& lines, const Parsed& model, int sectionMode, 
                              : std::shared_ptr<const TSortTemplate>();
     });
     // The plain way, a SortItems per section name, where it stays quick.
-    if (n <= 64 && lines.size() <= 2048) {
+    if (otherWays && n <= 64 && lines.size() <= 2048) {
         TDovUvavOdovaveva plain;
         plain.SetContinuations(TContinuations::None);
         plain.Assign(lines);
@@ -933,7 +940,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 // Flags: bits 0-1 the section mode, bits 2-3 the item mode (0 unsorted,
-// 2 by template, else alphabetical), bit 4 also the formatting run, bit 5 the
+// 2 by template, else alphabetical), bit 4 also the other ways to the same
+// output (see CheckSorts, CheckFixedPoint, CheckRun), bit 5 the
 // lines made by GeneratedLines instead of the bytes read as a file, bit 6
 // their names behind a common start, bit 7 continuation lines read as such
 // (then only the program's own output is formatted again and run).
@@ -995,7 +1003,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Draw draw(input.rest);
     const std::vector<TemplateSection> templ = DrawTemplate(model.sections, draw);
     const QStringList templLines = TemplateLines(templ);
-    CheckSorts(lines, model, sectionMode, itemMode, templ, templLines, sorted);
+    // The other ways to the same output (one SortItems per name, formatting
+    // the output again, the formatting run over files) cost more than the
+    // model's checks; bit 4 asks for them.
+    const bool otherWays = input.flags & 16;
+    CheckSorts(lines, model, sectionMode, itemMode, templ, templLines, otherWays, sorted);
 
     const std::vector<Section> held = Held(f);
     FUZZ_CHECK(Canonical(held) == Canonical(model.sections),
@@ -1020,10 +1032,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Of a text the file rules read (the others are read from their bytes as
     // UTF-8 here, NUL characters and all).
-    if (text)
+    if (text && otherWays) {
         CheckFixedPoint(TextLines(output), sectionMode, itemMode, templLines, TContinuations::None);
-    if (text && (input.flags & 16))
         CheckRun(input.rest, templLines, sectionMode, itemMode, TContinuations::None,
                  TextLines(output));
+    }
     return 0;
 }
