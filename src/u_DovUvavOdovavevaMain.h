@@ -8,6 +8,7 @@
 #include "src/u_WindowPart.h"
 
 #include <functional>
+#include <optional>
 
 // A sort option with a value that is not one of no, alpha, template.
 JX_DECLARE_EXCEPTION(EInvalidSortValue, Exception)
@@ -92,18 +93,19 @@ void HandCommandLineTo(const TGetOpt& getOpt, TTarget& target, const TEditorConf
         target.SetTemplate(FileNameFromCommandLine(value));
     else if (config.TemplateFile)
         target.SetTemplate(*config.TemplateFile);
-    if (getOpt.OptionPassed(QStringLiteral("SortSections"), value)) {
-        const int idx = SortIndexAfterPendingRun(runPending, QStringLiteral("SortSections"), value);
-        if (idx != kSortNoChange)
-            target.SetSortSections(idx);
-    } else if (config.SectionIdx) {
-        target.SetSortSections(*config.SectionIdx);
-    }
-    if (getOpt.OptionPassed(QStringLiteral("SortItems"), value)) {
-        const int idx = SortIndexAfterPendingRun(runPending, QStringLiteral("SortItems"), value);
-        if (idx != kSortNoChange)
-            target.SetSortItems(idx);
-    } else if (config.ItemIdx) {
-        target.SetSortItems(*config.ItemIdx);
-    }
+    // A sort option, or what the .editorconfig gives where it is not passed.
+    const auto handSort = [&](const QString& optionName, const std::optional<int>& configured,
+                              const auto& set) {
+        if (getOpt.OptionPassed(optionName, value)) {
+            const int idx = SortIndexAfterPendingRun(runPending, optionName, value);
+            if (idx != kSortNoChange)
+                set(idx);
+        } else if (configured) {
+            set(*configured);
+        }
+    };
+    handSort(QStringLiteral("SortSections"), config.SectionIdx,
+             [&target](int idx) { target.SetSortSections(idx); });
+    handSort(QStringLiteral("SortItems"), config.ItemIdx,
+             [&target](int idx) { target.SetSortItems(idx); });
 }
