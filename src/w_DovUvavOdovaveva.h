@@ -47,27 +47,19 @@ public:
     // How every line ends in what Execute and Save As write; the window's
     // choice shows it.
     void SetLineBreaks(TLineBreakMode value);
-    // How continuation lines are read; a change runs the formatting.
-    void SetContinuations(TContinuations value);
-    // Whether every save reads its output back first (TFormattingRun::SetCheckOutput).
-    void SetCheckOutput(bool value);
     // Sets the template name; loads nothing and runs nothing.
     void SetTemplate(const QString& value);
     // 0 unsorted, 2 by template, any other value alphabetical; a change
     // checks the matching radio button and runs the formatting.
     void SetSortSections(int idx);
     void SetSortItems(int idx);
-    // For a batch run that writes to fileName: see TFormattingRun.
-    void HoldDestination(const QString& fileName);
+    // Takes every setting at once, as the command line gives them; the
+    // controls show them. Runs nothing.
+    void SetSettings(const TFormatSettings& settings);
+    // Runs the formatting with the template named in its field.
+    bool ComputePreview();
     // Runs the formatting and writes the preview to value when one was made.
     bool Execute(const QString& value);
-    // For a batch run, which only needs the last run and shows nothing while
-    // it works: see TFormattingRun.
-    void SetDeferRuns(bool value);
-    void SetSortWorkers(int count);
-    void RunPending();
-    // For a batch run that has saved and ends: see TFormattingRun.
-    void LeavePreviewToProcessEnd();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -97,7 +89,6 @@ private:
     void HandleEvent(THandler&& handler);
 
     bool LoadSourceAndPreview(const QString& fileName);
-    bool ComputePreview();
     // The template name is read from its field afresh before every run.
     void TakeTemplateName();
 
