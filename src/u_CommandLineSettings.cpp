@@ -102,13 +102,19 @@ TFormatSettings TCommandLineSettings::For(const QString& fileName) const {
     TFormatSettings settings = Common();
     if (IsStandardStream(fileName))
         settings.StandardInputName = SettingsFileOf(fileName);
+    return Over(settings, fileName);
+}
+
+TFormatSettings TCommandLineSettings::Over(const TFormatSettings& now,
+                                           const QString& fileName) const {
+    TFormatSettings settings = now;
     const TEditorConfigSettings config = EditorConfigOf(fileName);
-    settings.TemplateFile = Chosen(FTemplateFile, config.TemplateFile, QString());
-    settings.SectionMode = Chosen(FSectionMode.Take(), config.SectionMode, ismAlpha);
-    settings.ItemMode = Chosen(FItemMode.Take(), config.ItemMode, ismAlpha);
-    settings.LineBreaks = Chosen(FLineBreaks.Take(), config.LineBreaks, lbmCrLf);
-    settings.Continuations =
-        Chosen(FContinuations.Take(), config.Continuations, TContinuations::Indent);
+    settings.TemplateFile = Chosen(FTemplateFile, config.TemplateFile, now.TemplateFile);
+    settings.SectionMode = Chosen(FSectionMode.Take(), config.SectionMode, now.SectionMode);
+    settings.ItemMode = Chosen(FItemMode.Take(), config.ItemMode, now.ItemMode);
+    settings.LineBreaks = Chosen(FLineBreaks.Take(), config.LineBreaks, now.LineBreaks);
+    settings.Continuations = Chosen(FContinuations.Take(), config.Continuations, now.Continuations);
+    settings.CheckOutput = FCheckOutput;
     return settings;
 }
 

@@ -30,7 +30,6 @@ int SortValueIndex(const QString& optionName, const QString& value);
 template <typename T>
 class TOptionValue {
 public:
-    TOptionValue() = default;
     template <typename TRead>
     explicit TOptionValue(TRead read) {
         try {
@@ -72,16 +71,19 @@ public:
     // alone). Raises for an invalid value: the .editorconfig's, then the
     // sort, line-break and continuation options'.
     TFormatSettings For(const QString& fileName) const;
+    // The same over the settings now held instead of the defaults: for a
+    // file opened after the start.
+    TFormatSettings Over(const TFormatSettings& now, const QString& fileName) const;
     // The settings of source (empty: none) in the steps of the window. Raises
     // an invalid line-break option, then the .editorconfig's failure; the
     // other values' failures are kept in their step.
     TOptionSteps StepsFor(const QString& source) const;
-    // Unless --no-editorconfig: the .editorconfig settings of fileName or of
-    // the file --stdin-filepath names for "-".
-    TEditorConfigSettings EditorConfigOf(const QString& fileName) const;
     bool ReadsEditorConfig() const { return FReadsEditorConfig; }
 
 private:
+    // Unless --no-editorconfig: the .editorconfig settings of fileName or of
+    // the file --stdin-filepath names for "-".
+    TEditorConfigSettings EditorConfigOf(const QString& fileName) const;
     QString SettingsFileOf(const QString& fileName) const;
     TFormatSettings Common() const;
 
@@ -98,8 +100,11 @@ private:
 // Sets the settings of steps on target, a formatting run or the window, and
 // makes its run; returns its result. When that run fails or makes no
 // preview, the changes before it are run first, in turn: the failure is the
-// first the options taken one after the other meet. With a failure among
-// the values the changes before it are run and then it is raised.
+// first the options taken one after the other meet. A run that makes a
+// preview read all that those before it read (the same source by the same
+// continuations, the template whenever one of them did), so none of them
+// could fail. With a failure among the values the changes before it are run
+// and then it is raised.
 template <typename TTarget>
 bool ComputeInTurn(TTarget& target, const TOptionSteps& steps) {
     const auto runEarlierChanges = [&] {

@@ -1,6 +1,5 @@
 #include "src/u_FormatterModes.h"
 
-#include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniNames.h"
 #include "libs/jxkit/src/u_jxCmdLineParser.h"
 #include "libs/jxkit/src/u_jxGetOpt.h"

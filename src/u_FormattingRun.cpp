@@ -389,6 +389,18 @@ void TFormattingRun::SetSettings(const TFormatSettings& settings) {
     }
 }
 
+TFormatSettings TFormattingRun::Settings() const {
+    TFormatSettings settings;
+    settings.TemplateFile = FTemplateFileName;
+    settings.SectionMode = FSectionMode;
+    settings.ItemMode = FItemMode;
+    settings.LineBreaks = FLineBreaks;
+    settings.Continuations = FContinuations;
+    settings.CheckOutput = FCheckOutput;
+    settings.SortWorkers = FSortWorkers;
+    return settings;
+}
+
 void TFormattingRun::SetSortSections(int idx) {
     ChangeModes(ModeOf(idx), FItemMode, rfSectionMode);
 }

@@ -62,7 +62,6 @@ struct TFormatSettings {
     // --diff print; empty: StandardInputName(), or "-" in that output.
     QString StandardInputName;
 
-    bool NeedsTemplate() const { return SectionMode == ismTemplate || ItemMode == ismTemplate; }
     bool operator==(const TFormatSettings&) const = default;
 };
 
@@ -155,6 +154,8 @@ public:
     // Takes every setting at once, the template name and the modes as
     // SetTemplate does: runs nothing.
     void SetSettings(const TFormatSettings& settings);
+    // The settings held (no name for standard input).
+    TFormatSettings Settings() const;
     // 0 unsorted, 2 by template, any other value alphabetical. A change of the
     // mode runs ComputePreview at once; the mode already selected does nothing.
     void SetSortSections(int idx);

@@ -47,6 +47,10 @@ int RunMainWindow(const TGetOpt& getOpt, const TCommandLineSettings& options) {
         window->SetSettings(steps.Settings);
     else
         ComputeInTurn(*window, steps);
+    // A source opened later takes its settings as the one given here did.
+    window->SetSettingsOfOpenedFiles([&options](const TFormatSettings& now, const QString& file) {
+        return options.Over(now, file);
+    });
     if (!DisplayAvailable())
         throw ENoDisplay(NoDisplayMessage());
     window->show();

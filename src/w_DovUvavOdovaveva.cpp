@@ -434,6 +434,10 @@ void Tf_DovUvavOdovaveva::SetSettings(const TFormatSettings& settings) {
 
 bool Tf_DovUvavOdovaveva::LoadSourceAndPreview(const QString& fileName) {
     TakeTemplateName();
+    // Reading the same file again keeps what the user chose for it.
+    if (FSettingsOfFile && QFileInfo(fileName).absoluteFilePath() !=
+                               QFileInfo(FRun.SourceLinesFile()).absoluteFilePath())
+        SetSettings(FSettingsOfFile(FRun.Settings(), fileName));
     FSourceFromFile = true;
     const auto loaded = qScopeGuard([this] { SourceLoaded(); });
     return FRun.LoadSourceAndPreview(fileName);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -58,6 +59,14 @@ public:
     void SetSettings(const TFormatSettings& settings);
     // Runs the formatting with the template named in its field.
     bool ComputePreview();
+    // Gives the settings of a source the user opens, from those held now.
+    using TSettingsOfFile =
+        std::function<TFormatSettings(const TFormatSettings& now, const QString& fileName)>;
+    // Each other source the user opens from now on takes its settings from
+    // settingsOf before it is read; none: it keeps the settings held.
+    void SetSettingsOfOpenedFiles(TSettingsOfFile settingsOf) {
+        FSettingsOfFile = std::move(settingsOf);
+    }
     // Runs the formatting and writes the preview to value when one was made.
     bool Execute(const QString& value);
 
@@ -170,6 +179,7 @@ private:
     QTimer* FReloadTimer = nullptr;
 
     TFormattingRun FRun;
+    TSettingsOfFile FSettingsOfFile;
     // The caption with the version, before the file shown is added.
     QString FCaption;
     // Whether the source lines came from a file (not standard input).
