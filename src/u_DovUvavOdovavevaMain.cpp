@@ -81,13 +81,13 @@ int TDovUvavOdovavevaMain::RunMain() {
     QString source;
     QString dest;
     const bool batch = FGetOpt->ParamPassed(QStringLiteral("DestFile"), dest);
-    const auto settingsOf = [&options](const QString& file) { return options.For(file); };
     if (batch) {
         FGetOpt->ParamPassed(QStringLiteral("SrcFile"), source);
         source = FileNameFromCommandLine(source);
         dest = FileNameFromCommandLine(dest);
         if (IsStandardStream(source) || IsStandardStream(dest))
-            return RunFilter(source, dest, settingsOf);
+            return RunFilter(source, dest,
+                             [&options](const QString& file) { return options.For(file); });
     }
     try {
         return batch ? RunBatch(source, dest, options) : WindowPart().RunWindow(*FGetOpt, options);
