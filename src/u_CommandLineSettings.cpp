@@ -114,7 +114,6 @@ TFormatSettings TCommandLineSettings::Over(const TFormatSettings& now,
     settings.ItemMode = Chosen(FItemMode.Take(), config.ItemMode, now.ItemMode);
     settings.LineBreaks = Chosen(FLineBreaks.Take(), config.LineBreaks, now.LineBreaks);
     settings.Continuations = Chosen(FContinuations.Take(), config.Continuations, now.Continuations);
-    settings.CheckOutput = FCheckOutput;
     return settings;
 }
 

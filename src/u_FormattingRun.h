@@ -151,8 +151,7 @@ public:
     void SetSource(const QString& name, TTextLines lines);
     // Sets the template name (empty: no template); loads nothing, runs nothing.
     void SetTemplate(const QString& value);
-    // Takes every setting at once, the template name and the modes as
-    // SetTemplate does: runs nothing.
+    // Takes every setting at once; like SetTemplate, loads and runs nothing.
     void SetSettings(const TFormatSettings& settings);
     // The settings held (no name for standard input).
     TFormatSettings Settings() const;

@@ -12,8 +12,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <random>
+
+// Readable settings in test failures.
+void PrintTo(const TFormatSettings& s, std::ostream* os) {
+    *os << "template \"" << s.TemplateFile.toStdString() << "\", modes " << int(s.SectionMode)
+        << int(s.ItemMode) << ", line breaks " << int(s.LineBreaks) << ", continuations "
+        << int(s.Continuations) << ", check " << s.CheckOutput << ", workers " << s.SortWorkers
+        << ", standard input \"" << s.StandardInputName.toStdString() << '"';
+}
 
 namespace {
 
