@@ -92,10 +92,11 @@ int main(int argc, char** argv) {
 
     // As the program starts a window without destination: one run, then show.
     auto* window = new Tf_DovUvavOdovaveva();
-    window->SetDeferRuns(true);
     window->SetSrcFile(QString::fromLocal8Bit(source));
-    window->SetSortSections(0);
-    window->SetDeferRuns(false);
+    TFormatSettings settings;
+    settings.SectionMode = ismUnsorted;
+    window->SetSettings(settings);
+    window->ComputePreview();
     auto* original = new TPaintCounter(window->findChild<TLineView*>(QStringLiteral("m_Original")));
     auto* preview = new TPaintCounter(window->findChild<TLineView*>(QStringLiteral("m_Preview")));
     window->show();

@@ -184,7 +184,7 @@ TOrigin OriginOf(const QString& absoluteFile, const QString& name, const QString
                {value, name, origin.Section, origin.File, allowed}));
 }
 
-int SortIndex(const QString& absoluteFile, const QString& name, const QString& value) {
+TIniSortMode SortMode(const QString& absoluteFile, const QString& name, const QString& value) {
     const QString folded = LowerCaseAscii(value);
     if (folded == QLatin1String("no"))
         return ismUnsorted;
@@ -235,14 +235,16 @@ TEditorConfigSettings EditorConfigFor(const QString& fileName) {
                                       ? lbmLf
                                       : lbmCrLf;
         else if (name == QLatin1String("ini_sort_sections"))
-            settings.SectionIdx = SortIndex(file, name, value);
+            settings.SectionMode = SortMode(file, name, value);
         else if (name == QLatin1String("ini_sort_items"))
-            settings.ItemIdx = SortIndex(file, name, value);
+            settings.ItemMode = SortMode(file, name, value);
         else if (name == QLatin1String("ini_template"))
             settings.TemplateFile = TemplatePath(file, value);
         else if (name == QLatin1String("ini_continuations"))
-            settings.Continuations =
-                OneOfTwo(file, name, value, QLatin1String("indent"), QLatin1String("none"));
+            settings.Continuations = OneOfTwo(file, name, value, QLatin1String("indent"),
+                                              QLatin1String("none")) == QLatin1String("none")
+                                         ? TContinuations::None
+                                         : TContinuations::Indent;
         else if (name.startsWith(OwnPrefix)) {
             const TOrigin origin = OriginOf(file, name, value);
             throw EEditorConfig(

@@ -14,13 +14,11 @@ JX_DECLARE_EXCEPTION(EEditorConfig, Exception)
 // What the .editorconfig files give one file, each field only when a
 // property sets it ("unset" sets nothing).
 struct TEditorConfigSettings {
-    std::optional<TLineBreakMode> LineBreaks; // end_of_line: lf, crlf
-    std::optional<int> SectionIdx;            // ini_sort_sections, an index of SetSortSections
-    std::optional<int> ItemIdx;               // ini_sort_items, an index of SetSortItems
-    std::optional<QString> TemplateFile;      // ini_template, made absolute
-    // ini_continuations, "indent" or "none" in lower case: the value of the
-    // --Continuations option.
-    std::optional<QString> Continuations;
+    std::optional<TLineBreakMode> LineBreaks;    // end_of_line: lf, crlf
+    std::optional<TIniSortMode> SectionMode;     // ini_sort_sections
+    std::optional<TIniSortMode> ItemMode;        // ini_sort_items
+    std::optional<QString> TemplateFile;         // ini_template, made absolute
+    std::optional<TContinuations> Continuations; // ini_continuations: indent, none
 };
 
 // The settings of fileName (made absolute first); raises EEditorConfig with

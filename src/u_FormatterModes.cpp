@@ -1,6 +1,5 @@
 #include "src/u_FormatterModes.h"
 
-#include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniNames.h"
 #include "libs/jxkit/src/u_jxCmdLineParser.h"
 #include "libs/jxkit/src/u_jxGetOpt.h"
@@ -90,20 +89,6 @@ void ReportFailure(const std::exception& e) {
         Translate(QStringLiteral("Sorting by template needs a template file (--template=<file>)")));
 }
 
-void ApplySettings(TFormattingRun& run, const TFormatSettings& settings) {
-    // Only the last run counts: the mode changes make none of their own.
-    run.SetDeferRuns(true);
-    run.SetSortWorkers(TDovUvavOdovaveva::SortWorkersAvailable());
-    run.SetTemplate(settings.TemplateFile);
-    if (settings.SectionIdx >= 0)
-        run.SetSortSections(settings.SectionIdx);
-    if (settings.ItemIdx >= 0)
-        run.SetSortItems(settings.ItemIdx);
-    run.SetLineBreaks(settings.LineBreaks);
-    run.SetContinuations(settings.Continuations);
-    run.SetCheckOutput(settings.CheckOutput);
-}
-
 void ComputePreview(TFormattingRun& run) {
     if (!run.ComputePreview())
         RaiseTemplateNeeded();
@@ -133,14 +118,14 @@ private:
     // The template and the modes, tried once on an empty source before any
     // file that uses them is read.
     bool TemplateFails(const TFormatSettings& settings) {
-        const QString key = settings.TemplateFile + u'\n' + QString::number(settings.SectionIdx) +
-                            u'\n' + QString::number(settings.ItemIdx);
+        const QString key = settings.TemplateFile + u'\n' + QString::number(settings.SectionMode) +
+                            u'\n' + QString::number(settings.ItemMode);
         if (const auto tried = FTemplateFails.constFind(key); tried != FTemplateFails.cend())
             return *tried;
         bool fails = false;
         try {
             TFormattingRun run;
-            ApplySettings(run, settings);
+            run.SetSettings(settings);
             ComputePreview(run);
         } catch (const std::exception& e) {
             ReportOnce(e);
@@ -223,7 +208,7 @@ private:
 TFormattedFile FormatFile(TFormattingRun& run, const QString& fileName,
                           const TFormatSettings& settings, const THeldFile* held, bool keepOutput) {
     TFormattedFile file;
-    ApplySettings(run, settings);
+    run.SetSettings(settings);
     file.Before = LoadSource(run, fileName, settings, held);
     ComputePreview(run);
     if (!keepOutput) {
@@ -701,7 +686,7 @@ int RunFilter(const QString& source, const QString& dest, const TReadSettings& r
     try {
         TFormattingRun run;
         const TFormatSettings settings = readSettings(source);
-        ApplySettings(run, settings);
+        run.SetSettings(settings);
         if (!IsStandardStream(dest))
             run.HoldDestination(dest);
         if (IsStandardStream(source))

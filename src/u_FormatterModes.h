@@ -25,18 +25,6 @@ enum TFileListMode : int {
     flmInplace, // --inplace: format every file in place
 };
 
-// What every file of a run is formatted with, as the command line gives it.
-struct TFormatSettings {
-    QString TemplateFile; // empty: none
-    int SectionIdx = -1;  // for SetSortSections; -1 keeps the default
-    int ItemIdx = -1;     // for SetSortItems; -1 keeps the default
-    TLineBreakMode LineBreaks = lbmCrLf;
-    TContinuations Continuations = TContinuations::Indent;
-    bool CheckOutput = true; // --fast turns the check before every write off
-    // The name standard input goes by in messages and in what the check and
-    // diff modes print; empty: StandardInputName(), or "-" in that output.
-    QString StandardInputName;
-};
 // Reads the settings of a file ("-": standard input; empty: those of the
 // command line alone); raises for an invalid value.
 using TReadSettings = std::function<TFormatSettings(const QString& fileName)>;

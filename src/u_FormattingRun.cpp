@@ -334,7 +334,6 @@ TIniFormatSettings TFormattingRun::FormatSettings() const {
 }
 
 void TFormattingRun::SetSrcFile(const QString& value) {
-    RunPending();
     SetSrcFileName(value);
     LoadSourceLines(value);
 }
@@ -361,7 +360,6 @@ void TFormattingRun::SetSrcFileName(const QString& value) {
 }
 
 void TFormattingRun::SetSource(const QString& name, TTextLines lines) {
-    RunPending();
     SetSrcFileName(name);
     SetSourceLines(std::move(lines));
     FSourceLinesFile = name;
@@ -371,9 +369,36 @@ void TFormattingRun::SetSource(const QString& name, TTextLines lines) {
 void TFormattingRun::SetTemplate(const QString& value) {
     if (value == FTemplateFileName)
         return;
-    RunPending();
     FTemplateFileName = value;
     Notify(rfTemplateFileName);
+}
+
+void TFormattingRun::SetSettings(const TFormatSettings& settings) {
+    SetTemplate(settings.TemplateFile);
+    FLineBreaks = settings.LineBreaks;
+    FContinuations = settings.Continuations;
+    FCheckOutput = settings.CheckOutput;
+    FSortWorkers = settings.SortWorkers;
+    if (settings.SectionMode != FSectionMode) {
+        FSectionMode = settings.SectionMode;
+        Notify(rfSectionMode);
+    }
+    if (settings.ItemMode != FItemMode) {
+        FItemMode = settings.ItemMode;
+        Notify(rfItemMode);
+    }
+}
+
+TFormatSettings TFormattingRun::Settings() const {
+    TFormatSettings settings;
+    settings.TemplateFile = FTemplateFileName;
+    settings.SectionMode = FSectionMode;
+    settings.ItemMode = FItemMode;
+    settings.LineBreaks = FLineBreaks;
+    settings.Continuations = FContinuations;
+    settings.CheckOutput = FCheckOutput;
+    settings.SortWorkers = FSortWorkers;
+    return settings;
 }
 
 void TFormattingRun::SetSortSections(int idx) {
@@ -384,43 +409,20 @@ void TFormattingRun::SetSortItems(int idx) {
     ChangeModes(FSectionMode, ModeOf(idx), rfItemMode);
 }
 
-// A run fails by what it reads: the template file, the template's lines when
-// a mode needs them, the source lines. A pending run therefore ends as the
-// run after the change does unless the change starts or stops the need for
-// the template; then it is made first.
 void TFormattingRun::ChangeModes(TIniSortMode sections, TIniSortMode items, TRunField changed) {
     if (sections == FSectionMode && items == FItemMode)
         return;
-    if (TIniFormatSettings{sections, items}.NeedsTemplate() != NeedsTemplate())
-        RunPending();
     FSectionMode = sections;
     FItemMode = items;
     Notify(changed);
-    if (FDeferRuns)
-        FRunPending = true;
-    else
-        ComputePreview();
+    ComputePreview();
 }
 
 void TFormattingRun::SetContinuations(TContinuations value) {
     if (value == FContinuations)
         return;
     FContinuations = value;
-    if (FDeferRuns)
-        FRunPending = true;
-    else
-        ComputePreview();
-}
-
-void TFormattingRun::SetDeferRuns(bool value) {
-    FDeferRuns = value;
-    if (!value)
-        RunPending();
-}
-
-void TFormattingRun::RunPending() {
-    if (FRunPending)
-        ComputePreview();
+    ComputePreview();
 }
 
 void TFormattingRun::LeavePreviewToProcessEnd() {
@@ -497,14 +499,11 @@ TLineWriter TFormattingRun::PreviewWriter() const {
 }
 
 bool TFormattingRun::LoadSourceAndPreview(const QString& fileName) {
-    RunPending();
     LoadSourceLines(fileName);
     return ComputePreview();
 }
 
 bool TFormattingRun::ComputePreview() {
-    // This is the run a change of mode may have left pending.
-    FRunPending = false;
     try {
         return RunComputePreview();
     } catch (...) {

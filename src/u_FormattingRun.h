@@ -47,6 +47,24 @@ enum TLineBreakMode : int {
     lbmSource, // that of the source: LF when its first break is LF, else CR LF
 };
 
+// What a source is formatted and written with, set on a run all at once.
+struct TFormatSettings {
+    QString TemplateFile; // empty: none
+    TIniSortMode SectionMode = ismAlpha;
+    TIniSortMode ItemMode = ismAlpha;
+    TLineBreakMode LineBreaks = lbmCrLf;
+    TContinuations Continuations = TContinuations::Indent;
+    // Whether the output is read back before it is written (off with --fast).
+    bool CheckOutput = true;
+    // The item lists of a large source may be sorted on up to this many threads.
+    int SortWorkers = 1;
+    // The name standard input goes by in messages and in what --check and
+    // --diff print; empty: StandardInputName(), or "-" in that output.
+    QString StandardInputName;
+
+    bool operator==(const TFormatSettings&) const = default;
+};
+
 // The break lbmSource takes for a text as read: LF when its first line break
 // is a lone LF; CR LF when it is CR LF or CR, or when there is none.
 TLineBreak FirstLineBreakOf(QUtf8StringView text);
@@ -133,6 +151,10 @@ public:
     void SetSource(const QString& name, TTextLines lines);
     // Sets the template name (empty: no template); loads nothing, runs nothing.
     void SetTemplate(const QString& value);
+    // Takes every setting at once; like SetTemplate, loads and runs nothing.
+    void SetSettings(const TFormatSettings& settings);
+    // The settings held (no name for standard input).
+    TFormatSettings Settings() const;
     // 0 unsorted, 2 by template, any other value alphabetical. A change of the
     // mode runs ComputePreview at once; the mode already selected does nothing.
     void SetSortSections(int idx);
@@ -171,23 +193,6 @@ public:
     // empty preview, when a by-template mode is selected but no template is named.
     bool ComputePreview();
 
-    // For a caller that only wants the last run (a batch run): while set, a
-    // change of mode leaves its run pending instead of running it. Only what a
-    // pending run raises could be seen of it, and that is kept: it is run
-    // before its inputs change (source, template name), before a change of
-    // mode after which a run could end differently (one mode starts or stops
-    // needing the template), by RunPending(), and when deferring ends.
-    // ComputePreview, Execute and LoadSourceAndPreview make the pending run
-    // their own; until then the preview and the template lines are those of
-    // the last run made.
-    void SetDeferRuns(bool value);
-    bool RunIsPending() const { return FRunPending; }
-    // The item lists of a large source are sorted on up to count threads,
-    // with the result of one; the call returns when all are done, so whoever
-    // shows the state sees it only on its own thread.
-    void SetSortWorkers(int count) { FSortWorkers = count; }
-    // Makes the run a change of mode left pending, if there is one.
-    void RunPending();
     // For a process about to end (a batch run after its save): the preview,
     // the largest part of the state, is let go without being taken apart
     // entry by entry, and the end of the process frees its memory in one
@@ -233,9 +238,10 @@ private:
     TLineBreakMode FLineBreaks = lbmCrLf;
     TContinuations FContinuations = TContinuations::Indent;
     bool FCheckOutput = true;
+    // The item lists of a large source are sorted on up to this many threads,
+    // with the result of one; a run returns when all are done, so whoever
+    // shows the state sees it only on its own thread.
     int FSortWorkers = 1;
-    bool FDeferRuns = false;
-    bool FRunPending = false;
     TChangeHandler FOnChange;
     std::unique_ptr<const THeldFile> FDestination;
 };

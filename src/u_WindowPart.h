@@ -2,19 +2,15 @@
 
 #include "libs/jxkit/src/u_jxDefaultMain.h"
 #include "platform/rtl/Exceptions.h"
-#include "src/u_EditorConfig.h"
 
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 
+class TCommandLineSettings;
 class TGetOpt;
-
-// Gives the .editorconfig settings of a source file.
-using TEditorConfigReader = std::function<TEditorConfigSettings(const QString& fileName)>;
 
 // The window part cannot be loaded: a window or dialog was asked for where
 // only the command-line program is installed.
@@ -32,11 +28,10 @@ public:
     virtual void StartWidgets(std::unique_ptr<QCoreApplication>& application,
                               char* programName) = 0;
     virtual IjxFrameDialogs& Dialogs() = 0;
-    // The formatter's window road: hands the source, template, sort and
-    // line-break options of getOpt, and the source's .editorconfig settings
-    // (read by configOf) under them, to the main window and runs it until it
-    // is closed. Returns the exit code.
-    virtual int RunWindow(const TGetOpt& getOpt, const TEditorConfigReader& configOf) = 0;
+    // The formatter's window road: hands the source of getOpt and its
+    // settings by options to the main window and runs it until it is
+    // closed. Returns the exit code.
+    virtual int RunWindow(const TGetOpt& getOpt, const TCommandLineSettings& options) = 0;
 };
 
 // The name of the shared library the window part is built as, and the name

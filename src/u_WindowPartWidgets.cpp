@@ -31,17 +31,26 @@ QString NoDisplayMessage() {
                   {display, wayland, qEnvironmentVariable("QT_QPA_PLATFORM")});
 }
 
-int RunMainWindow(const TGetOpt& getOpt, const TEditorConfigReader& configOf) {
+int RunMainWindow(const TGetOpt& getOpt, const TCommandLineSettings& options) {
     const auto window = std::make_unique<Tf_DovUvavOdovaveva>();
-    // The runs of the mode changes wait until their failure would show.
-    window->SetDeferRuns(true);
-    HandCommandLineTo(getOpt, *window, configOf, [&window](const QString& source) {
-        if (IsStandardStream(source))
-            window->SetSource(StandardInputName(), ReadStandardInputLines());
-        else
-            window->SetSrcFile(source);
+    QString source;
+    const bool hasSource = getOpt.ParamPassed(QStringLiteral("SrcFile"), source);
+    source = FileNameFromCommandLine(source);
+    const TOptionSteps steps = options.StepsFor(source);
+    if (hasSource && IsStandardStream(source))
+        window->SetSource(StandardInputName(), ReadStandardInputLines());
+    else if (hasSource)
+        window->SetSrcFile(source);
+    // As a user's choice of a mode would, a mode the options change formats
+    // the source before the window shows.
+    if (steps.Changes.empty() && !steps.Failure)
+        window->SetSettings(steps.Settings);
+    else
+        ComputeInTurn(*window, steps);
+    // A source opened later takes its settings as the one given here did.
+    window->SetSettingsOfOpenedFiles([&options](const TFormatSettings& now, const QString& file) {
+        return options.Over(now, file);
     });
-    window->SetDeferRuns(false);
     if (!DisplayAvailable())
         throw ENoDisplay(NoDisplayMessage());
     window->show();
@@ -66,8 +75,8 @@ public:
         QApplication::setWindowIcon(QIcon::fromTheme(desktopId));
     }
     IjxFrameDialogs& Dialogs() override { return WidgetFrameDialogs(); }
-    int RunWindow(const TGetOpt& getOpt, const TEditorConfigReader& configOf) override {
-        return RunMainWindow(getOpt, configOf);
+    int RunWindow(const TGetOpt& getOpt, const TCommandLineSettings& options) override {
+        return RunMainWindow(getOpt, options);
     }
 };
 

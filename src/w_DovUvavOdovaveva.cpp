@@ -191,7 +191,9 @@ Tf_DovUvavOdovaveva::Tf_DovUvavOdovaveva(QWidget* owner)
     connect(FReloadTimer, &QTimer::timeout, this, [this] { ReloadChangedFiles(); });
     m_Changes->SetLineBackground(ChangeBackground);
     // A change of mode on a large file is a sort the user waits for.
-    FRun.SetSortWorkers(TDovUvavOdovaveva::SortWorkersAvailable());
+    TFormatSettings settings;
+    settings.SortWorkers = TDovUvavOdovaveva::SortWorkersAvailable();
+    FRun.SetSettings(settings);
     EnableSaveAs();
     FRun.SetOnChange([this](TRunField field) { RunChanged(field); });
 }
@@ -404,14 +406,6 @@ void Tf_DovUvavOdovaveva::SetLineBreaks(TLineBreakMode value) {
     cb_LineBreaks->setCurrentIndex(value);
 }
 
-void Tf_DovUvavOdovaveva::SetContinuations(TContinuations value) {
-    FRun.SetContinuations(value);
-}
-
-void Tf_DovUvavOdovaveva::SetCheckOutput(bool value) {
-    FRun.SetCheckOutput(value);
-}
-
 void Tf_DovUvavOdovaveva::SetTemplate(const QString& value) {
     ed_Template->setText(value);
     FRun.SetTemplate(value);
@@ -432,28 +426,18 @@ bool Tf_DovUvavOdovaveva::Execute(const QString& value) {
     return FRun.Execute(value);
 }
 
-void Tf_DovUvavOdovaveva::SetDeferRuns(bool value) {
-    FRun.SetDeferRuns(value);
-}
-
-void Tf_DovUvavOdovaveva::HoldDestination(const QString& fileName) {
-    FRun.HoldDestination(fileName);
-}
-
-void Tf_DovUvavOdovaveva::SetSortWorkers(int count) {
-    FRun.SetSortWorkers(count);
-}
-
-void Tf_DovUvavOdovaveva::RunPending() {
-    FRun.RunPending();
-}
-
-void Tf_DovUvavOdovaveva::LeavePreviewToProcessEnd() {
-    FRun.LeavePreviewToProcessEnd();
+void Tf_DovUvavOdovaveva::SetSettings(const TFormatSettings& settings) {
+    ed_Template->setText(settings.TemplateFile);
+    FRun.SetSettings(settings);
+    cb_LineBreaks->setCurrentIndex(settings.LineBreaks);
 }
 
 bool Tf_DovUvavOdovaveva::LoadSourceAndPreview(const QString& fileName) {
     TakeTemplateName();
+    // Reading the same file again keeps what the user chose for it.
+    if (FSettingsOfFile && QFileInfo(fileName).absoluteFilePath() !=
+                               QFileInfo(FRun.SourceLinesFile()).absoluteFilePath())
+        SetSettings(FSettingsOfFile(FRun.Settings(), fileName));
     FSourceFromFile = true;
     const auto loaded = qScopeGuard([this] { SourceLoaded(); });
     return FRun.LoadSourceAndPreview(fileName);

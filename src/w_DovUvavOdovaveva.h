@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -47,27 +48,27 @@ public:
     // How every line ends in what Execute and Save As write; the window's
     // choice shows it.
     void SetLineBreaks(TLineBreakMode value);
-    // How continuation lines are read; a change runs the formatting.
-    void SetContinuations(TContinuations value);
-    // Whether every save reads its output back first (TFormattingRun::SetCheckOutput).
-    void SetCheckOutput(bool value);
     // Sets the template name; loads nothing and runs nothing.
     void SetTemplate(const QString& value);
     // 0 unsorted, 2 by template, any other value alphabetical; a change
     // checks the matching radio button and runs the formatting.
     void SetSortSections(int idx);
     void SetSortItems(int idx);
-    // For a batch run that writes to fileName: see TFormattingRun.
-    void HoldDestination(const QString& fileName);
+    // Takes every setting at once, as the command line gives them; the
+    // controls show them. Runs nothing.
+    void SetSettings(const TFormatSettings& settings);
+    // Runs the formatting with the template named in its field.
+    bool ComputePreview();
+    // Gives the settings of a source the user opens, from those held now.
+    using TSettingsOfFile =
+        std::function<TFormatSettings(const TFormatSettings& now, const QString& fileName)>;
+    // Each other source the user opens from now on takes its settings from
+    // settingsOf before it is read; none: it keeps the settings held.
+    void SetSettingsOfOpenedFiles(TSettingsOfFile settingsOf) {
+        FSettingsOfFile = std::move(settingsOf);
+    }
     // Runs the formatting and writes the preview to value when one was made.
     bool Execute(const QString& value);
-    // For a batch run, which only needs the last run and shows nothing while
-    // it works: see TFormattingRun.
-    void SetDeferRuns(bool value);
-    void SetSortWorkers(int count);
-    void RunPending();
-    // For a batch run that has saved and ends: see TFormattingRun.
-    void LeavePreviewToProcessEnd();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -97,7 +98,6 @@ private:
     void HandleEvent(THandler&& handler);
 
     bool LoadSourceAndPreview(const QString& fileName);
-    bool ComputePreview();
     // The template name is read from its field afresh before every run.
     void TakeTemplateName();
 
@@ -179,6 +179,7 @@ private:
     QTimer* FReloadTimer = nullptr;
 
     TFormattingRun FRun;
+    TSettingsOfFile FSettingsOfFile;
     // The caption with the version, before the file shown is added.
     QString FCaption;
     // Whether the source lines came from a file (not standard input).

@@ -473,158 +473,35 @@ TEST_F(FormattingRun, EachOfManySectionsOfOneNameIsSortedByTheTemplateOfAllOfThe
     EXPECT_EQ(Run.PreviewLines()[3], "y=1");
 }
 
-TEST_F(FormattingRun, DeferredModeChangesRunWhenAsked) {
-    Run.SetSrcFile(Ini("src.ini", {"[b]", "[a]"}));
-    Run.SetTemplate(Dir.File("missing.ini"));
-    Run.SetDeferRuns(true);
-    EXPECT_NO_THROW(Run.SetSortSections(0));
-    EXPECT_NO_THROW(Run.SetSortItems(0));
-    EXPECT_TRUE(Run.RunIsPending());
-    EXPECT_EQ(Run.SectionMode(), ismUnsorted);
-    EXPECT_TRUE(Run.PreviewLines().isEmpty());
-    EXPECT_THROW(Run.RunPending(), EFOpenError);
-    EXPECT_FALSE(Run.RunIsPending());
-
-    Run.SetTemplate(QString());
-    Run.SetSortSections(1);
-    EXPECT_TRUE(Run.RunIsPending());
-    Run.SetDeferRuns(false);
-    EXPECT_FALSE(Run.RunIsPending());
-    EXPECT_EQ(Run.PreviewLines(), (QStringList{"[a]", "", "[b]", ""}));
-    // No longer deferring: a change runs at once.
-    Run.SetSortSections(0);
-    EXPECT_FALSE(Run.RunIsPending());
-    EXPECT_EQ(Run.PreviewLines(), (QStringList{"[b]", "", "[a]", ""}));
-}
-
-// The template exists only by the time Execute runs: the mode changes before
-// it ran nothing.
-TEST_F(FormattingRun, ExecuteMakesThePendingRunItsOwn) {
+// Settings taken at once run nothing: the template exists only by the time
+// Execute runs.
+TEST_F(FormattingRun, SettingsTakenAtOnceRunNothingUntilAsked) {
     Run.SetSrcFile(Ini("src.ini", {"[b]", "y=2", "x=1", "[a]", "x=1", "y=2"}));
-    Run.SetTemplate(Dir.File("tpl.ini"));
-    Run.SetDeferRuns(true);
-    Run.SetSortSections(2);
-    Run.SetSortItems(2);
+    std::vector<TRunField> changed;
+    Run.SetOnChange([&changed](TRunField field) { changed.push_back(field); });
+    TFormatSettings settings;
+    settings.TemplateFile = Dir.File("tpl.ini");
+    settings.SectionMode = ismTemplate;
+    settings.ItemMode = ismTemplate;
+    settings.LineBreaks = lbmLf;
+    EXPECT_NO_THROW(Run.SetSettings(settings));
+    EXPECT_EQ(changed, (std::vector<TRunField>{rfTemplateFileName, rfSectionMode, rfItemMode}));
+    EXPECT_EQ(Run.TemplateFileName(), settings.TemplateFile);
+    EXPECT_EQ(Run.SectionMode(), ismTemplate);
+    EXPECT_EQ(Run.ItemMode(), ismTemplate);
+    EXPECT_EQ(Run.LineBreaks(), lbmLf);
+    EXPECT_TRUE(Run.PreviewLines().isEmpty());
+    EXPECT_THROW(Run.ComputePreview(), EFOpenError);
+
     Ini("tpl.ini", {"[a]", "y=", "[b]"});
     const QString dest = Dir.File("dest.ini");
     ASSERT_TRUE(Run.Execute(dest));
-    EXPECT_FALSE(Run.RunIsPending());
-    EXPECT_EQ(ReadBytes(dest), "[a]\r\ny=2\r\nx=1\r\n\r\n[b]\r\nx=1\r\ny=2\r\n\r\n");
+    EXPECT_EQ(ReadBytes(dest), "[a]\ny=2\nx=1\n\n[b]\nx=1\ny=2\n\n");
     EXPECT_EQ(Run.TemplateLines(), (QStringList{"[a]", "y=", "[b]"}));
-}
-
-TEST_F(FormattingRun, APendingRunIsMadeBeforeItsInputsChange) {
-    const QString source = Ini("src.ini", {"[s]"});
-    const QString templ = Ini("tpl.ini", {"[s]"});
-    const QString missing = Dir.File("missing.ini");
-    for (int input = 0; input < 3; ++input) {
-        TFormattingRun run;
-        run.SetSrcFile(source);
-        run.SetTemplate(missing);
-        run.SetDeferRuns(true);
-        run.SetSortSections(0);
-        const auto change = [&] {
-            if (input == 0)
-                run.SetTemplate(templ);
-            else if (input == 1)
-                run.SetSrcFile(source);
-            else
-                run.LoadSourceAndPreview(source);
-        };
-        EXPECT_THROW(change(), EFOpenError) << input;
-        EXPECT_EQ(run.TemplateFileName(), missing) << input;
-    }
-    // Typing a source name changes no input of the run.
-    TFormattingRun run;
-    run.SetTemplate(missing);
-    run.SetDeferRuns(true);
-    run.SetSortItems(0);
-    EXPECT_NO_THROW(run.SetSrcFileName("typed.ini"));
-    EXPECT_NO_THROW(run.SetTemplate(missing));
-    EXPECT_TRUE(run.RunIsPending());
-}
-
-// A pending run without the template fails on the source; after a change that
-// needs the template the run would fail on the template first.
-TEST_F(FormattingRun, APendingRunIsMadeWhenTheNeedForTheTemplateChanges) {
-    const QString source = Ini("src.ini", {"[s]", "[bad] ;"});
-    const QString templ = Ini("tpl.ini", {"[t] ;"});
-    const auto firstError = [&](bool defer) {
-        TFormattingRun run;
-        run.SetSrcFile(source);
-        run.SetTemplate(templ);
-        run.SetDeferRuns(defer);
-        try {
-            run.SetSortSections(0);
-            run.SetSortItems(2);
-            run.Execute(Dir.File("dest.ini"));
-        } catch (const EAssertionInFile& e) {
-            return e.FileName();
-        }
-        return QString();
-    };
-    EXPECT_EQ(firstError(false), QFileInfo(source).absoluteFilePath());
-    EXPECT_EQ(firstError(true), QFileInfo(source).absoluteFilePath());
-    EXPECT_FALSE(QFile::exists(Dir.File("dest.ini")));
-}
-
-// Random sequences of the calls a batch run makes, over good, malformed and
-// missing files: deferring gives the same first failure, or the same file.
-TEST_F(FormattingRun, DeferredRunsEndAsImmediateOnes) {
-    const QStringList sources = {Ini("good.ini", {"[b]", "y=2", "x=1", "[a]", "z=3"}),
-                                 Ini("bad.ini", {"[a]", "[b] ;"}), Dir.File("missing.ini")};
-    const QStringList templates = {Ini("tpl.ini", {"[a]", "z=", "[b]", "x="}),
-                                   Ini("badtpl.ini", {"[t]", "x", "[u] x"}),
-                                   Dir.File("missing-tpl.ini"), QString()};
-    std::mt19937 random(17);
-    const auto pick = [&random](int to) {
-        return std::uniform_int_distribution<int>(0, to)(random);
-    };
-    struct TCall {
-        int Kind;
-        int Value;
-    };
-    for (int round = 0; round < 400; ++round) {
-        std::vector<TCall> calls;
-        for (int i = pick(6); i >= 0; --i)
-            calls.push_back({pick(3), pick(3)});
-        const bool runAtEnd = pick(1);
-        const auto outcome = [&](bool defer) {
-            const QString dest = Dir.File("dest.ini");
-            QFile::remove(dest);
-            TFormattingRun run;
-            run.SetDeferRuns(defer);
-            try {
-                for (const TCall& call : calls) {
-                    switch (call.Kind) {
-                    case 0:
-                        run.SetSrcFile(sources[call.Value % 3]);
-                        break;
-                    case 1:
-                        run.SetTemplate(templates[call.Value]);
-                        break;
-                    case 2:
-                        run.SetSortSections(call.Value % 3);
-                        break;
-                    default:
-                        run.SetSortItems(call.Value % 3);
-                        break;
-                    }
-                }
-                if (!runAtEnd) {
-                    run.SetDeferRuns(false);
-                    return "preview " + run.PreviewLines().join('|');
-                }
-                const bool written = run.Execute(dest);
-                if (!written)
-                    return QString("nothing written: ") + (QFile::exists(dest) ? "a file" : "");
-                return "written " + QString::fromLatin1(ReadBytes(dest).toHex());
-            } catch (const Exception& e) {
-                return e.ClassName() + ": " + e.Message();
-            }
-        };
-        ASSERT_EQ(outcome(true), outcome(false)) << "round " << round;
-    }
+    changed.clear();
+    // The same settings again change nothing.
+    Run.SetSettings(settings);
+    EXPECT_TRUE(changed.empty());
 }
 
 // Unsorted in both, the run reads the output from the source lines when it
@@ -636,11 +513,12 @@ TEST_F(FormattingRun, AMalformedHeaderFailsEveryModeAlike) {
         for (int items = 0; items < 3; ++items) {
             TFormattingRun run;
             run.SetSrcFile(source);
-            run.SetTemplate(templ);
-            run.SetDeferRuns(true);
+            TFormatSettings settings;
+            settings.TemplateFile = templ;
+            settings.SectionMode = TIniSortMode(sections);
+            settings.ItemMode = TIniSortMode(items);
+            run.SetSettings(settings);
             try {
-                run.SetSortSections(sections);
-                run.SetSortItems(items);
                 run.Execute(Dir.File("dest.ini"));
                 ADD_FAILURE() << sections << items;
             } catch (const EAssertionInFile& e) {

@@ -11,6 +11,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -222,6 +224,7 @@ struct TShownWindow {
     QString Preview;
     bool SectionsUnsorted = false;
     bool ItemsAlpha = false;
+    int LineBreaks = -1;
 };
 
 // The lines of a view joined by "\n".
@@ -232,13 +235,17 @@ QString ViewText(const TLineView* view) {
     return lines.join(u'\n');
 }
 
-// Reads the main window once the message loop shows it, then closes it.
-void CloseTheWindowWhenShown(TShownWindow& shown) {
-    QTimer::singleShot(0, [&shown] {
+// Reads the main window once the message loop shows it, after what first
+// does in it, then closes it.
+void CloseTheWindowWhenShown(TShownWindow& shown,
+                             const std::function<void(QWidget* window)>& first = {}) {
+    QTimer::singleShot(0, [&shown, first] {
         for (QWidget* window : QApplication::topLevelWidgets()) {
             auto* main = qobject_cast<Tf_DovUvavOdovaveva*>(window);
             if (!main || !main->isVisible())
                 continue;
+            if (first)
+                first(main);
             shown.Visible = true;
             shown.FileName = main->findChild<QLineEdit*>(QStringLiteral("ed_Filename"))->text();
             shown.Original = ViewText(main->findChild<TLineView*>(QStringLiteral("m_Original")));
@@ -247,6 +254,8 @@ void CloseTheWindowWhenShown(TShownWindow& shown) {
                 main->findChild<QRadioButton*>(QStringLiteral("rb_SectionsUnsorted"))->isChecked();
             shown.ItemsAlpha =
                 main->findChild<QRadioButton*>(QStringLiteral("rb_ItemsAlpha"))->isChecked();
+            shown.LineBreaks =
+                main->findChild<QComboBox*>(QStringLiteral("cb_LineBreaks"))->currentIndex();
             main->findChild<QPushButton*>(QStringLiteral("b_Close"))->click();
         }
     });
@@ -295,6 +304,52 @@ TEST_F(FormatterMain, TheWindowOpensPresetFromTheSourcesEditorConfig) {
     EXPECT_EQ(Run({QStringLiteral("--SortItems=alpha"), FSource}), 0);
     EXPECT_TRUE(overridden.SectionsUnsorted);
     EXPECT_TRUE(overridden.ItemsAlpha);
+}
+
+// A source opened in the window takes what its .editorconfig sets under the
+// options, as one given at start does; what neither sets stays as it was.
+TEST_F(FormatterMain, ASourceOpenedInTheWindowTakesItsEditorConfigSettings) {
+    SetDisplayAvailable(true);
+    ASSERT_TRUE(QDir(FDir.Path()).mkdir(QStringLiteral("sub")));
+    FDir.Write(QStringLiteral("sub/.editorconfig"),
+               "root = true\n[*.ini]\nini_sort_sections = no\nend_of_line = lf\n");
+    const QString other =
+        FDir.Write(QStringLiteral("sub/other.ini"), "[b]\r\ny=2\r\nx=1\r\n[a]\r\n");
+    const auto open = [](const QString& fileName) {
+        return [fileName](QWidget* window) {
+            auto* field = window->findChild<QLineEdit*>(QStringLiteral("ed_Filename"));
+            field->setText(fileName);
+            emit field->returnPressed();
+        };
+    };
+    TShownWindow shown;
+    CloseTheWindowWhenShown(shown, [&](QWidget* window) {
+        window->findChild<QRadioButton*>(QStringLiteral("rb_ItemsUnsorted"))->click();
+        open(other)(window);
+    });
+    EXPECT_EQ(Run({FSource}), 0);
+    EXPECT_EQ(shown.FileName, other);
+    EXPECT_TRUE(shown.SectionsUnsorted);
+    EXPECT_FALSE(shown.ItemsAlpha);
+    EXPECT_EQ(shown.LineBreaks, int(lbmLf));
+    EXPECT_EQ(shown.Preview, QStringLiteral("[b]\ny=2\nx=1\n\n[a]\n"));
+
+    TShownWindow overridden;
+    CloseTheWindowWhenShown(overridden, open(other));
+    EXPECT_EQ(Run({QStringLiteral("--SortSections=alpha"), FSource}), 0);
+    EXPECT_FALSE(overridden.SectionsUnsorted);
+    EXPECT_EQ(overridden.LineBreaks, int(lbmLf));
+    EXPECT_EQ(overridden.Preview, QStringLiteral("[a]\n\n[b]\nx=1\ny=2\n"));
+
+    // Read again, the same source keeps what the user chose meanwhile.
+    TShownWindow again;
+    CloseTheWindowWhenShown(again, [&](QWidget* window) {
+        open(other)(window);
+        window->findChild<QRadioButton*>(QStringLiteral("rb_SectionsAlpha"))->click();
+        open(other)(window);
+    });
+    EXPECT_EQ(Run({FSource}), 0);
+    EXPECT_FALSE(again.SectionsUnsorted);
 }
 
 TEST_F(FormatterMain, AnUnreadableSourceEndsWithOne) {
