@@ -313,8 +313,8 @@ constexpr int kPoolSize = 4;
 // Files a chunk takes: small enough that a chunk's new contents go into place
 // while the next is formatted, large enough that few syncs are needed.
 constexpr qsizetype kChunkFiles = 256;
-// --inplace keeps two descriptors open for each file of the two chunks in
-// work; these are kept for everything else the run opens meanwhile.
+// --inplace keeps two descriptors open for each file of the two chunks at
+// work; this many of the open-file limit are left for all else the run opens.
 constexpr qint64 kDescriptorsKept = 128;
 // Beyond its first file, a chunk stops before a file that would make the
 // memory its files take exceed this; a file takes about this many bytes for
