@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Start-up and many-file benchmark of the release build, printed as Markdown.
 
-    bench/start.py [--build build-release] [-n RUNS] [--files 2000]
+    bench/start.py [--build build-release] [-n RUNS] [--files 2000] [--against OTHER_BUILD]
 
 Needs the release build with the benchmarks (bench/run.sh makes it, or
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -15,7 +15,9 @@ resident memory of one more run under /usr/bin/time (its %M):
   system of the scratch folder), --check, --version;
 - --inplace over FILES files of the repository's INI corpus (examples/ and
   the test fixtures that format, cycled) against --check over the same
-  files; --inplace gets fresh copies before every run (not timed).
+  files; --inplace gets fresh copies before every run (not timed). With
+  --against, the program of another release build (the one before a change)
+  runs the same two rows, interleaved with these.
 Last, the output of hardening-check on the program and its window library.
 """
 import argparse
@@ -102,9 +104,14 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build-release"))
     parser.add_argument("-n", type=int, default=50)
     parser.add_argument("--files", type=int, default=2000)
+    parser.add_argument("--against", help="another release build, measured side by side")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
     exe = os.path.join(args.build, "src", "jxDovUvavOdovaveva")
+    builds = [("", exe)]
+    if args.against:
+        builds.append((" (against)", os.path.join(os.path.abspath(args.against), "src",
+                                                  "jxDovUvavOdovaveva")))
     bare = os.path.join(args.build, "bench", "bench_core_start")
     for path in (exe, bare):
         if not os.access(path, os.X_OK):
@@ -149,15 +156,20 @@ def main():
         in_copies = [os.path.join(copies, os.path.basename(n)) for n in names]
         size = sum(os.path.getsize(n) for n in names) // len(names)
         runs = max(3, args.n // 10)
-        many = measure([(f"--check, {args.files} files", [exe, "--check"] + names),
-                        (f"--inplace, {args.files} files", [exe, "--inplace"] + in_copies)],
-                       runs, work, fresh)
+        rows = []
+        for suffix, program in builds:
+            rows += [(f"--check, {args.files} files{suffix}", [program, "--check"] + names),
+                     (f"--inplace, {args.files} files{suffix}",
+                      [program, "--inplace"] + in_copies)]
+        many = measure(rows, runs, work, fresh)
         print(f"{args.files} files of the corpus ({len(sources)} files cycled, {size} bytes "
               f"on average), {runs} runs a row, interleaved, on {work}:\n")
         print(table("run", many))
-        check = many[f"--check, {args.files} files"][0]
-        inplace = many[f"--inplace, {args.files} files"][0]
-        print(f"\n--inplace / --check: **{inplace / check:.2f}** (target <= 2)\n")
+        for suffix, _ in builds:
+            check = many[f"--check, {args.files} files{suffix}"][0]
+            inplace = many[f"--inplace, {args.files} files{suffix}"][0]
+            print(f"\n--inplace / --check{suffix}: **{inplace / check:.2f}** (target <= 2)")
+        print()
 
     checker = shutil.which("hardening-check")
     if checker:

@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -234,7 +235,6 @@ struct TFileOutcome {
     // waits for its lock, translates and reports its failure.
     bool Redo = false;
 
-    bool Changes() const { return File.Changes; }
     // Leaves the file as it was, to be done again in turn.
     void LeaveForRedo() {
         Prepared.reset();
@@ -286,16 +286,21 @@ bool DoFile(TFileListMode mode, const QString& fileName, const TFormatSettings& 
 // The files of a run go in chunks. Workers format the files of a chunk;
 // --inplace holds each file first (never waiting for a lock: a file another
 // run holds is left for later), reads it through its hold and writes its new
-// content beside it. The main thread syncs each file system once; workers
-// then rename the new contents into place and close the holds. Last, the main
-// thread reports the files in the order given: prints, and does again in turn
-// what workers left, holding nothing else meanwhile (so no run waits for a
-// lock while it holds another file). What is reported is, on the main
-// thread, in the order of the command line.
+// content beside it. Then, while the workers go on with the next chunk,
+// other threads sync each file system of the chunk once, rename its new
+// contents into place and close their holds. The main thread reports each
+// chunk in the order given: prints, and does again in turn what workers
+// left, holding nothing else meanwhile (so no run waits for a lock while it
+// holds another file). What is reported is, on the main thread, in the order
+// of the command line.
 
 constexpr int kPoolSize = 4;
-// Each file waiting for its rename holds two descriptors.
-constexpr qsizetype kChunkFiles = 200;
+// Files a chunk takes: small enough that a chunk's new contents go into place
+// while the next is formatted, large enough that few syncs are needed.
+constexpr qsizetype kChunkFiles = 256;
+// --inplace keeps two descriptors open for each file of the two chunks at
+// work; this many of the open-file limit are left for all else the run opens.
+constexpr qint64 kDescriptorsKept = 128;
 // Beyond its first file, a chunk stops before a file that would make the
 // memory its files take exceed this; a file takes about this many bytes for
 // each of its own while it is formatted (its bytes, its lines, the result),
@@ -350,14 +355,20 @@ void DoOnWorker(TFileListMode mode, const QString& fileName, const TFormatSettin
             outcome.Held = std::make_unique<THeldFile>(QFileInfo(fileName).absoluteFilePath(),
                                                        THeldFile::TLockWait::Never);
         TFormattingRun run;
-        outcome.File = FormatFile(run, fileName, settings, outcome.Held.get(), mode != flmCheck);
-        if (mode != flmInplace)
+        TFormattedFile file =
+            FormatFile(run, fileName, settings, outcome.Held.get(), mode != flmCheck);
+        if (mode != flmInplace) {
+            outcome.File = std::move(file);
             return;
-        if (!outcome.Changes()) {
+        }
+        // Only whether it changes is reported: its bytes go at once, on this
+        // thread (the new ones come with room for a large file).
+        outcome.File.Changes = file.Changes;
+        if (!file.Changes) {
             outcome.Held.reset();
             return;
         }
-        const QByteArray& after = outcome.File.After;
+        const QByteArray& after = file.After;
         outcome.Prepared = PrepareReplace(*outcome.Held, [&after](int fd) {
             return WriteAll(fd, after.constData(), after.size());
         });
@@ -368,13 +379,23 @@ void DoOnWorker(TFileListMode mode, const QString& fileName, const TFormatSettin
     }
 }
 
-// Does files from begin on, at most kChunkFiles and, beyond the first, as
-// many as kChunkBytes holds, so that a chunk of large files does not fill
-// the memory; end is set to the first file not done.
+// The files of a chunk, within the open-file limit for --inplace.
+qsizetype FilesPerChunk(TFileListMode mode) {
+    struct rlimit limit {};
+    if (mode != flmInplace || ::getrlimit(RLIMIT_NOFILE, &limit) != 0 ||
+        limit.rlim_cur == RLIM_INFINITY)
+        return kChunkFiles;
+    const qint64 open = qint64(limit.rlim_cur) - kDescriptorsKept;
+    return qsizetype(std::clamp<qint64>(open / 4, 1, kChunkFiles));
+}
+
+// Does files from begin on, at most chunkFiles and, beyond the first, as many
+// as kChunkBytes holds, so that a chunk of large files does not fill the
+// memory; end is set to the first file not done.
 std::vector<TFileOutcome> DoOnWorkers(TFileListMode mode, const QStringList& files,
                                       const std::vector<std::optional<TFormatSettings>>& settings,
-                                      qsizetype begin, qsizetype& end) {
-    end = std::min(files.size(), begin + kChunkFiles);
+                                      qsizetype chunkFiles, qsizetype begin, qsizetype& end) {
+    end = std::min(files.size(), begin + chunkFiles);
     std::vector<TFileOutcome> outcomes(std::size_t(end - begin));
     std::atomic<qsizetype> next = begin;
     std::atomic<qsizetype> stop = end;
@@ -427,37 +448,11 @@ bool SyncFileSystems(const std::vector<int>& written) {
     return ok;
 }
 
-// Closes holds of files renamed into place on threads of their own, while the
-// run goes on: closing frees the old content, which may wait for the disk
-// (discards). Those threads never take an ending signal; they are joined
-// before the next holds go to them, and when it goes.
-class TBackgroundCloser {
-public:
-    void Close(std::vector<std::unique_ptr<THeldFile>> files) {
-        FThreads.clear();
-        std::vector<std::vector<std::unique_ptr<THeldFile>>> shares(kPoolSize);
-        for (std::size_t i = 0; i < files.size(); ++i)
-            shares[i % shares.size()].push_back(std::move(files[i]));
-        const TEndingSignalsBlocked held;
-        for (auto& share : shares) {
-            if (share.empty())
-                continue;
-            try {
-                FThreads.emplace_back([share = std::move(share)]() mutable { share.clear(); });
-            } catch (const std::system_error&) {
-                // closed here, as the thread's work went
-            }
-        }
-    }
-
-private:
-    std::vector<std::jthread> FThreads;
-};
-
 // --inplace: makes the new contents of a chunk durable, then puts them in
-// place on the pool and hands the holds to closer; a file whose new content
-// cannot be put in place is left for a redo.
-void PutInPlaceOnWorkers(std::vector<TFileOutcome>& outcomes, TBackgroundCloser& closer) {
+// place on the pool, each thread closing the hold of each file it renamed
+// (closing frees the old content, which may wait for the disk: discards); a
+// file whose new content cannot be put in place is left for a redo.
+void PutInPlaceOnWorkers(std::vector<TFileOutcome>& outcomes) {
     std::vector<TFileOutcome*> prepared;
     std::vector<int> written;
     for (TFileOutcome& outcome : outcomes) {
@@ -467,26 +462,117 @@ void PutInPlaceOnWorkers(std::vector<TFileOutcome>& outcomes, TBackgroundCloser&
         }
     }
     const bool durable = SyncFileSystems(written);
-    {
-        // While a new content may have its hidden name no thread takes an
-        // ending signal; they end the run once every rename is done.
-        const TEndingSignalsBlocked held;
-        ForEachOnPool(prepared, [durable](TFileOutcome& outcome) {
-            try {
-                if (!outcome.Prepared->Commit(durable))
-                    outcome.LeaveForRedo();
-            } catch (...) {
+    // While a new content may have its hidden name no thread takes an ending
+    // signal; they end the run once every rename is done.
+    const TEndingSignalsBlocked held;
+    ForEachOnPool(prepared, [durable](TFileOutcome& outcome) {
+        try {
+            if (!outcome.Prepared->Commit(durable))
                 outcome.LeaveForRedo();
-            }
-            outcome.Prepared.reset();
-        });
+        } catch (...) {
+            outcome.LeaveForRedo();
+        }
+        outcome.Prepared.reset();
+        outcome.Held.reset();
+    });
+}
+
+// The files of the command line from Begin to End, as workers left them.
+struct TChunk {
+    qsizetype Begin = 0;
+    qsizetype End = 0;
+    std::vector<TFileOutcome> Outcomes;
+
+    bool AnyRedo() const {
+        return std::any_of(Outcomes.cbegin(), Outcomes.cend(),
+                           [](const TFileOutcome& outcome) { return outcome.Redo; });
     }
-    std::vector<std::unique_ptr<THeldFile>> replaced;
-    for (TFileOutcome* outcome : prepared) {
-        if (outcome->Held)
-            replaced.push_back(std::move(outcome->Held));
+};
+
+// --inplace: puts the new contents of a chunk in place on threads of its own
+// while the next chunk is formatted. Until that is done no thread of the run
+// takes an ending signal (this one holds them back too).
+class TPutInPlaceAside {
+public:
+    explicit TPutInPlaceAside(TChunk& chunk) {
+        try {
+            FThread = std::jthread([&chunk] { PutInPlaceOnWorkers(chunk.Outcomes); });
+        } catch (const std::system_error&) {
+            PutInPlaceOnWorkers(chunk.Outcomes);
+        }
     }
-    closer.Close(std::move(replaced));
+
+private:
+    const TEndingSignalsBlocked FHeld; // released after the thread is joined
+    std::jthread FThread;
+};
+
+// Whether any file of a run failed, and whether formatting changes any.
+struct TTally {
+    bool AnyFailed = false;
+    bool AnyChanges = false;
+};
+
+// Reports the files of chunk in the order given and does again in turn what
+// workers left; the run holds no other file then.
+void ReportChunk(TFileListMode mode, const QStringList& files,
+                 const std::vector<std::optional<TFormatSettings>>& settings, TChunk& chunk,
+                 TTally& tally) {
+    for (qsizetype i = chunk.Begin; i < chunk.End; ++i) {
+        TFileOutcome& outcome = chunk.Outcomes[std::size_t(i - chunk.Begin)];
+        const std::optional<TFormatSettings>& fileSettings = settings[std::size_t(i)];
+        if (!fileSettings) {
+            tally.AnyFailed = true;
+            continue;
+        }
+        try {
+            // A new content is in place already.
+            const bool changes =
+                outcome.Redo ? DoFile(mode, files.at(i), *fileSettings)
+                             : Report(mode, files.at(i), *fileSettings, outcome.File, [] {});
+            tally.AnyChanges = changes || tally.AnyChanges;
+        } catch (const std::exception& e) {
+            ReportFailure(e);
+            tally.AnyFailed = true;
+        }
+        outcome = TFileOutcome();
+    }
+}
+
+// Does files on the pool, chunk by chunk; --inplace puts each chunk in place
+// while the next one is formatted, except where a file of it is to be done
+// again in turn: that waits until the run holds no other file.
+TTally DoManyFiles(TFileListMode mode, const QStringList& files,
+                   const std::vector<std::optional<TFormatSettings>>& settings) {
+    LoadCatalogsForWorkers();
+    TTally tally;
+    const qsizetype chunkFiles = FilesPerChunk(mode);
+    // --inplace: the chunk before, put in place or on its way there.
+    std::optional<TChunk> previous;
+    std::optional<TPutInPlaceAside> aside;
+    for (qsizetype begin = 0; begin < files.size();) {
+        TChunk chunk;
+        chunk.Begin = begin;
+        chunk.Outcomes = DoOnWorkers(mode, files, settings, chunkFiles, begin, chunk.End);
+        begin = chunk.End;
+        if (mode != flmInplace) {
+            ReportChunk(mode, files, settings, chunk, tally);
+            continue;
+        }
+        aside.reset();
+        const bool redoBefore = previous && previous->AnyRedo();
+        if (redoBefore)
+            PutInPlaceOnWorkers(chunk.Outcomes);
+        if (previous)
+            ReportChunk(mode, files, settings, *previous, tally);
+        previous = std::move(chunk);
+        if (!redoBefore)
+            aside.emplace(*previous);
+    }
+    aside.reset();
+    if (previous)
+        ReportChunk(mode, files, settings, *previous, tally);
+    return tally;
 }
 
 // Writes standard output a piece at a time as it is made.
@@ -651,31 +737,9 @@ int RunFileListMode(TFileListMode mode, const QStringList& files,
             }
         }
     } else {
-        LoadCatalogsForWorkers();
-        TBackgroundCloser closer;
-        for (qsizetype begin = 0, end = 0; begin < files.size(); begin = end) {
-            std::vector<TFileOutcome> outcomes = DoOnWorkers(mode, files, settings, begin, end);
-            if (mode == flmInplace)
-                PutInPlaceOnWorkers(outcomes, closer);
-            for (qsizetype i = begin; i < end; ++i) {
-                TFileOutcome& outcome = outcomes[std::size_t(i - begin)];
-                const std::optional<TFormatSettings>& fileSettingsOf = settings[std::size_t(i)];
-                if (!fileSettingsOf) {
-                    anyFailed = true;
-                    continue;
-                }
-                try {
-                    // A new content is in place already.
-                    const bool changes = outcome.Redo ? DoFile(mode, files.at(i), *fileSettingsOf)
-                                                      : Report(mode, files.at(i), *fileSettingsOf,
-                                                               outcome.File, [] {});
-                    anyChanges = changes || anyChanges;
-                } catch (const std::exception& e) {
-                    reportFailure(e);
-                }
-                outcome = TFileOutcome();
-            }
-        }
+        const TTally tally = DoManyFiles(mode, files, settings);
+        anyFailed = tally.AnyFailed || anyFailed;
+        anyChanges = tally.AnyChanges || anyChanges;
     }
     if (anyFailed)
         return failed;

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -169,6 +170,52 @@ TEST_P(Interrupted, SaveLeavesTheOldOrTheNewFileAndNoTemporaryFile) {
     EXPECT_EQ(QDir(folder.Path())
                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("out.ini")});
+}
+
+// --inplace over many files, ended once it has begun to put new contents in
+// place: every file holds its old bytes or its formatted ones, and nothing
+// else is left in the folder.
+TEST_P(Interrupted, InplaceOverManyFilesLeavesEachFileOldOrNewAndNothingElse) {
+    const QByteArray unformatted = "[beta]\r\nc=3\r\n[alpha]\r\nb=2\r\na=1\r\n";
+    const QByteArray formatted = "[alpha]\r\na=1\r\nb=2\r\n\r\n[beta]\r\nc=3\r\n\r\n";
+    constexpr int Count = 3000;
+    TempDir folder;
+    TempDir runtime;
+    QStringList files;
+    for (int i = 0; i < Count; ++i)
+        files.append(
+            folder.Write(QStringLiteral("f%1.ini").arg(i, 4, 10, QLatin1Char('0')), unformatted));
+    const QByteArray first = QFile::encodeName(files.first());
+    struct stat old {};
+    ASSERT_EQ(::stat(first.constData(), &old), 0);
+    const pid_t pid =
+        Start(QStringList{QStringLiteral("--inplace")} + files, folder.Path(), runtime.Path());
+    ASSERT_GT(pid, 0);
+
+    // New contents go into place once the first file is another one.
+    bool renaming = false;
+    int status = 0;
+    for (int waited = 0; !renaming && waited < 300000; ++waited) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            break;
+        struct stat now {};
+        renaming = ::stat(first.constData(), &now) == 0 && now.st_ino != old.st_ino;
+        if (!renaming)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(renaming) << "the program ended before it could be interrupted";
+    ASSERT_EQ(::kill(pid, GetParam()), 0);
+    status = WaitFor(pid);
+
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam()) << "status " << status;
+    for (const QString& file : files) {
+        const QByteArray bytes = ReadBytes(file);
+        EXPECT_TRUE(bytes == unformatted || bytes == formatted) << file.toStdString();
+    }
+    EXPECT_EQ(QDir(folder.Path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                  .size(),
+              Count);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, ::testing::Values(SIGTERM, SIGINT, SIGHUP),

@@ -1,7 +1,9 @@
 // --check and --inplace over more files than one chunk of the pool: every
 // file is done, output and failures come in the order of the command line,
 // and --inplace makes the new files durable with one sync of the file system
-// per chunk, renaming each only after it.
+// per chunk, renaming each only after it. A chunk takes 256 files, or fewer
+// where the open-file limit leaves no room for two descriptors for each file
+// of two chunks.
 #include "tests/e2e/ProgramRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -22,7 +24,7 @@ namespace {
 const QByteArray Unformatted = "[beta]\r\nc=3\r\n[alpha]\r\nb=2\r\na=1\r\n";
 const QByteArray Formatted = "[alpha]\r\na=1\r\nb=2\r\n\r\n[beta]\r\nc=3\r\n\r\n";
 const QByteArray BadHeader = "[Main] \r\nk=v\r\n";
-// More than the files of one chunk (200).
+// More than the files of one chunk.
 constexpr int FileCount = 450;
 
 // The files of a run: unformatted ones, with a formatted one, a file with a
@@ -53,6 +55,30 @@ TRunSetup RunIn(const TempDir& dir) {
     return setup;
 }
 
+// An open-file limit the program runs under, and the files of each chunk then.
+struct TOpenFileLimit {
+    const char* Name;
+    int Limit;
+    int ChunkFiles;
+};
+const TOpenFileLimit OpenFileLimits[] = {
+    {"High", 4096, 256},
+    // 128 descriptors kept, 200 for two chunks of 50 files.
+    {"Low", 328, 50},
+};
+
+// The command line that runs the program with arguments under the limit
+// (prlimit sets it); none without prlimit.
+QStringList UnderLimit(const TOpenFileLimit& limit, const QStringList& arguments) {
+    const QString prlimit = QStandardPaths::findExecutable(QStringLiteral("prlimit"));
+    if (prlimit.isEmpty())
+        return {};
+    return QStringList{prlimit, QStringLiteral("--nofile=%1:%1").arg(limit.Limit), Program} +
+           arguments;
+}
+
+class ManyFilesUnderLimit : public ::testing::TestWithParam<TOpenFileLimit> {};
+
 TEST(ManyFiles, CheckNamesTheFilesToChangeAndTheFailuresInTheOrderGiven) {
     TempDir dir;
     const TManyFiles many(dir);
@@ -72,10 +98,20 @@ TEST(ManyFiles, CheckNamesTheFilesToChangeAndTheFailuresInTheOrderGiven) {
                            QStringLiteral("\". No such file or directory (EFOpenError)\n"));
 }
 
-TEST(ManyFiles, InplaceFormatsEveryFileItCanAndNamesTheOthersInOrder) {
+// Failures in one chunk and in the next: the chunk after them goes into place
+// before they are done again in turn.
+TEST_P(ManyFilesUnderLimit, InplaceFormatsEveryFileItCanAndNamesTheOthersInOrder) {
     TempDir dir;
     const TManyFiles many(dir);
-    const TRun run = RunProgram(QStringList{QStringLiteral("--inplace")} + many.Files, RunIn(dir));
+    QStringList command =
+        UnderLimit(GetParam(), QStringList{QStringLiteral("--inplace")} + many.Files);
+    if (command.isEmpty())
+        GTEST_SKIP() << "prlimit is not installed";
+    TRunSetup setup = RunIn(dir);
+    setup.Executable = command.takeFirst();
+    const TRun run = RunProgram(command, setup);
+    if (run.Err.startsWith(QStringLiteral("prlimit:")))
+        GTEST_SKIP() << "the limit cannot be set here: " << run.Err.toStdString();
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.Out, QString());
     EXPECT_TRUE(run.Err.startsWith(QStringLiteral("Exception: String \"[Main] \"")))
@@ -147,7 +183,7 @@ TEST(ManyFiles, InplaceRunsOverTheSameFilesInOppositeOrdersBothEnd) {
 // What the run asks of the system: the new files' data is made durable by
 // syncfs, once per chunk of files, and no file is renamed into place before
 // the sync of its chunk.
-TEST(ManyFiles, InplaceSyncsTheFileSystemOncePerChunkBeforeItRenames) {
+TEST_P(ManyFilesUnderLimit, InplaceSyncsTheFileSystemOncePerChunkBeforeItRenames) {
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
     if (strace.isEmpty())
         GTEST_SKIP() << "strace is not installed";
@@ -157,6 +193,10 @@ TEST(ManyFiles, InplaceSyncsTheFileSystemOncePerChunkBeforeItRenames) {
         files.append(dir.File(QStringLiteral("f%1.ini").arg(i, 3, 10, QLatin1Char('0'))));
         WriteBytes(files.last(), Unformatted);
     }
+    const QStringList command =
+        UnderLimit(GetParam(), QStringList{QStringLiteral("--inplace")} + files);
+    if (command.isEmpty())
+        GTEST_SKIP() << "prlimit is not installed";
     const QString trace = dir.File(QStringLiteral("trace.txt"));
     TRunSetup setup = RunIn(dir);
     setup.Executable = strace;
@@ -164,12 +204,13 @@ TEST(ManyFiles, InplaceSyncsTheFileSystemOncePerChunkBeforeItRenames) {
     setup.Environment.append(
         {QStringLiteral("ASAN_OPTIONS"),
          qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":detect_leaks=0")});
-    const TRun run =
-        RunProgram(QStringList{QStringLiteral("-f"), QStringLiteral("-e"),
-                               QStringLiteral("trace=syncfs,fsync,fdatasync,rename"),
-                               QStringLiteral("-o"), trace, Program, QStringLiteral("--inplace")} +
-                       files,
-                   setup);
+    const TRun run = RunProgram(QStringList{QStringLiteral("-f"), QStringLiteral("-e"),
+                                            QStringLiteral("trace=syncfs,fsync,fdatasync,rename"),
+                                            QStringLiteral("-o"), trace} +
+                                    command,
+                                setup);
+    if (run.Err.startsWith(QStringLiteral("prlimit:")))
+        GTEST_SKIP() << "the limit cannot be set here: " << run.Err.toStdString();
     const QList<QByteArray> calls = ReadBytes(trace).split('\n');
     if (!ReadBytes(trace).contains("rename("))
         GTEST_SKIP() << "strace may not trace here";
@@ -186,9 +227,15 @@ TEST(ManyFiles, InplaceSyncsTheFileSystemOncePerChunkBeforeItRenames) {
         if (call.contains("rename("))
             ++renamedAfterSync.last();
     }
-    EXPECT_EQ(renamedAfterSync, (QList<int>{0, 200, 200, 50}));
+    QList<int> chunks = {0};
+    for (int left = FileCount; left > 0; left -= GetParam().ChunkFiles)
+        chunks.append(std::min(left, GetParam().ChunkFiles));
+    EXPECT_EQ(renamedAfterSync, chunks);
     for (const QString& file : files)
         EXPECT_EQ(ReadBytes(file), Formatted);
 }
+
+INSTANTIATE_TEST_SUITE_P(OpenFiles, ManyFilesUnderLimit, ::testing::ValuesIn(OpenFileLimits),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
