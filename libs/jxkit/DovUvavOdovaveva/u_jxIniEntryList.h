@@ -84,10 +84,10 @@ private:
     TTexts& Widened();
     void DropComment();
 
-    // Entries are many, so they are three words: this header, the line,
-    // and the sizes. Compact, the line is its first byte and size, and the
-    // comment its size and the gap from its end to the line; wide, FTexts
-    // holds both.
+    // Entries are many, so they take three words: the class's table, the
+    // line and the sizes. Compact, the line is its first byte and size, and
+    // the comment its size and the gap from its end to the line; wide,
+    // FTexts holds both.
     union {
         const char* FLine = nullptr;
         TTexts* FTexts;
@@ -102,8 +102,8 @@ private:
 inline QUtf8StringView TIniEntryAbstract::CommentView() const {
     if (FWide)
         return QUtf8StringView(FTexts->Comment);
-    // As an address, not as pointer arithmetic: the line may lie in an
-    // array of its own that the comment only ends before.
+    // Worked out on addresses: the comment may lie in another array than
+    // the line, which it only ends before.
     const std::uintptr_t start =
         reinterpret_cast<std::uintptr_t>(FLine) - FCommentGap - FCommentSize;
     return QUtf8StringView(reinterpret_cast<const char*>(start), qsizetype(FCommentSize));
