@@ -324,8 +324,6 @@ TEST_F(IniEntryList, CommentsOfEntriesInAPoolAndOnTheHeapStayApart) {
     EXPECT_EQ(Destroyed.size(), 5u);
 }
 
-} // namespace
-
 // A comment viewed anywhere in a text, or in another one, near the line or
 // far from it, short or long: the entry views it where it lies, and the line
 // too, whichever way the entry holds them.
@@ -381,3 +379,5 @@ TEST(IniEntry, ViewsItsCommentWhereverItLies) {
     }
     EXPECT_EQ(viewed.LineView().data(), line.constData());
 }
+
+} // namespace
