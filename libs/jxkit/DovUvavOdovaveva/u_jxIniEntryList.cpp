@@ -2,60 +2,79 @@
 
 #include "platform/rtl/TextCodec.h"
 
-#include <limits>
+#include <cstdint>
 #include <memory>
-#include <type_traits>
+#include <utility>
+
+static_assert(sizeof(TIniEntryAbstract) == 3 * sizeof(void*));
 
 TIniEntryAbstract::TIniEntryAbstract(const QString& line) {
-    const QByteArray utf8 = line.toUtf8();
-    SetLine(QUtf8StringView(utf8), true);
+    if (line.isEmpty())
+        return;
+    QByteArray utf8 = line.toUtf8();
+    Widened().Line = std::move(utf8);
 }
 
 TIniEntryAbstract::TIniEntryAbstract(QUtf8StringView line) {
-    SetLine(line, false);
-}
-
-void TIniEntryAbstract::SetLine(QUtf8StringView line, bool copy) {
-    if (line.isEmpty())
-        return;
-    if (!copy && line.size() <= MostViewed) {
-        FLine = line.data();
-        FLineSize = std::uint32_t(line.size());
+    if (line.size() > MostCompactLine) {
+        Widened().Line = QByteArray::fromRawData(line.data(), line.size());
         return;
     }
-    FLine = reinterpret_cast<const char*>(new QByteArray(line.data(), line.size()));
-    FOwnsLine = 1;
-}
-
-void TIniEntryAbstract::DropComment() {
-    if (FOwnsComment)
-        delete reinterpret_cast<const QByteArray*>(FComment);
-    FComment = nullptr;
-    FCommentSize = 0;
-    FOwnsComment = 0;
-}
-
-void TIniEntryAbstract::SetCommentText(QUtf8StringView comment, bool copy) {
-    DropComment();
-    if (comment.isEmpty())
-        return;
-    if (!copy && comment.size() <= MostViewed >> 1) {
-        FComment = comment.data();
-        FCommentSize = std::uint32_t(comment.size());
-        return;
-    }
-    FComment = reinterpret_cast<const char*>(new QByteArray(comment.data(), comment.size()));
-    FOwnsComment = 1;
-}
-
-void TIniEntryAbstract::SetCommentView(QUtf8StringView comment) {
-    SetCommentText(comment, false);
+    FLine = line.data();
+    FLineSize = std::uint32_t(line.size());
 }
 
 TIniEntryAbstract::~TIniEntryAbstract() {
+    if (FWide)
+        delete FTexts;
+}
+
+qsizetype TIniEntryAbstract::CompactGap(QUtf8StringView comment) const {
+    if (FWide || comment.size() > MostCompactComment)
+        return -1;
+    const auto end = reinterpret_cast<std::uintptr_t>(comment.data() + comment.size());
+    const auto line = reinterpret_cast<std::uintptr_t>(FLine);
+    return end <= line && line - end <= std::uintptr_t(MostCompactGap) ? qsizetype(line - end) : -1;
+}
+
+TIniEntryAbstract::TTexts& TIniEntryAbstract::Widened() {
+    if (!FWide) {
+        // The texts first, so that nothing changes if the memory is missing.
+        auto* texts = new TTexts{QByteArray::fromRawData(FLine, FLineSize), QByteArray()};
+        FTexts = texts;
+        FLineSize = 0;
+        FWide = 1;
+        FCommentSize = 0;
+        FCommentGap = 0;
+    }
+    return *FTexts;
+}
+
+void TIniEntryAbstract::DropComment() {
+    if (FWide)
+        FTexts->Comment = QByteArray();
+    FCommentSize = 0;
+    FCommentGap = 0;
+}
+
+void TIniEntryAbstract::SetCommentView(QUtf8StringView comment) {
     DropComment();
-    if (FOwnsLine)
-        delete reinterpret_cast<const QByteArray*>(FLine);
+    if (comment.isEmpty())
+        return;
+    if (const qsizetype gap = CompactGap(comment); gap >= 0) {
+        FCommentGap = std::uint32_t(gap);
+        FCommentSize = std::uint32_t(comment.size());
+        return;
+    }
+    Widened().Comment = QByteArray::fromRawData(comment.data(), comment.size());
+}
+
+void TIniEntryAbstract::SetComment(const QString& value) {
+    DropComment();
+    if (value.isEmpty())
+        return;
+    QByteArray utf8 = value.toUtf8();
+    Widened().Comment = std::move(utf8);
 }
 
 void* TIniEntryAbstract::operator new(std::size_t size) {
@@ -79,11 +98,6 @@ QString TIniEntryAbstract::Line() const {
 
 QString TIniEntryAbstract::Comment() const {
     return Utf8ToString(CommentView());
-}
-
-void TIniEntryAbstract::SetComment(const QString& value) {
-    const QByteArray utf8 = value.toUtf8();
-    SetCommentText(QUtf8StringView(utf8), true);
 }
 
 QUtf8StringView TIniEntryAbstract::NameView(QByteArray& storage) const {

@@ -50,8 +50,10 @@ public:
     QString Comment() const;
     void SetComment(const QString& value);
     // Valid while the entry lives and its comment is not set anew.
-    QUtf8StringView LineView() const { return TextOf(FLine, FLineSize, FOwnsLine); }
-    QUtf8StringView CommentView() const { return TextOf(FComment, FCommentSize, FOwnsComment); }
+    QUtf8StringView LineView() const {
+        return FWide ? QUtf8StringView(FTexts->Line) : QUtf8StringView(FLine, FLineSize);
+    }
+    QUtf8StringView CommentView() const;
     // A comment in text kept elsewhere.
     void SetCommentView(QUtf8StringView comment);
 
@@ -64,27 +66,48 @@ public:
 private:
     friend class TIniEntryPool;
 
-    static QUtf8StringView TextOf(const char* data, std::uint32_t size, bool owned) {
-        if (owned)
-            return QUtf8StringView(*reinterpret_cast<const QByteArray*>(data));
-        return QUtf8StringView(data, qsizetype(size));
-    }
-    // Views longer than a size holds, and copies, are QByteArrays the entry owns.
-    static constexpr qsizetype MostViewed = (qsizetype(1) << 30) - 1;
-    void SetLine(QUtf8StringView line, bool copy);
-    void SetCommentText(QUtf8StringView comment, bool copy);
+    // The texts of an entry that the compact form cannot hold: copies, or
+    // views made by QByteArray::fromRawData.
+    struct TTexts {
+        QByteArray Line;
+        QByteArray Comment;
+    };
+
+    // The compact form holds a comment that ends a few bytes before the line
+    // in the same text, as the formatter's entries have it.
+    static constexpr qsizetype MostCompactLine = (qsizetype(1) << 31) - 1;
+    static constexpr qsizetype MostCompactComment = (qsizetype(1) << 22) - 1;
+    static constexpr qsizetype MostCompactGap = (qsizetype(1) << 9) - 1;
+    // The bytes from the end of comment to the line, -1 when the compact
+    // form cannot hold it.
+    qsizetype CompactGap(QUtf8StringView comment) const;
+    TTexts& Widened();
     void DropComment();
 
-    // Entries are many: a line and a comment are each their first byte and
-    // size, or a QByteArray the entry owns.
-    const char* FLine = nullptr;
-    const char* FComment = nullptr;
+    // Entries are many, so they take three words: the class's table, the
+    // line and the sizes. Compact, the line is its first byte and size, and
+    // the comment its size and the gap from its end to the line; wide,
+    // FTexts holds both.
+    union {
+        const char* FLine = nullptr;
+        TTexts* FTexts;
+    };
     std::uint32_t FLineSize : 31 = 0;
-    std::uint32_t FOwnsLine : 1 = 0;
-    std::uint32_t FCommentSize : 30 = 0;
-    std::uint32_t FOwnsComment : 1 = 0;
+    std::uint32_t FWide : 1 = 0;
+    std::uint32_t FCommentSize : 22 = 0;
+    std::uint32_t FCommentGap : 9 = 0;
     std::uint32_t FPooled : 1 = 0; // the entry lies in a pool
 };
+
+inline QUtf8StringView TIniEntryAbstract::CommentView() const {
+    if (FWide)
+        return QUtf8StringView(FTexts->Comment);
+    // Worked out on addresses: the comment may lie in another array than
+    // the line, which it only ends before.
+    const std::uintptr_t start =
+        reinterpret_cast<std::uintptr_t>(FLine) - FCommentGap - FCommentSize;
+    return QUtf8StringView(reinterpret_cast<const char*>(start), qsizetype(FCommentSize));
+}
 
 // Memory for the many entries a formatter parses: placed one after the other
 // in large blocks instead of a heap block each, so making, walking and ending

@@ -8,14 +8,16 @@ namespace {
 
 const char* const UnitName = "u_jxIniSections";
 
-QUtf8StringView CheckedItemLine(QUtf8StringView line) {
+} // namespace
+
+QUtf8StringView jxIniLines::CheckedItemLine(QUtf8StringView line) {
     // The message is only made when the check fails: items are many.
     if (line.isEmpty() || !std::memchr(line.data(), '=', std::size_t(line.size())))
         Assert(false, QStringLiteral("String does not contain \"=\""), UnitName, 37);
     return line;
 }
 
-QUtf8StringView CheckedSectionLine(QUtf8StringView line) {
+QUtf8StringView jxIniLines::CheckedSectionLine(QUtf8StringView line) {
     // The message is only built when the check fails: headers are many.
     if (line.isEmpty() || line.data()[0] != '[')
         Assert(false,
@@ -30,16 +32,6 @@ QUtf8StringView CheckedSectionLine(QUtf8StringView line) {
     return line;
 }
 
-} // namespace
-
-TIniItem::TIniItem(const QString& line)
-    : TIniEntryAbstract(line) {
-    CheckedItemLine(LineView());
-}
-
-TIniItem::TIniItem(QUtf8StringView line)
-    : TIniEntryAbstract(CheckedItemLine(line)) {}
-
 QString TIniItem::NameOnly() const {
     QByteArray unused;
     return Utf8ToString(NameView(unused));
@@ -51,14 +43,6 @@ QUtf8StringView TIniItem::NameView(QByteArray& /*storage*/) const {
         line.isEmpty() ? nullptr : std::memchr(line.data(), '=', std::size_t(line.size()));
     return line.first(equals ? static_cast<const char*>(equals) - line.data() : line.size());
 }
-
-TIniSection::TIniSection(const QString& name)
-    : TIniEntryAbstract(name) {
-    CheckedSectionLine(LineView());
-}
-
-TIniSection::TIniSection(QUtf8StringView name)
-    : TIniEntryAbstract(CheckedSectionLine(name)) {}
 
 TIniSection::~TIniSection() = default;
 

@@ -2,13 +2,14 @@
 
 #include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniNames.h"
-#include "libs/jxkit/src/u_jxQuicksort.h"
 #include "platform/rtl/AsciiCase.h"
 
 #include <QVarLengthArray>
+#include <QtEndian>
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace {
 
@@ -39,22 +40,34 @@ constexpr unsigned OrderByte(unsigned char b) {
     return b;
 }
 
-// Up to eight bytes from bytes on as a word of OrderBytes, the first in the highest bits.
-std::uint64_t PackedBytes(const char* bytes, qsizetype count) {
-    std::uint64_t word = 0;
-    for (qsizetype i = 0; i < count; ++i)
-        word |= std::uint64_t(OrderByte(static_cast<unsigned char>(bytes[i]))) << (56 - 8 * i);
-    return word;
+constexpr std::uint64_t EveryByte(unsigned char b) {
+    return 0x0101010101010101u * b;
+}
+
+// Eight bytes (zero after a name's end) as a word of OrderBytes, the first
+// in the highest bits.
+std::uint64_t PackedBytes(const unsigned char* bytes) {
+    const std::uint64_t word = qFromBigEndian<quint64>(bytes);
+    if (word & EveryByte(0x80)) {
+        std::uint64_t ordered = 0;
+        for (int i = 0; i < 8; ++i)
+            ordered |= std::uint64_t(OrderByte(bytes[i])) << (56 - 8 * i);
+        return ordered;
+    }
+    // All ASCII, as names mostly are: the bytes from 'A' to 'Z' are lower-cased
+    // all at once (no byte below 0x80 carries into the next here).
+    const std::uint64_t fromA = word + EveryByte(0x80 - 'A');
+    const std::uint64_t pastZ = word + EveryByte(0x80 - 'Z' - 1);
+    return word | ((fromA ^ pastZ) & EveryByte(0x80)) >> 2;
 }
 
 TPrefix PrefixOf(QUtf8StringView name) {
-    TPrefix prefix;
-    const qsizetype n = std::min<qsizetype>(name.size(), PrefixSize);
-    prefix.Head = PackedBytes(name.data(), std::min<qsizetype>(n, 8));
-    if (n > 8)
-        prefix.Tail = PackedBytes(name.data() + 8, n - 8);
-    prefix.Whole = name.size() <= PrefixSize;
-    return prefix;
+    unsigned char bytes[PrefixSize] = {};
+    if (name.size() >= PrefixSize)
+        std::memcpy(bytes, name.data(), PrefixSize);
+    else if (!name.isEmpty())
+        std::memcpy(bytes, name.data(), std::size_t(name.size()));
+    return {PackedBytes(bytes), PackedBytes(bytes + 8), name.size() <= PrefixSize};
 }
 
 // The first UTF-16 code unit of the character whose UTF-8 form starts at p,
@@ -118,27 +131,6 @@ int CompareLowered(const char* name1, int n1, const char* name2, int n2) {
     }
 }
 
-// The quicksort's data handler for the keys alone.
-class TKeyHandler final {
-public:
-    explicit TKeyHandler(TSortKeys& keys)
-        : FKeys(keys) {}
-
-    int CompareItems(int idx1, int idx2) const {
-        // The partition compares the pivot with itself, too.
-        return idx1 == idx2 ? 0 : FKeys.Order(idx1, idx2);
-    }
-    void ExchangeItems(int idx1, int idx2) {
-        FKeys.Exchange(idx1, idx2);
-        ++FExchanges;
-    }
-    int Exchanges() const { return FExchanges; }
-
-private:
-    TSortKeys& FKeys;
-    int FExchanges = 0;
-};
-
 } // namespace
 
 // ---- TSortKeys
@@ -173,6 +165,11 @@ void TSortKeys::Prepare(const TIniEntryList& list, const TSortTemplate& templ) {
                             std::int32_t(FNames.size()), prefix.Whole});
         FNames.push_back(name.data());
     }
+}
+
+void TSortKeys::Sort() {
+    std::sort(FRecords.begin(), FRecords.end(),
+              [this](const TRecord& a, const TRecord& b) { return Order(a, b) < 0; });
 }
 
 int TSortKeys::Compare(int idx1, int idx2) const {
@@ -224,19 +221,18 @@ bool TEntrySorter::Sort(TIniEntryList& list, const TSortTemplate& templ, int tim
     if (times < 1 || list.Count() < 2)
         return false;
     FKeys.Prepare(list, templ);
-    if (!SortKeys())
-        return false;
+    FKeys.Sort();
     FOrder.resize(std::size_t(FKeys.Count()));
-    for (int i = 0; i < FKeys.Count(); ++i)
+    bool moved = false;
+    for (int i = 0; i < FKeys.Count(); ++i) {
         FOrder[std::size_t(i)] = FKeys.Origin(i);
-    // Equal names keep their order, so the sorted list is in order: a
-    // further sort exchanges nothing.
+        moved = moved || FKeys.Origin(i) != i;
+    }
+    // A list in order stays as it is, as QuickSort leaves it without an
+    // exchange. Equal names keep their order, so the sorted list is in
+    // order: a further sort changes nothing.
+    if (!moved)
+        return false;
     list.Rearrange(FOrder);
     return true;
-}
-
-bool TEntrySorter::SortKeys() {
-    TKeyHandler handler(FKeys);
-    QuickSortWith(0, FKeys.Count() - 1, handler);
-    return handler.Exchanges() > 0;
 }

@@ -32,8 +32,9 @@ public:
     // of the first UTF-16 code units that differ lower-cased, else of the
     // lengths in UTF-16 code units, else of their origins.
     int Compare(int idx1, int idx2) const;
-    // Negative, zero or positive exactly when Compare is, in fewer steps.
-    int Order(int idx1, int idx2) const;
+    // Puts the keys in the order of Compare. No two keys compare equal, so
+    // that order is the one every sort gives.
+    void Sort();
     void Exchange(int idx1, int idx2) {
         std::swap(FRecords[std::size_t(idx1)], FRecords[std::size_t(idx2)]);
     }
@@ -51,6 +52,8 @@ private:
         bool Whole;            // whether the prefix is the whole name
     };
 
+    // Negative, zero or positive exactly when Compare is, in fewer steps.
+    int Order(const TRecord& a, const TRecord& b) const;
     // Compare and Order before the origins decide.
     int CompareNamesOnly(const TRecord& a, const TRecord& b) const;
     int OrderByNamesOnly(const TRecord& a, const TRecord& b) const;
@@ -65,10 +68,10 @@ private:
     std::deque<QByteArray> FOtherNames; // names that are no part of their entry's line
 };
 
-// Sorts lists of entries on their keys. Each sort makes the very steps
-// QuickSort with a TComparer for the same template makes, on the records;
-// the entries are put in the resulting order once, at the end. Keeps its
-// memory for the next list.
+// Sorts lists of entries on their keys into the order QuickSort with a
+// TComparer for the same template gives (the only order of the keys, which
+// no two compare equal); the entries are put in that order once, at the
+// end. Keeps its memory for the next list.
 class TEntrySorter final {
 public:
     // Puts list in the order that times sorts in a row with a TComparer for
@@ -77,16 +80,11 @@ public:
     bool Sort(TIniEntryList& list, const TSortTemplate& templ, int times = 1);
 
 private:
-    // Sorts the keys once; whether that exchanged anything.
-    bool SortKeys();
-
     TSortKeys FKeys;
     std::vector<int> FOrder;
 };
 
-inline int TSortKeys::Order(int idx1, int idx2) const {
-    const TRecord& a = FRecords[std::size_t(idx1)];
-    const TRecord& b = FRecords[std::size_t(idx2)];
+inline int TSortKeys::Order(const TRecord& a, const TRecord& b) const {
     const int order = OrderByNamesOnly(a, b);
     return order != 0 ? order : a.Origin - b.Origin;
 }

@@ -413,12 +413,19 @@ TEST(Comparer, NamesAroundTheKeyPrefixSortLikeThePlainComparison) {
     const QString s15 = stem.first(15);
     const QString upper = stem.toUpper();
     const QString nul(QChar(0));
+    // The characters at the ends of "A" to "Z" and "a" to "z" and just
+    // outside them, at the ends of both halves of the prefix.
+    QStringList edges;
+    for (const int at : {0, 7, 8, 15})
+        for (const char c : {'@', 'A', 'Z', '[', '_', '`', 'a', 'z', '{'})
+            edges << QString(16, QChar('m')).replace(at, 1, QChar(c));
     struct TCase {
         const char* what;
         QStringList names;
         QStringList templ;
     };
     const std::vector<TCase> cases = {
+        {"A to Z folding inside the prefix", edges, {}},
         {"equal prefixes, differing after them",
          {stem + "b", stem + "a", stem + "B", stem + "ab", stem + "A", stem, stem + "a"},
          {}},

@@ -324,4 +324,60 @@ TEST_F(IniEntryList, CommentsOfEntriesInAPoolAndOnTheHeapStayApart) {
     EXPECT_EQ(Destroyed.size(), 5u);
 }
 
+// A comment viewed anywhere in a text, or in another one, near the line or
+// far from it, short or long: the entry views it where it lies, and the line
+// too, whichever way the entry holds them.
+TEST(IniEntry, ViewsItsCommentWhereverItLies) {
+    const qsizetype mostGap = 511; // the compact form's limits, and one past
+    const qsizetype mostComment = (1 << 22) - 1;
+    struct TCase {
+        const char* What;
+        qsizetype CommentSize;
+        qsizetype Gap; // from the comment's end to the line; -1: after the line
+    };
+    const std::vector<TCase> cases = {
+        {"right before the line", 3, 0},
+        {"a line break before it", 3, 1},
+        {"the widest gap held compact", 3, mostGap},
+        {"one byte further", 3, mostGap + 1},
+        {"the longest comment held compact", mostComment, 2},
+        {"one byte longer", mostComment + 1, 2},
+        {"after the line", 3, -1},
+    };
+    const QByteArray line = "k=v";
+    for (const TCase& c : cases) {
+        const QByteArray comment(c.CommentSize, ';');
+        const QByteArray gap(std::max<qsizetype>(c.Gap, 0), '\n');
+        const QByteArray text = c.Gap < 0 ? line + "\n" + comment : comment + gap + line;
+        const qsizetype lineAt = c.Gap < 0 ? 0 : comment.size() + gap.size();
+        const QUtf8StringView commentView(text.constData() + (c.Gap < 0 ? line.size() + 1 : 0),
+                                          comment.size());
+        TIniItem item(QUtf8StringView(text.constData() + lineAt, line.size()));
+        item.SetCommentView(commentView);
+        EXPECT_EQ(item.CommentView().data(), commentView.data()) << c.What;
+        EXPECT_EQ(item.CommentView().size(), commentView.size()) << c.What;
+        EXPECT_EQ(item.LineView().data(), text.constData() + lineAt) << c.What;
+        EXPECT_EQ(item.Line(), "k=v") << c.What;
+        // Set anew, a copy and then a view again.
+        item.SetComment("; copied");
+        EXPECT_EQ(item.Comment(), "; copied") << c.What;
+        item.SetCommentView(commentView);
+        EXPECT_EQ(item.CommentView().data(), commentView.data()) << c.What;
+        item.SetCommentView(QUtf8StringView());
+        EXPECT_TRUE(item.CommentView().isEmpty()) << c.What;
+        EXPECT_EQ(item.LineView().data(), text.constData() + lineAt) << c.What;
+    }
+    // A comment in a text of its own, on a copied line and on a viewed one.
+    const QByteArray other = "; elsewhere";
+    TIniItem copied(QStringLiteral("k=v"));
+    TIniItem viewed{QUtf8StringView(line)};
+    for (TIniItem* item : {&copied, &viewed}) {
+        item->SetCommentView(QUtf8StringView(other));
+        EXPECT_EQ(item->CommentView().data(), other.constData());
+        EXPECT_EQ(item->Comment(), "; elsewhere");
+        EXPECT_EQ(item->Line(), "k=v");
+    }
+    EXPECT_EQ(viewed.LineView().data(), line.constData());
+}
+
 } // namespace
