@@ -43,53 +43,6 @@ TIniSortMode ModeOf(int idx) {
     }
 }
 
-// Hands the lines of the pieces it takes to take: a comment block of several
-// lines line by line.
-template <typename TTake>
-class TLinesOfPieces final : public TLineSink {
-public:
-    explicit TLinesOfPieces(TTake& take)
-        : FTake(take) {}
-    void AppendLine(QUtf8StringView piece) override {
-        if (piece.isEmpty())
-            return FTake(piece);
-        TLineSplitter lines(piece);
-        for (QUtf8StringView line; lines.Next(line);)
-            FTake(line);
-    }
-
-private:
-    TTake& FTake;
-};
-
-// Takes the output of unsorted lines into a list of views: lines of the
-// source text as views into it, the other lines (comments joined while they
-// are written) as copies.
-class TUnsortedIndex final : public TLineSink {
-public:
-    TUnsortedIndex(QUtf8StringView text, TLineViews& lines)
-        : FText(text)
-        , FLines(lines) {}
-    void AppendLine(QUtf8StringView piece) override {
-        if (piece.isEmpty())
-            return FLines.Append(QUtf8StringView());
-        const char* const text = FText.data();
-        const char* const at = piece.data();
-        const bool inText = at >= text && at + piece.size() <= text + FText.size();
-        TLineSplitter split(piece);
-        for (QUtf8StringView line; split.Next(line);) {
-            if (inText)
-                FLines.Append(line);
-            else
-                FLines.AppendCopy(line);
-        }
-    }
-
-private:
-    QUtf8StringView FText;
-    TLineViews& FLines;
-};
-
 } // namespace
 
 // The preview of a successful run: the formatted source and, for the check
@@ -102,19 +55,19 @@ public:
     // The output as AssignTo gives it: a comment block as one piece.
     void WriteTo(TLineSink& sink) const { FFormatted.WriteTo(sink); }
     bool IsEmpty() const { return FFormatted.IsEmpty(); }
+    // The output line by line: a comment block of several lines as its lines.
+    TIniOutputLines Lines() const { return TIniOutputLines(FFormatted.Output()); }
     // The output lines into lines: views into the source text or the
-    // formatter, copies of what lives only while it is written.
+    // formatter, copies of what lives only while it is made.
     void IndexLines(TLineViews& lines) const {
-        if (const TDovUvavOdovaveva* sorted = FFormatted.Sorted()) {
-            TIniOutputLines output(*sorted);
-            for (QUtf8StringView line; output.Next(line);)
+        TIniOutputLines output = Lines();
+        for (QUtf8StringView line; output.Next(line);) {
+            if (output.LineLasts())
                 lines.Append(line);
-            return;
+            else
+                lines.AppendCopy(line);
         }
-        TUnsortedIndex index(FFormatted.Unsorted().View(), lines);
-        WriteTo(index);
     }
-    const TDovUvavOdovaveva& Formatter() const { return FFormatted.Formatter(); }
     // The print of the source for the check of the output, started early.
     void KeepSourcePrint(std::optional<TSourcePrint> print) { FSourcePrint = std::move(print); }
     const std::optional<TSourcePrint>& SourcePrint() const { return FSourcePrint; }
@@ -136,8 +89,9 @@ template <typename TTake>
 void ForEachLineOf(const TFormattingRun::TPreview* preview, TTake take) {
     if (!preview)
         return;
-    TLinesOfPieces<TTake> lines(take);
-    preview->WriteTo(lines);
+    TIniOutputLines lines = preview->Lines();
+    for (QUtf8StringView line; lines.Next(line);)
+        take(line);
 }
 
 // Whether both give the same output lines; none gives none.
@@ -146,8 +100,8 @@ bool SameOutput(const TFormattingRun::TPreview* a, const TFormattingRun::TPrevie
     const bool noneOfB = !b || b->IsEmpty();
     if (noneOfA || noneOfB)
         return noneOfA == noneOfB;
-    TIniOutputLines linesOfA(a->Formatter());
-    TIniOutputLines linesOfB(b->Formatter());
+    TIniOutputLines linesOfA = a->Lines();
+    TIniOutputLines linesOfB = b->Lines();
     for (;;) {
         QUtf8StringView lineOfA;
         QUtf8StringView lineOfB;

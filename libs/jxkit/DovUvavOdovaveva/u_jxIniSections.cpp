@@ -32,6 +32,10 @@ QUtf8StringView CheckedSectionLine(QUtf8StringView line) {
 
 } // namespace
 
+void CheckSectionHeader(QUtf8StringView line) {
+    CheckedSectionLine(line);
+}
+
 TIniItem::TIniItem(const QString& line)
     : TIniEntryAbstract(line) {
     CheckedItemLine(LineView());

@@ -39,3 +39,6 @@ public:
 private:
     TIniEntryList FItems;
 };
+
+// Raises what making a section of line raises, if anything.
+void CheckSectionHeader(QUtf8StringView line);
