@@ -428,11 +428,63 @@ void TFormattingRun::EncodePreviewInto(TByteSink& sink) const {
     EncodeLinesInto(PreviewWriter(), sink, FSourceLines.ReadAs(), OutputLineBreak());
 }
 
-TLineWriter TFormattingRun::PreviewWriter() const {
-    TLineWriter write = [this](TLineSink& sink) {
+namespace {
+
+// Takes no bytes; counts how often the encoding began again.
+class TRestartCounter final : public TByteSink {
+public:
+    void Take(QByteArrayView /*bytes*/) override {}
+    void Restart() override { ++Restarts; }
+    int Restarts = 0;
+};
+
+// Hands sink the bytes of the encoding's last attempt only: the attempts
+// before it, which began again, are known from a first pass and dropped.
+class TLastAttemptOnly final : public TByteSink {
+public:
+    TLastAttemptOnly(TByteSink& sink, int attemptsBefore)
+        : FSink(sink)
+        , FAttemptsBefore(attemptsBefore) {}
+    void Take(QByteArrayView bytes) override {
+        if (FAttemptsBefore == 0)
+            FSink.Take(bytes);
+    }
+    void Restart() override {
+        if (FAttemptsBefore == 0)
+            return FSink.Restart();
+        --FAttemptsBefore;
+    }
+
+private:
+    TByteSink& FSink;
+    int FAttemptsBefore;
+};
+
+} // namespace
+
+void TFormattingRun::EncodeCheckedPreviewInto(TByteSink& sink) const {
+    // The first pass checks and finds out whether Windows-1252 does for the
+    // output; the second, the same encoding, goes to sink.
+    int restarts = 0;
+    if (FCheckOutput || FSourceLines.ReadAs() == teAnsi) {
+        TRestartCounter firstPass;
+        EncodePreviewInto(firstPass);
+        restarts = firstPass.Restarts;
+    }
+    TLastAttemptOnly lastAttempt(sink, restarts);
+    EncodeLinesInto(UncheckedPreviewWriter(), lastAttempt, FSourceLines.ReadAs(),
+                    OutputLineBreak());
+}
+
+TLineWriter TFormattingRun::UncheckedPreviewWriter() const {
+    return [this](TLineSink& sink) {
         if (FPreview)
             FPreview->WriteTo(sink);
     };
+}
+
+TLineWriter TFormattingRun::PreviewWriter() const {
+    TLineWriter write = UncheckedPreviewWriter();
     if (!FCheckOutput)
         return write;
     const TOutputOrder order = OutputOrderOf(FSectionMode, FItemMode);

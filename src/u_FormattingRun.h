@@ -146,6 +146,10 @@ public:
     QByteArray PreviewBytes() const;
     // The same bytes handed to sink a piece at a time as they are made.
     void EncodePreviewInto(TByteSink& sink) const;
+    // The same bytes, handed to sink only once the check of the output has
+    // read the whole preview: a check that fails raises before any byte
+    // reached sink. The preview is made twice for it, never held whole.
+    void EncodeCheckedPreviewInto(TByteSink& sink) const;
     // For a run that writes its result to fileName: the file is held from now
     // on (THeldFile), so that the source, when it is that file, is read
     // through it and the save checks that it is still the file read, unchanged.
@@ -202,6 +206,7 @@ private:
     void SetSourceLines(TTextLines lines);
     void SetTemplateLines(TTextLines lines);
     TLineWriter PreviewWriter() const;
+    TLineWriter UncheckedPreviewWriter() const;
 
     void SetPreview(std::shared_ptr<const TPreview> preview);
     void LoadSourceLines(const QString& fileName);
