@@ -13,9 +13,10 @@ using namespace jxIniReading;
 namespace {
 
 // Sorted, the entries are visited far from the order in which they were
-// made and last read: each is asked for this many steps ahead, and its line
-// half as many, so the wait for memory overlaps the work.
-constexpr int Ahead = 8;
+// made and last read: each is asked for this many items ahead, and its line
+// half as many, so the wait for memory overlaps the work. Pieces are made a
+// batch at a time, quickly, so ahead reaches into the next batch.
+constexpr int Ahead = 32;
 
 // Whether an item without a comment, written right after previous, would
 // read back as a continuation of it: then an empty line stands between them.
@@ -34,30 +35,31 @@ public:
     explicit TPiecesInFileOrder(TContinuations continuations)
         : FContinuations(continuations) {}
 
-    void Section(TView line, TBlock comment) {
+    void Section(TView line, TBlock&& comment) {
         if (!EndsWith(line, ']')) {
             FMalformedHeader = line;
             return;
         }
         if (FInSection)
-            Put({});
-        PutEntry(TBlock{line, {}}, std::move(comment));
+            Put(TView());
+        PutUnlessEmpty(std::move(comment));
+        Put(line);
         FInSection = true;
         FPreviousItem = -1;
     }
-    void Item(TBlock text, TView line, TBlock comment) {
+    void Item(TBlock&& text, TView line, TBlock&& comment) {
         if (comment.Text.isEmpty() && FPreviousItem >= 0 &&
             FContinuations == TContinuations::Indent && ContinuesItem(line, FPreviousItem))
-            Put({});
-        PutEntry(std::move(text), std::move(comment));
+            Put(TView());
+        PutUnlessEmpty(std::move(comment));
+        Put(std::move(text));
         FPreviousItem = Indentation(line);
     }
-    void Head(TBlock head) { Put(std::move(head)); }
-    void End(TBlock closing) {
-        if (!closing.Text.isEmpty())
-            Put(std::move(closing));
+    void Head(TBlock&& head) { Put(std::move(head)); }
+    void End(TBlock&& closing) {
+        PutUnlessEmpty(std::move(closing));
         if (FInSection)
-            Put({});
+            Put(TView());
     }
 
     // The next piece put and not yet taken; false when there is none. The
@@ -68,36 +70,44 @@ public:
                 CheckSectionHeader(FMalformedHeader);
             return false;
         }
-        const TBlock& block = FPieces[FTaken++];
-        piece = block.Text;
-        lasts = block.Joined.isNull();
+        const TPiece& taken = FPieces[FTaken++];
+        piece = taken.Text;
+        lasts = taken.Lasts;
         return true;
     }
     // Drops the pieces taken, which their taker no longer views.
     void Clear() {
         FPieces.clear();
         FTaken = 0;
+        if (!FJoined.empty())
+            FJoined.clear();
     }
 
 private:
-    void PutEntry(TBlock line, TBlock comment) {
-        if (!comment.Text.isEmpty())
-            Put(std::move(comment));
-        Put(std::move(line));
+    struct TPiece {
+        TView Text;
+        bool Lasts;
+    };
+
+    void PutUnlessEmpty(TBlock&& block) {
+        if (!block.Text.isEmpty())
+            Put(std::move(block));
     }
-    void Put(TBlock block) {
-        FPieces.push_back(std::move(block));
-        TBlock& kept = FPieces.back();
-        if (!kept.Joined.isNull())
-            kept.Text = TView(kept.Joined);
+    void Put(TView text) { FPieces.push_back({text, true}); }
+    void Put(TBlock&& block) {
+        if (block.Joined.isNull())
+            return Put(block.Text);
+        FJoined.push_back(std::move(block.Joined));
+        FPieces.push_back({TView(FJoined.back()), false});
     }
 
     const TContinuations FContinuations;
     bool FInSection = false;
     qsizetype FPreviousItem = -1; // the indentation of the item put last, -1: none
     TView FMalformedHeader;
-    std::vector<TBlock> FPieces; // of the line read last
+    std::vector<TPiece> FPieces; // of the line read last
     std::size_t FTaken = 0;
+    std::vector<QByteArray> FJoined; // the blocks among them that were joined
 };
 
 } // namespace
@@ -147,99 +157,100 @@ TIniOutput::~TIniOutput() = default;
 bool TIniOutput::Next(QUtf8StringView& piece) {
     if (FUnsorted)
         return FUnsorted->Next(piece, FPieceLasts);
-    return NextSorted(piece);
+    if (FGiven == FFilled) {
+        FFilled = FillSorted(FBatch);
+        FGiven = 0;
+        if (FFilled == 0)
+            return false;
+    }
+    piece = FBatch[FGiven++];
+    return true;
 }
 
 void TIniOutput::WriteTo(TLineSink& sink) {
-    for (QUtf8StringView piece; Next(piece);)
-        sink.AppendLine(piece);
+    QUtf8StringView piece;
+    if (FUnsorted) {
+        while (FUnsorted->Next(piece, FPieceLasts))
+            sink.AppendLine(piece);
+        return;
+    }
+    for (; FGiven < FFilled; ++FGiven)
+        sink.AppendLine(FBatch[FGiven]);
+    while (const int filled = FillSorted(FBatch)) {
+        for (int i = 0; i < filled; ++i)
+            sink.AppendLine(FBatch[i]);
+    }
 }
 
 void TIniOutput::StartSection() {
     const TIniEntryList& sections = FFormatter->Sections();
-    const auto* section = static_cast<const TIniSection*>(sections.Items(FSection));
     if (FSection + 1 < sections.Count())
         PrefetchForReading(sections.Items(FSection + 1));
-    FItems = &section->Items();
+    FItems = &static_cast<const TIniSection*>(sections.Items(FSection))->Items();
     FItemCount = FItems->Count();
     for (int i = 0; i < std::min(FItemCount, Ahead); ++i)
         PrefetchForReading(FItems->Items(i));
-    FItem = -1;
-    FEntry = section;
+    FItem = 0;
 }
 
-bool TIniOutput::NextSorted(QUtf8StringView& piece) {
+int TIniOutput::FillSorted(QUtf8StringView* pieces) {
     const TDovUvavOdovaveva& formatter = *FFormatter;
-    for (;;) {
+    const TIniEntryList& sections = formatter.Sections();
+    int n = 0;
+    const auto putEntry = [pieces, &n](const TIniEntryAbstract& entry) {
+        if (!entry.CommentView().isEmpty())
+            pieces[n++] = entry.CommentView();
+        pieces[n++] = entry.LineView();
+    };
+    // Every step puts at most three pieces.
+    while (n + 3 <= BatchSize) {
         switch (FStep) {
         case sHead:
+            if (!formatter.HeadView().isEmpty())
+                pieces[n++] = formatter.HeadView();
             FStep = sSection;
-            if (!formatter.HeadView().isEmpty()) {
-                piece = formatter.HeadView();
-                return true;
-            }
             break;
         case sSection:
-            if (FSection >= formatter.Sections().Count()) {
+            if (FSection >= sections.Count()) {
                 FStep = sHeaderless;
                 break;
             }
             StartSection();
-            FStep = sComment;
+            putEntry(*sections.Items(FSection));
+            FStep = sItems;
             break;
-        case sComment:
-            FStep = sLine;
-            if (!FEntry->CommentView().isEmpty()) {
-                piece = FEntry->CommentView();
-                return true;
+        case sItems:
+            for (; FItem < FItemCount && n + 3 <= BatchSize; ++FItem) {
+                if (FItem + Ahead < FItemCount)
+                    PrefetchForReading(FItems->Items(FItem + Ahead));
+                if (FItem + Ahead / 2 < FItemCount)
+                    PrefetchForReading(FItems->Items(FItem + Ahead / 2)->LineView().data());
+                const TIniEntryAbstract& item = *FItems->Items(FItem);
+                if (FItem > 0 &&
+                    NeedsGap(*FItems->Items(FItem - 1), item, formatter.Continuations()))
+                    pieces[n++] = QUtf8StringView();
+                putEntry(item);
             }
-            [[fallthrough]];
-        case sLine:
-            FStep = sNextItem;
-            piece = FEntry->LineView();
-            return true;
-        case sNextItem: {
-            if (++FItem >= FItemCount) {
-                FStep = sClosing;
-                break;
-            }
-            if (FItem + Ahead < FItemCount)
-                PrefetchForReading(FItems->Items(FItem + Ahead));
-            if (FItem + Ahead / 2 < FItemCount)
-                PrefetchForReading(FItems->Items(FItem + Ahead / 2)->LineView().data());
-            const TIniEntryAbstract* previous = FEntry;
-            FEntry = FItems->Items(FItem);
-            FStep = sComment;
-            if (FItem > 0 && NeedsGap(*previous, *FEntry, formatter.Continuations())) {
-                piece = QUtf8StringView();
-                return true;
-            }
+            if (FItem == FItemCount)
+                FStep = sSectionEnd;
             break;
-        }
-        case sClosing:
-            FStep = sGap;
-            if (FSection == formatter.Sections().Count() - 1 &&
-                !formatter.ClosingView().isEmpty()) {
-                piece = formatter.ClosingView();
-                return true;
-            }
-            [[fallthrough]];
-        case sGap:
+        case sSectionEnd:
+            if (FSection == sections.Count() - 1 && !formatter.ClosingView().isEmpty())
+                pieces[n++] = formatter.ClosingView();
+            pieces[n++] = QUtf8StringView();
             ++FSection;
             FStep = sSection;
-            piece = QUtf8StringView();
-            return true;
+            break;
         case sHeaderless:
+            if (!formatter.HeaderlessView().isEmpty())
+                pieces[n++] = formatter.HeaderlessView();
             FStep = sDone;
-            if (!formatter.HeaderlessView().isEmpty()) {
-                piece = formatter.HeaderlessView();
-                return true;
-            }
-            [[fallthrough]];
+            break;
         case sDone:
-            return false;
+            return n;
         }
     }
+    return n;
 }
 
 bool TIniOutputLines::Next(QUtf8StringView& line) {

@@ -40,9 +40,14 @@ public:
 
 private:
     class TUnsorted;
-    enum TStep { sHead, sSection, sComment, sLine, sNextItem, sClosing, sGap, sHeaderless, sDone };
+    enum TStep { sHead, sSection, sItems, sSectionEnd, sHeaderless, sDone };
+    // Pieces are made this many at a time: the walk over the entries runs
+    // without a call in between.
+    static constexpr int BatchSize = 64;
 
-    bool NextSorted(QUtf8StringView& piece);
+    // Puts up to BatchSize next pieces of a sorted output into pieces;
+    // gives how many, 0 when none is left.
+    int FillSorted(QUtf8StringView* pieces);
     void StartSection();
 
     const TDovUvavOdovaveva* FFormatter = nullptr;
@@ -52,8 +57,11 @@ private:
     int FSection = 0;
     const TIniEntryList* FItems = nullptr;
     int FItemCount = 0;
-    int FItem = -1; // -1: the section's own entry
-    const TIniEntryAbstract* FEntry = nullptr;
+    int FItem = 0; // the next item of the section
+    // The pieces filled and how many of them were given.
+    QUtf8StringView FBatch[BatchSize];
+    int FFilled = 0;
+    int FGiven = 0;
 };
 
 // The same output line by line: a piece of several lines is given as its
