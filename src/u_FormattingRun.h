@@ -148,7 +148,8 @@ public:
     void EncodePreviewInto(TByteSink& sink) const;
     // The same bytes, handed to sink only once the check of the output has
     // read the whole preview: a check that fails raises before any byte
-    // reached sink. The preview is made twice for it, never held whole.
+    // reached sink. With the check on, or read as Windows-1252, the preview
+    // is encoded twice for it; it is never held whole.
     void EncodeCheckedPreviewInto(TByteSink& sink) const;
     // For a run that writes its result to fileName: the file is held from now
     // on (THeldFile), so that the source, when it is that file, is read
