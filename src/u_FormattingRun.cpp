@@ -463,12 +463,14 @@ private:
 } // namespace
 
 void TFormattingRun::EncodeCheckedPreviewInto(TByteSink& sink) const {
-    // The first pass checks and finds out whether Windows-1252 does for the
-    // output; the second, the same encoding, goes to sink.
+    // A first pass checks; read as Windows-1252, another finds out whether
+    // that does for the output. The last, the same encoding, goes to sink.
+    if (FCheckOutput && !OutputHoldsSource(UncheckedPreviewWriter(), ExpectedPrint()))
+        RaiseCheckFailed();
     int restarts = 0;
-    if (FCheckOutput || FSourceLines.ReadAs() == teAnsi) {
+    if (FSourceLines.ReadAs() == teAnsi) {
         TRestartCounter firstPass;
-        EncodePreviewInto(firstPass);
+        EncodeLinesInto(UncheckedPreviewWriter(), firstPass, teAnsi, OutputLineBreak());
         restarts = firstPass.Restarts;
     }
     TLastAttemptOnly lastAttempt(sink, restarts);
@@ -487,19 +489,24 @@ TLineWriter TFormattingRun::PreviewWriter() const {
     TLineWriter write = UncheckedPreviewWriter();
     if (!FCheckOutput)
         return write;
+    return CheckedWriter(std::move(write), ExpectedPrint(), [this] { RaiseCheckFailed(); });
+}
+
+TSourcePrint TFormattingRun::ExpectedPrint() const {
     const TOutputOrder order = OutputOrderOf(FSectionMode, FItemMode);
     const std::optional<TSourcePrint>* early = FPreview ? &FPreview->SourcePrint() : nullptr;
-    TSourcePrint expected = early && *early && (*early)->IsOf(FSourceLines, order, FContinuations)
-                                ? **early
-                                : TSourcePrint(FSourceLines, order, FContinuations);
-    return CheckedWriter(std::move(write), std::move(expected), [this] {
-        throw EOutputCheckFailed(
-            Format(Translate(QStringLiteral(
-                       "The formatted output of \"%s\" does not hold what the file holds (an "
-                       "entry was lost, moved or changed): nothing was written. This is a fault "
-                       "of the program; please report it.")),
-                   {QFileInfo(FSourceLinesFile).absoluteFilePath()}));
-    });
+    return early && *early && (*early)->IsOf(FSourceLines, order, FContinuations)
+               ? **early
+               : TSourcePrint(FSourceLines, order, FContinuations);
+}
+
+void TFormattingRun::RaiseCheckFailed() const {
+    throw EOutputCheckFailed(
+        Format(Translate(QStringLiteral(
+                   "The formatted output of \"%s\" does not hold what the file holds (an "
+                   "entry was lost, moved or changed): nothing was written. This is a fault "
+                   "of the program; please report it.")),
+               {QFileInfo(FSourceLinesFile).absoluteFilePath()}));
 }
 
 bool TFormattingRun::LoadSourceAndPreview(const QString& fileName) {

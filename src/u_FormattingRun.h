@@ -14,6 +14,7 @@
 #include <optional>
 
 class THeldFile;
+class TSourcePrint;
 
 // An assertion failure raised while the lines of a file were parsed (a header
 // line that does not end in "]"), together with the file and the line it
@@ -148,8 +149,8 @@ public:
     void EncodePreviewInto(TByteSink& sink) const;
     // The same bytes, handed to sink only once the check of the output has
     // read the whole preview: a check that fails raises before any byte
-    // reached sink. With the check on, or read as Windows-1252, the preview
-    // is encoded twice for it; it is never held whole.
+    // reached sink. The preview is made again for each pass; it is never
+    // held whole.
     void EncodeCheckedPreviewInto(TByteSink& sink) const;
     // For a run that writes its result to fileName: the file is held from now
     // on (THeldFile), so that the source, when it is that file, is read
@@ -208,6 +209,9 @@ private:
     void SetTemplateLines(TTextLines lines);
     TLineWriter PreviewWriter() const;
     TLineWriter UncheckedPreviewWriter() const;
+    // The print of the source the preview is checked against.
+    TSourcePrint ExpectedPrint() const;
+    [[noreturn]] void RaiseCheckFailed() const;
 
     void SetPreview(std::shared_ptr<const TPreview> preview);
     void LoadSourceLines(const QString& fileName);
