@@ -43,53 +43,6 @@ TIniSortMode ModeOf(int idx) {
     }
 }
 
-// Hands the lines of the pieces it takes to take: a comment block of several
-// lines line by line.
-template <typename TTake>
-class TLinesOfPieces final : public TLineSink {
-public:
-    explicit TLinesOfPieces(TTake& take)
-        : FTake(take) {}
-    void AppendLine(QUtf8StringView piece) override {
-        if (piece.isEmpty())
-            return FTake(piece);
-        TLineSplitter lines(piece);
-        for (QUtf8StringView line; lines.Next(line);)
-            FTake(line);
-    }
-
-private:
-    TTake& FTake;
-};
-
-// Takes the output of unsorted lines into a list of views: lines of the
-// source text as views into it, the other lines (comments joined while they
-// are written) as copies.
-class TUnsortedIndex final : public TLineSink {
-public:
-    TUnsortedIndex(QUtf8StringView text, TLineViews& lines)
-        : FText(text)
-        , FLines(lines) {}
-    void AppendLine(QUtf8StringView piece) override {
-        if (piece.isEmpty())
-            return FLines.Append(QUtf8StringView());
-        const char* const text = FText.data();
-        const char* const at = piece.data();
-        const bool inText = at >= text && at + piece.size() <= text + FText.size();
-        TLineSplitter split(piece);
-        for (QUtf8StringView line; split.Next(line);) {
-            if (inText)
-                FLines.Append(line);
-            else
-                FLines.AppendCopy(line);
-        }
-    }
-
-private:
-    QUtf8StringView FText;
-    TLineViews& FLines;
-};
-
 } // namespace
 
 // The preview of a successful run: the formatted source and, for the check
@@ -102,19 +55,19 @@ public:
     // The output as AssignTo gives it: a comment block as one piece.
     void WriteTo(TLineSink& sink) const { FFormatted.WriteTo(sink); }
     bool IsEmpty() const { return FFormatted.IsEmpty(); }
+    // The output line by line: a comment block of several lines as its lines.
+    TIniOutputLines Lines() const { return TIniOutputLines(FFormatted.Output()); }
     // The output lines into lines: views into the source text or the
-    // formatter, copies of what lives only while it is written.
+    // formatter, copies of what lives only while it is made.
     void IndexLines(TLineViews& lines) const {
-        if (const TDovUvavOdovaveva* sorted = FFormatted.Sorted()) {
-            TIniOutputLines output(*sorted);
-            for (QUtf8StringView line; output.Next(line);)
+        TIniOutputLines output = Lines();
+        for (QUtf8StringView line; output.Next(line);) {
+            if (output.LineLasts())
                 lines.Append(line);
-            return;
+            else
+                lines.AppendCopy(line);
         }
-        TUnsortedIndex index(FFormatted.Unsorted().View(), lines);
-        WriteTo(index);
     }
-    const TDovUvavOdovaveva& Formatter() const { return FFormatted.Formatter(); }
     // The print of the source for the check of the output, started early.
     void KeepSourcePrint(std::optional<TSourcePrint> print) { FSourcePrint = std::move(print); }
     const std::optional<TSourcePrint>& SourcePrint() const { return FSourcePrint; }
@@ -136,8 +89,9 @@ template <typename TTake>
 void ForEachLineOf(const TFormattingRun::TPreview* preview, TTake take) {
     if (!preview)
         return;
-    TLinesOfPieces<TTake> lines(take);
-    preview->WriteTo(lines);
+    TIniOutputLines lines = preview->Lines();
+    for (QUtf8StringView line; lines.Next(line);)
+        take(line);
 }
 
 // Whether both give the same output lines; none gives none.
@@ -146,8 +100,8 @@ bool SameOutput(const TFormattingRun::TPreview* a, const TFormattingRun::TPrevie
     const bool noneOfB = !b || b->IsEmpty();
     if (noneOfA || noneOfB)
         return noneOfA == noneOfB;
-    TIniOutputLines linesOfA(a->Formatter());
-    TIniOutputLines linesOfB(b->Formatter());
+    TIniOutputLines linesOfA = a->Lines();
+    TIniOutputLines linesOfB = b->Lines();
     for (;;) {
         QUtf8StringView lineOfA;
         QUtf8StringView lineOfB;
@@ -476,26 +430,85 @@ void TFormattingRun::EncodePreviewInto(TByteSink& sink) const {
     EncodeLinesInto(PreviewWriter(), sink, FSourceLines.ReadAs(), OutputLineBreak());
 }
 
-TLineWriter TFormattingRun::PreviewWriter() const {
-    TLineWriter write = [this](TLineSink& sink) {
+namespace {
+
+// Takes no bytes; counts how often the encoding began again.
+class TRestartCounter final : public TByteSink {
+public:
+    void Take(QByteArrayView /*bytes*/) override {}
+    void Restart() override { ++Restarts; }
+    int Restarts = 0;
+};
+
+// Hands sink the bytes of the encoding's last attempt only: the attempts
+// before it, which began again, are known from a first pass and dropped.
+class TLastAttemptOnly final : public TByteSink {
+public:
+    TLastAttemptOnly(TByteSink& sink, int attemptsBefore)
+        : FSink(sink)
+        , FAttemptsBefore(attemptsBefore) {}
+    void Take(QByteArrayView bytes) override {
+        if (FAttemptsBefore == 0)
+            FSink.Take(bytes);
+    }
+    void Restart() override {
+        if (FAttemptsBefore == 0)
+            return FSink.Restart();
+        --FAttemptsBefore;
+    }
+
+private:
+    TByteSink& FSink;
+    int FAttemptsBefore;
+};
+
+} // namespace
+
+void TFormattingRun::EncodeCheckedPreviewInto(TByteSink& sink) const {
+    // A first pass checks; read as Windows-1252, another finds out whether
+    // that does for the output. The last, the same encoding, goes to sink.
+    if (FCheckOutput && !OutputHoldsSource(UncheckedPreviewWriter(), ExpectedPrint()))
+        RaiseCheckFailed();
+    int restarts = 0;
+    if (FSourceLines.ReadAs() == teAnsi) {
+        TRestartCounter firstPass;
+        EncodeLinesInto(UncheckedPreviewWriter(), firstPass, teAnsi, OutputLineBreak());
+        restarts = firstPass.Restarts;
+    }
+    TLastAttemptOnly lastAttempt(sink, restarts);
+    EncodeLinesInto(UncheckedPreviewWriter(), lastAttempt, FSourceLines.ReadAs(),
+                    OutputLineBreak());
+}
+
+TLineWriter TFormattingRun::UncheckedPreviewWriter() const {
+    return [this](TLineSink& sink) {
         if (FPreview)
             FPreview->WriteTo(sink);
     };
+}
+
+TLineWriter TFormattingRun::PreviewWriter() const {
+    TLineWriter write = UncheckedPreviewWriter();
     if (!FCheckOutput)
         return write;
+    return CheckedWriter(std::move(write), ExpectedPrint(), [this] { RaiseCheckFailed(); });
+}
+
+TSourcePrint TFormattingRun::ExpectedPrint() const {
     const TOutputOrder order = OutputOrderOf(FSectionMode, FItemMode);
     const std::optional<TSourcePrint>* early = FPreview ? &FPreview->SourcePrint() : nullptr;
-    TSourcePrint expected = early && *early && (*early)->IsOf(FSourceLines, order, FContinuations)
-                                ? **early
-                                : TSourcePrint(FSourceLines, order, FContinuations);
-    return CheckedWriter(std::move(write), std::move(expected), [this] {
-        throw EOutputCheckFailed(
-            Format(Translate(QStringLiteral(
-                       "The formatted output of \"%s\" does not hold what the file holds (an "
-                       "entry was lost, moved or changed): nothing was written. This is a fault "
-                       "of the program; please report it.")),
-                   {QFileInfo(FSourceLinesFile).absoluteFilePath()}));
-    });
+    return early && *early && (*early)->IsOf(FSourceLines, order, FContinuations)
+               ? **early
+               : TSourcePrint(FSourceLines, order, FContinuations);
+}
+
+void TFormattingRun::RaiseCheckFailed() const {
+    throw EOutputCheckFailed(
+        Format(Translate(QStringLiteral(
+                   "The formatted output of \"%s\" does not hold what the file holds (an "
+                   "entry was lost, moved or changed): nothing was written. This is a fault "
+                   "of the program; please report it.")),
+               {QFileInfo(FSourceLinesFile).absoluteFilePath()}));
 }
 
 bool TFormattingRun::LoadSourceAndPreview(const QString& fileName) {

@@ -14,6 +14,7 @@
 #include <optional>
 
 class THeldFile;
+class TSourcePrint;
 
 // An assertion failure raised while the lines of a file were parsed (a header
 // line that does not end in "]"), together with the file and the line it
@@ -168,6 +169,11 @@ public:
     QByteArray PreviewBytes() const;
     // The same bytes handed to sink a piece at a time as they are made.
     void EncodePreviewInto(TByteSink& sink) const;
+    // The same bytes, handed to sink only once the check of the output has
+    // read the whole preview: a check that fails raises before any byte
+    // reached sink. The preview is made again for each pass; it is never
+    // held whole.
+    void EncodeCheckedPreviewInto(TByteSink& sink) const;
     // For a run that writes its result to fileName: the file is held from now
     // on (THeldFile), so that the source, when it is that file, is read
     // through it and the save checks that it is still the file read, unchanged.
@@ -207,6 +213,10 @@ private:
     void SetSourceLines(TTextLines lines);
     void SetTemplateLines(TTextLines lines);
     TLineWriter PreviewWriter() const;
+    TLineWriter UncheckedPreviewWriter() const;
+    // The print of the source the preview is checked against.
+    TSourcePrint ExpectedPrint() const;
+    [[noreturn]] void RaiseCheckFailed() const;
 
     void SetPreview(std::shared_ptr<const TPreview> preview);
     void LoadSourceLines(const QString& fileName);
