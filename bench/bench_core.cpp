@@ -4,6 +4,7 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniEntryList.h"
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniSections.h"
+#include "libs/jxkit/DovUvavOdovaveva/u_jxOutputCheck.h"
 #include "libs/jxkit/src/u_jxQuicksort.h"
 
 #include <QHash>
@@ -296,6 +297,22 @@ BENCHMARK(BM_SortAllItems)
     ->ArgsProduct({{100, 1000, 10000}, {0, 1}, {0}})
     ->ArgsProduct({{50000, 100000}, {0}, {1}})
     ->ArgNames({"sections", "tpl", "one"})
+    ->Unit(benchmark::kMillisecond);
+
+// The check's reading of a text: the print of the main case, in the order of
+// its argument (0 unsorted, 1 sections and items sorted).
+void BM_IniPrint(benchmark::State& state) {
+    const TTextLines text(MakeIniLines(Shape(int(state.range(0))), 3).join(u'\n'));
+    const bool sorted = state.range(1) == 1;
+    for (auto _ : state) {
+        const TIniPrint print = IniPrintOf(text, {sorted, sorted}, TContinuations::Indent);
+        benchmark::DoNotOptimize(print.Closing);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.Bytes().size());
+}
+BENCHMARK(BM_IniPrint)
+    ->ArgsProduct({{10000}, {0, 1}})
+    ->ArgNames({"sections", "sorted"})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

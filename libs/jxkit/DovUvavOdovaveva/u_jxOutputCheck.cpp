@@ -32,13 +32,33 @@ std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
 constexpr std::uint64_t Ones = 0x0101010101010101ull;
 constexpr std::uint64_t HashStep = 0x9FB21C651E98DF25ull;
 
-// Up to eight bytes as one number, the first byte lowest.
-std::uint64_t Word(const char* bytes, std::size_t n) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, n);
+// sizeof(T) bytes as one number, the first byte lowest.
+template <typename T>
+std::uint64_t Load(const char* bytes) {
+    T value;
+    std::memcpy(&value, bytes, sizeof value);
     if constexpr (std::endian::native == std::endian::big)
-        word = __builtin_bswap64(word);
-    return word;
+        value = T(__builtin_bswap64(value) >> (64 - 8 * sizeof value));
+    return value;
+}
+
+// The last n (1 to 7) bytes of a text as one number, the first byte lowest,
+// read by loads of fixed sizes (a copy of a varying size is a call, and the
+// load after it stalls): the text's last eight bytes shifted where it has
+// eight, else two loads that may overlap.
+std::uint64_t TailWord(const char* bytes, std::size_t n, bool eightBytesUpToEnd) {
+    if (eightBytesUpToEnd)
+        return Load<std::uint64_t>(bytes + n - 8) >> (64 - 8 * n);
+    if (n >= 4)
+        return Load<std::uint32_t>(bytes) | Load<std::uint32_t>(bytes + n - 4) << (8 * (n - 4));
+    if (n >= 2)
+        return Load<std::uint16_t>(bytes) | Load<std::uint16_t>(bytes + n - 2) << (8 * (n - 2));
+    return static_cast<unsigned char>(bytes[0]);
+}
+
+// Up to eight bytes of a text of size bytes as one number, the first byte lowest.
+std::uint64_t Word(const char* bytes, std::size_t n, std::size_t size) {
+    return n >= 8 ? Load<std::uint64_t>(bytes) : TailWord(bytes, n, size >= 8);
 }
 
 // Eight bytes with "A" to "Z" lower-cased, as names compare.
@@ -72,10 +92,11 @@ std::uint64_t HashWords(QUtf8StringView text, std::uint64_t seed) {
     const char* bytes = text.data();
     std::size_t n = std::size_t(text.size());
     TWordHash hash(seed, n);
+    const std::size_t size = n;
     for (; n >= 8; bytes += 8, n -= 8)
-        hash.Add(Lower ? LowerCased(Word(bytes, 8)) : Word(bytes, 8));
+        hash.Add(Lower ? LowerCased(Load<std::uint64_t>(bytes)) : Load<std::uint64_t>(bytes));
     if (n > 0)
-        hash.Add(Lower ? LowerCased(Word(bytes, n)) : Word(bytes, n));
+        hash.Add(Lower ? LowerCased(TailWord(bytes, n, size >= 8)) : TailWord(bytes, n, size >= 8));
     return hash.Value();
 }
 
@@ -102,7 +123,7 @@ TItemHashes ItemHashes(QUtf8StringView line) {
     TWordHash name(3, 0);
     bool inName = true;
     for (std::size_t at = 0; at < size; at += 8) {
-        const std::uint64_t word = Word(bytes + at, std::min<std::size_t>(8, size - at));
+        const std::uint64_t word = Word(bytes + at, size - at, size);
         text.Add(word);
         if (!inName)
             continue;
@@ -188,13 +209,15 @@ public:
         if (FPrint.Sections.empty())
             FPrint.FirstHasComment = !comment.Text.isEmpty();
         FItems = 0;
+        FItemsInOrder = TWordHash(4, 0);
         FCount = 0;
         FItemNames.Reset();
     }
     void Item(const TBlock& text, TView line, const TBlock& comment) {
         ++FCount;
         if (!FOrder.ItemsSorted) {
-            FItems = Mix(FItems, Mix(HashOf(text.Text), HashOf(comment.Text)));
+            FItemsInOrder.Add(HashOf(text.Text));
+            FItemsInOrder.Add(HashOf(comment.Text));
             return;
         }
         // Items may move, but those of equal names keep their order.
@@ -228,10 +251,11 @@ private:
             return;
         const std::uint64_t name =
             FOrder.SectionsSorted ? Mix(FName, FSectionNames.Next(FName)) : FName;
-        FPrint.Sections.push_back(SectionPrint(name, FLine, FComment, FItems, FCount));
+        const std::uint64_t items = FOrder.ItemsSorted ? FItems : FItemsInOrder.Value();
+        FPrint.Sections.push_back(SectionPrint(name, FLine, FComment, items, FCount));
         if (FPrint.Sections.size() == 1) {
             FPrint.First = FPrint.Sections.front();
-            FPrint.FirstWithComment = [name, line = FLine, items = FItems,
+            FPrint.FirstWithComment = [name, line = FLine, items,
                                        count = FCount](std::uint64_t comment) {
                 return SectionPrint(name, line, comment, items, count);
             };
@@ -246,7 +270,8 @@ private:
     std::uint64_t FName = 0;
     std::uint64_t FLine = 0;
     std::uint64_t FComment = 0;
-    std::uint64_t FItems = 0;
+    std::uint64_t FItems = 0;      // sorted: a sum, as the items may move
+    TWordHash FItemsInOrder{4, 0}; // unsorted: the items one after the other
     std::uint64_t FCount = 0;
 };
 
