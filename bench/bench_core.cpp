@@ -315,4 +315,23 @@ BENCHMARK(BM_IniPrint)
     ->ArgNames({"sections", "sorted"})
     ->Unit(benchmark::kMillisecond);
 
+// The check of an unsorted output as a run makes it: the source's print on a
+// thread of its own, the output read back beside its making (written nowhere).
+void BM_CheckUnsortedOutput(benchmark::State& state) {
+    const TTextLines text(MakeIniLines(Shape(int(state.range(0))), 3).join(u'\n'));
+    const TLineWriter write = [&text](TLineSink& sink) {
+        TDovUvavOdovaveva::WriteUnsorted(text, sink);
+    };
+    for (auto _ : state) {
+        const TSourcePrint expected(text, {false, false}, TContinuations::Indent);
+        benchmark::DoNotOptimize(OutputHoldsSource(write, expected));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.Bytes().size());
+}
+BENCHMARK(BM_CheckUnsortedOutput)
+    ->Arg(10000)
+    ->ArgName("sections")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 } // namespace

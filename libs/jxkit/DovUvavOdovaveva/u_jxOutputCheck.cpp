@@ -350,11 +350,18 @@ private:
     TLineCopies FCopies;
 };
 
-// Lines copied one after the other, handed from the writing thread to the
-// reading one.
+// Lines handed from the writing thread to the reading one: views of the
+// source's text, which stays where it is while both run, and copies of the
+// others. Viewed, the reading thread finds the lines in shared caches rather
+// than in the lines the writing thread has just filled.
 struct TLineBatch {
-    std::vector<char> Bytes;
-    std::vector<std::size_t> Ends; // where each line ends in Bytes
+    struct TLine {
+        const char* Data; // nullptr: the next Size bytes of Copies
+        qsizetype Size;
+    };
+    std::vector<TLine> Lines;
+    std::vector<char> Copies;
+    std::size_t Bytes = 0; // of all its lines
 };
 using TBatchPtr = std::unique_ptr<TLineBatch>;
 
@@ -407,14 +414,13 @@ public:
     TBatchPtr Empty() {
         const std::lock_guard lock(FMutex);
         if (FEmpty.empty()) {
-            auto batch = std::make_unique<TLineBatch>();
-            batch->Bytes.reserve(BatchBytes + 4096);
-            return batch;
+            return std::make_unique<TLineBatch>();
         }
         TBatchPtr batch = std::move(FEmpty.back());
         FEmpty.pop_back();
-        batch->Bytes.clear();
-        batch->Ends.clear();
+        batch->Lines.clear();
+        batch->Copies.clear();
+        batch->Bytes = 0;
         return batch;
     }
 
@@ -435,16 +441,17 @@ TIniPrint ReadBatches(TBatchQueue& queue, TOutputOrder order, TContinuations con
     TPrintReader reader(maker, continuations);
     std::vector<TBatchPtr> held;
     while (TBatchPtr batch = queue.Pop()) {
-        const char* const bytes = batch->Bytes.data();
-        std::size_t from = 0;
-        for (const std::size_t end : batch->Ends) {
+        const char* copied = batch->Copies.data();
+        for (const TLineBatch::TLine& line : batch->Lines) {
             if (!held.empty() && !reader.HoldsLines()) {
                 for (TBatchPtr& done : held)
                     queue.GiveBack(std::move(done));
                 held.clear();
             }
-            ReadPiece(reader, TView(bytes + from, qsizetype(end - from)));
-            from = end;
+            const char* const data = line.Data ? line.Data : copied;
+            if (!line.Data)
+                copied += line.Size;
+            ReadPiece(reader, TView(data, line.Size));
         }
         held.push_back(std::move(batch));
     }
@@ -452,24 +459,33 @@ TIniPrint ReadBatches(TBatchQueue& queue, TOutputOrder order, TContinuations con
     return maker.Take();
 }
 
-// Hands every line on to sink and copies it into batches for the reading
-// thread.
+// Hands every line on to sink and into batches for the reading thread: a view
+// where it lies in stable (which stays unchanged until the reading ends), else
+// a copy.
 class TBatchingSink final : public TLineSink {
 public:
-    TBatchingSink(TLineSink& sink, TBatchQueue& queue)
+    TBatchingSink(TLineSink& sink, TBatchQueue& queue, QByteArrayView stable)
         : FSink(sink)
         , FQueue(queue)
-        , FBatch(queue.Empty()) {}
+        , FBatch(queue.Empty())
+        , FStableBegin(reinterpret_cast<std::uintptr_t>(stable.data()))
+        , FStableEnd(FStableBegin + std::uintptr_t(stable.size())) {}
 
     void AppendLine(QUtf8StringView piece) override {
         FSink.AppendLine(piece);
-        FBatch->Bytes.insert(FBatch->Bytes.end(), piece.data(), piece.data() + piece.size());
-        FBatch->Ends.push_back(FBatch->Bytes.size());
-        if (FBatch->Bytes.size() >= BatchBytes)
+        const auto begin = reinterpret_cast<std::uintptr_t>(piece.data());
+        if (begin >= FStableBegin && begin + std::uintptr_t(piece.size()) <= FStableEnd) {
+            FBatch->Lines.push_back({piece.data(), piece.size()});
+        } else {
+            FBatch->Copies.insert(FBatch->Copies.end(), piece.data(), piece.data() + piece.size());
+            FBatch->Lines.push_back({nullptr, piece.size()});
+        }
+        FBatch->Bytes += std::size_t(piece.size());
+        if (FBatch->Bytes >= BatchBytes)
             Flush();
     }
     void Flush() {
-        if (FBatch->Ends.empty())
+        if (FBatch->Lines.empty())
             return;
         FQueue.Push(std::move(FBatch));
         FBatch = FQueue.Empty();
@@ -479,6 +495,8 @@ private:
     TLineSink& FSink;
     TBatchQueue& FQueue;
     TBatchPtr FBatch;
+    const std::uintptr_t FStableBegin;
+    const std::uintptr_t FStableEnd;
 };
 
 // Hands every line to both sinks.
@@ -518,8 +536,14 @@ constexpr std::size_t BatchesAheadAlone = 2;
 
 // ReadBack on a thread of its own, so that reading costs time only where it
 // outlasts the writing; on the calling thread when no thread can start.
-TIniPrint ReadBackAside(const TLineWriter& write, TLineSink& sink, TOutputOrder order,
-                        TContinuations continuations, std::size_t batchesAhead) {
+TIniPrint ReadBackAside(const TLineWriter& write, TLineSink& sink, const TSourcePrint& expected,
+                        std::size_t batchesAhead) {
+    const TOutputOrder order = expected.Order();
+    const TContinuations continuations = expected.Continuations();
+    // Lines are viewed in the source where the output follows its order
+    // (read ahead by the hardware); sorted sections would be read at random.
+    const QByteArrayView stable =
+        order.SectionsSorted ? QByteArrayView() : QByteArrayView(expected.Source().Bytes());
     TBatchQueue queue(batchesAhead);
     TIniPrint print;
     std::exception_ptr readFailure;
@@ -548,7 +572,7 @@ TIniPrint ReadBackAside(const TLineWriter& write, TLineSink& sink, TOutputOrder 
     };
     {
         const TJoin join{queue, reader};
-        TBatchingSink batches(sink, queue);
+        TBatchingSink batches(sink, queue, stable);
         write(batches);
         batches.Flush();
     }
@@ -603,8 +627,7 @@ bool OutputHoldsSource(const TLineWriter& write, const TSourcePrint& expected) {
     };
     TNoSink none;
     const TIniPrint written =
-        expected.IsLarge() ? ReadBackAside(write, none, expected.Order(), expected.Continuations(),
-                                           BatchesAheadAlone)
+        expected.IsLarge() ? ReadBackAside(write, none, expected, BatchesAheadAlone)
                            : ReadBack(write, nullptr, expected.Order(), expected.Continuations());
     return HoldsEntriesOf(written, expected.Get());
 }
@@ -643,12 +666,9 @@ bool TSourcePrint::IsLarge() const {
 TLineWriter CheckedWriter(TLineWriter write, TSourcePrint expected, std::function<void()> failed) {
     return [write = std::move(write), expected = std::move(expected),
             failed = std::move(failed)](TLineSink& sink) {
-        const TOutputOrder order = expected.Order();
-        const TContinuations continuations = expected.Continuations();
         const TIniPrint written =
-            expected.IsLarge()
-                ? ReadBackAside(write, sink, order, continuations, BatchesAheadOfASink)
-                : ReadBack(write, &sink, order, continuations);
+            expected.IsLarge() ? ReadBackAside(write, sink, expected, BatchesAheadOfASink)
+                               : ReadBack(write, &sink, expected.Order(), expected.Continuations());
         if (!HoldsEntriesOf(written, expected.Get()))
             failed();
     };
