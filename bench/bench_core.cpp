@@ -334,4 +334,17 @@ BENCHMARK(BM_CheckUnsortedOutput)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// Reading a template's names: the template of the main case (half its
+// sections, half their items).
+void BM_TemplateNames(benchmark::State& state) {
+    const QStringList lines = MakeIniLines(Shape(int(state.range(0))), 3);
+    const TTextLines templ(MakeTemplateLines(lines, 0.5, 0.5, 9).join(u'\n'));
+    for (auto _ : state) {
+        const TIniTemplateNames names(templ);
+        benchmark::DoNotOptimize(names.SectionsTemplate());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * templ.Bytes().size());
+}
+BENCHMARK(BM_TemplateNames)->Arg(10000)->ArgName("sections")->Unit(benchmark::kMillisecond);
+
 } // namespace
