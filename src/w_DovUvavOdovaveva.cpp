@@ -4,6 +4,7 @@
 #include "libs/jxkit/src/u_jxDialogUtils.h"
 #include "libs/jxkit/src/u_jxTranslator.h"
 #include "libs/jxkit/src/u_jxVclUtils.h"
+#include "platform/os/LargeBlocks.h"
 #include "platform/rtl/Format.h"
 #include "platform/toolkit/Anchors.h"
 #include "platform/toolkit/FailureBox.h"
@@ -194,6 +195,8 @@ Tf_DovUvavOdovaveva::Tf_DovUvavOdovaveva(QWidget* owner)
     TFormatSettings settings;
     settings.SortWorkers = TDovUvavOdovaveva::SortWorkersAvailable();
     FRun.SetSettings(settings);
+    // Each change of mode makes a new preview of the whole file and drops the old one.
+    ReturnLargeBlocksWhenFreed();
     EnableSaveAs();
     FRun.SetOnChange([this](TRunField field) { RunChanged(field); });
 }
