@@ -259,7 +259,6 @@ std::shared_ptr<const TLineSource> TFormattingRun::PreviewLineSource() const {
             FPreview->IndexLines(*lines);
             lines->Keep(FPreview);
         }
-        lines->Finish();
         FPreviewLineSource = std::move(lines);
     }
     return FPreviewLineSource;
