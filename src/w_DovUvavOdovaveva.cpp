@@ -4,7 +4,6 @@
 #include "libs/jxkit/src/u_jxDialogUtils.h"
 #include "libs/jxkit/src/u_jxTranslator.h"
 #include "libs/jxkit/src/u_jxVclUtils.h"
-#include "platform/os/LargeBlocks.h"
 #include "platform/rtl/Format.h"
 #include "platform/toolkit/Anchors.h"
 #include "platform/toolkit/FailureBox.h"
@@ -195,8 +194,6 @@ Tf_DovUvavOdovaveva::Tf_DovUvavOdovaveva(QWidget* owner)
     TFormatSettings settings;
     settings.SortWorkers = TDovUvavOdovaveva::SortWorkersAvailable();
     FRun.SetSettings(settings);
-    // Each change of mode makes a new preview of the whole file and drops the old one.
-    ReturnLargeBlocksWhenFreed();
     EnableSaveAs();
     FRun.SetOnChange([this](TRunField field) { RunChanged(field); });
 }
