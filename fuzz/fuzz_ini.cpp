@@ -22,6 +22,7 @@
 #include <bit>
 #include <cstdint>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -284,22 +285,18 @@ public:
         std::swap(FIds[std::size_t(idx1)], FIds[std::size_t(idx2)]);
         if (FRecord)
             FCalls.push_back({true, idx1, idx2, 0});
-        FExchanged = true;
     }
     // The calls written down; no more are.
     std::vector<Call> TakeCalls() {
         FRecord = false;
         return std::exchange(FCalls, {});
     }
-    // Whether an exchange was made since the last call.
-    bool TakeExchanged() { return std::exchange(FExchanged, false); }
 
 private:
     std::vector<SortKey> FKeys;
     std::vector<int> FIds;
     bool FRecord;
     std::vector<Call> FCalls;
-    bool FExchanged = false;
 };
 
 // The steps of the sort: the middle position as pivot, which follows its
@@ -386,8 +383,8 @@ private:
 };
 
 // The model's sort of a list, once, held against the program's QuickSort
-// call by call; the list as the model sorted it.
-ModelList CheckQuickSortCalls(const std::vector<SortKey>& keys, const char* what) {
+// call by call; the order the model sorted the list in.
+std::vector<int> CheckQuickSortCalls(const std::vector<SortKey>& keys, const char* what) {
     ModelList model(keys, true);
     model.Reserve();
     ModelQuickSort(0, model.Count() - 1, model);
@@ -396,7 +393,7 @@ ModelList CheckQuickSortCalls(const std::vector<SortKey>& keys, const char* what
     ModelHandler handler(driven, expected, what);
     QuickSort(0, driven.Count() - 1, handler);
     handler.CheckEnd();
-    return model;
+    return model.Ids();
 }
 
 // TComparer on the unsorted list against the model's comparison, for pairs
@@ -446,8 +443,14 @@ std::vector<Section> Held(const TDovUvavOdovaveva& f) {
 bool operator==(const Entry& a, const Entry& b) {
     return a.line == b.line && a.comment == b.comment;
 }
+bool operator<(const Entry& a, const Entry& b) {
+    return std::tie(a.line, a.comment) < std::tie(b.line, b.comment);
+}
 bool operator==(const Section& a, const Section& b) {
     return a.header == b.header && a.items == b.items;
+}
+bool operator<(const Section& a, const Section& b) {
+    return std::tie(a.header, a.items) < std::tie(b.header, b.items);
 }
 
 QString Describe(const std::vector<Section>& sections) {
@@ -460,23 +463,13 @@ QString Describe(const std::vector<Section>& sections) {
     return Fuzz::Escaped(lines);
 }
 
-QString Key(const Entry& e) {
-    return e.line + QChar(1) + e.comment;
-}
-
 // The sections as a multiset, each with the multiset of its items: what a
 // sort may not change.
-QStringList Canonical(const std::vector<Section>& sections) {
-    QStringList out;
-    for (const Section& s : sections) {
-        QStringList items;
-        for (const Entry& e : s.items)
-            items.append(Key(e));
-        items.sort();
-        out.append(Key(s.header) + QChar(2) + items.join(QChar(3)));
-    }
-    out.sort();
-    return out;
+std::vector<Section> Canonical(std::vector<Section> sections) {
+    for (Section& s : sections)
+        std::sort(s.items.begin(), s.items.end());
+    std::sort(sections.begin(), sections.end());
+    return sections;
 }
 
 // Where two orders of a list part, with a few places around it.
@@ -530,11 +523,17 @@ QStringList ExpectedOutput(const std::vector<Section>& sections, const Parsed& p
     return out;
 }
 
-// One string per line of text, as the formatting run shows it.
+// One string per line of text, as the formatting run shows it. Most strings
+// hold no break and stay as they are.
 QStringList TextLines(const QStringList& output) {
     QStringList out;
-    for (const QString& s : output)
-        out.append(s.isEmpty() ? QStringList{QString()} : SplitLines(s));
+    out.reserve(output.size());
+    for (const QString& s : output) {
+        if (s.contains(u'\r') || s.contains(u'\n'))
+            out.append(SplitLines(s));
+        else
+            out.append(s);
+    }
     return out;
 }
 
@@ -691,21 +690,6 @@ QStringList GeneratedLines(const QByteArray& bytes, bool longNames) {
 
 // ---- The sorts held against the model ------------------------------------------
 
-// The model's order of a list sorted once after it was sorted times times
-// in all (a sort that exchanged nothing leaves the list as every further
-// one would).
-std::vector<int> ModelOrder(ModelList& list, int times) {
-    for (int k = 1; k < times && list.TakeExchanged(); ++k)
-        ModelQuickSort(0, list.Count() - 1, list);
-    return list.Ids();
-}
-
-// A list's model sorts must stay affordable: the model sorts every list of a
-// name once per section of that name, the program does not.
-constexpr qint64 kModelSortBudget = 1 << 21;
-
-// Checks the program's sort of one list: QuickSort's calls and TComparer's
-// results on the model's keys, and the order it left.
 // A template as the model and as the program hold it.
 struct Templates {
     std::shared_ptr<const ModelTemplate> model;
@@ -717,12 +701,16 @@ Templates MakeTemplates(const QStringList& names) {
             std::make_shared<const TSortTemplate>(names)};
 }
 
-// The list as the model sorted it once.
-ModelList CheckSortOf(TIniEntryList& unsorted, const QStringList& names, const Templates& templ,
-                      const char* what) {
+// Checks the program's sort of one list: QuickSort's calls and TComparer's
+// results on the model's keys. The order the model sorted the list in, as
+// entry numbers in file order. Ties fall to the file order, so the order is
+// total: sorting a sorted list again exchanges nothing, and a list sorted
+// once per section of its name ends as one sort leaves it.
+std::vector<int> CheckSortOf(TIniEntryList& unsorted, const QStringList& names,
+                             const Templates& templ, const char* what) {
     const std::vector<SortKey> keys = KeysOf(names, *templ.model);
     if (names.size() < 2)
-        return ModelList(keys, false);
+        return ModelList(keys, false).Ids();
     CheckComparer(unsorted, templ.program, keys, what);
     return CheckQuickSortCalls(keys, what);
 }
@@ -760,14 +748,14 @@ void CheckSorts(const QStringList& lines, const Parsed& model, int sectionMode, 
     FUZZ_CHECK(sectionTemplate == modelSectionTemplate,
                QStringLiteral("template sections ") + Fuzz::Escaped(sectionTemplate));
 
-    QStringList sectionNames;
-    for (const Section& s : model.sections)
-        sectionNames.append(SectionName(s.header.line));
     if (sectionMode != 0) {
-        ModelList model = CheckSortOf(const_cast<TIniEntryList&>(f.Sections()), sectionNames,
-                                      MakeTemplates(sectionTemplate), "sections");
+        QStringList sectionNames;
+        for (const Section& s : model.sections)
+            sectionNames.append(SectionName(s.header.line));
+        const std::vector<int> expected =
+            CheckSortOf(const_cast<TIniEntryList&>(f.Sections()), sectionNames,
+                        MakeTemplates(sectionTemplate), "sections");
         f.SortSections(sectionTemplate);
-        const std::vector<int> expected = ModelOrder(model, 1);
         FUZZ_CHECK(IdsOf(f.Sections(), sorted.id) == expected,
                    QStringLiteral("sections: ") +
                        Difference(IdsOf(f.Sections(), sorted.id), expected));
@@ -775,11 +763,6 @@ void CheckSorts(const QStringList& lines, const Parsed& model, int sectionMode, 
     if (itemMode == 0)
         return;
 
-    // Every section name in list order sorts the items of all sections of
-    // that name: a section whose name k sections have is sorted k times.
-    QHash<QString, int> sectionsNamed;
-    for (const QString& name : sectionNames)
-        ++sectionsNamed[LowerAscii(name)];
     const QHash<QString, QStringList> templateItems = TemplateItemNames(templ);
     const auto itemNamesOf = [](const Section& s) {
         QStringList names;
@@ -806,14 +789,14 @@ void CheckSorts(const QStringList& lines, const Parsed& model, int sectionMode, 
         return *itemTemplates.insert(key, MakeTemplates(programItems));
     };
     // Before sorting: the calls and the comparer of every list, once; the
-    // lists as the model sorted them, by the section's place in the file.
-    std::vector<std::optional<ModelList>> itemLists(model.sections.size());
+    // orders the model sorted them in, by the section's place in the file.
+    std::vector<std::vector<int>> itemOrders(model.sections.size());
     for (const TIniEntryAbstract* entry : f.Sections()) {
         auto* section = const_cast<TIniSection*>(static_cast<const TIniSection*>(entry));
         const std::size_t id = std::size_t(sorted.id.value(entry));
         const Section& s = model.sections[id];
-        itemLists[id] = CheckSortOf(section->Items(), itemNamesOf(s),
-                                    itemTemplatesOf(SectionName(s.header.line)), "items");
+        itemOrders[id] = CheckSortOf(section->Items(), itemNamesOf(s),
+                                     itemTemplatesOf(SectionName(s.header.line)), "items");
     }
 
     const TIniTemplateNames templateNames(programTemplate);
@@ -837,27 +820,15 @@ void CheckSorts(const QStringList& lines, const Parsed& model, int sectionMode, 
                        QStringLiteral("\nSortAllItems ") + Describe(Held(f)));
     }
 
-    qint64 budget = kModelSortBudget;
+    // SortAllItems sorts the items of all sections of a name once per section
+    // of that name; a total order leaves them as one sort does.
     for (const TIniEntryAbstract* entry : f.Sections()) {
-        const Section& section = model.sections[std::size_t(sorted.id.value(entry))];
-        const QString name = SectionName(section.header.line);
-        const int times = sectionsNamed.value(LowerAscii(name));
+        const std::size_t id = std::size_t(sorted.id.value(entry));
         const std::vector<int> made =
             IdsOf(static_cast<const TIniSection*>(entry)->Items(), sorted.id);
-        if (section.items.size() < 2) {
-            FUZZ_CHECK(made.size() == section.items.size() && (made.empty() || made[0] == 0),
-                       QStringLiteral("a list of one item changed"));
-            continue;
-        }
-        budget -= qint64(times) * qint64(section.items.size()) * 16;
-        if (budget < 0)
-            return;
-        const std::vector<int> expected =
-            ModelOrder(*itemLists[std::size_t(sorted.id.value(entry))], times);
-        FUZZ_CHECK(made == expected, QStringLiteral("items of ") +
-                                         Fuzz::Escaped(section.header.line) +
-                                         QStringLiteral(" sorted %1 times: ").arg(times) +
-                                         Difference(made, expected));
+        FUZZ_CHECK(made == itemOrders[id],
+                   QStringLiteral("items of ") + Fuzz::Escaped(model.sections[id].header.line) +
+                       QStringLiteral(": ") + Difference(made, itemOrders[id]));
     }
 }
 
@@ -875,8 +846,11 @@ void CheckRun(const QByteArray& bytes, const QStringList& templLines, int sectio
     run.SetSortItems(itemMode);
     run.SetSrcFile(src);
     run.SetTemplate(templ);
+    // Execute makes the preview it writes (a preview made before would be
+    // made again).
+    const QString dest = Fuzz::TempDir() + QStringLiteral("dest.ini");
     try {
-        FUZZ_CHECK(run.ComputePreview(), QStringLiteral("no preview"));
+        FUZZ_CHECK(run.Execute(dest), QStringLiteral("no preview"));
     } catch (const EAssertionFailed& e) {
         FUZZ_CHECK(!preview, QStringLiteral("the run fails: ") + Fuzz::Escaped(e.Message()));
         return;
@@ -885,8 +859,6 @@ void CheckRun(const QByteArray& bytes, const QStringList& templLines, int sectio
     FUZZ_CHECK(run.PreviewLines() == *preview,
                QStringLiteral("run ") + Fuzz::Escaped(run.PreviewLines()) +
                    QStringLiteral("\nformatter ") + Fuzz::Escaped(*preview));
-    const QString dest = Fuzz::TempDir() + QStringLiteral("dest.ini");
-    FUZZ_CHECK(run.Execute(dest), QStringLiteral("Execute"));
     const QStringList written = LoadLinesFromFile(dest);
     FUZZ_CHECK(written == *preview, QStringLiteral("written ") + Fuzz::Escaped(written));
 }
@@ -1033,9 +1005,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Of a text the file rules read (the others are read from their bytes as
     // UTF-8 here, NUL characters and all).
     if (text && otherWays) {
-        CheckFixedPoint(TextLines(output), sectionMode, itemMode, templLines, TContinuations::None);
-        CheckRun(input.rest, templLines, sectionMode, itemMode, TContinuations::None,
-                 TextLines(output));
+        const QStringList outputLines = TextLines(output);
+        CheckFixedPoint(outputLines, sectionMode, itemMode, templLines, TContinuations::None);
+        CheckRun(input.rest, templLines, sectionMode, itemMode, TContinuations::None, outputLines);
     }
     return 0;
 }
