@@ -10,6 +10,7 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
 #include "libs/jxkit/src/u_jxQuicksort.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/TextCodec.h"
 #include "platform/rtl/TextFile.h"
 #include "src/u_FormattingRun.h"
 
@@ -22,7 +23,6 @@
 #include <bit>
 #include <cstdint>
 #include <optional>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -443,14 +443,40 @@ std::vector<Section> Held(const TDovUvavOdovaveva& f) {
 bool operator==(const Entry& a, const Entry& b) {
     return a.line == b.line && a.comment == b.comment;
 }
-bool operator<(const Entry& a, const Entry& b) {
-    return std::tie(a.line, a.comment) < std::tie(b.line, b.comment);
+
+// Whether the UTF-8 bytes read as text; without a string of their own where
+// both are the same ASCII, as most lines are.
+bool IsText(QUtf8StringView utf8, const QString& text) {
+    if (utf8.size() == text.size()) {
+        qsizetype i = 0;
+        while (i < text.size() && static_cast<unsigned char>(utf8.data()[i]) < 0x80 &&
+               text[i].unicode() == static_cast<unsigned char>(utf8.data()[i]))
+            ++i;
+        if (i == text.size())
+            return true;
+    }
+    return Utf8ToString(utf8) == text;
 }
-bool operator==(const Section& a, const Section& b) {
-    return a.header == b.header && a.items == b.items;
+
+bool Holds(const TIniEntryAbstract& entry, const Entry& expected) {
+    return IsText(entry.LineView(), expected.line) && IsText(entry.CommentView(), expected.comment);
 }
-bool operator<(const Section& a, const Section& b) {
-    return std::tie(a.header, a.items) < std::tie(b.header, b.items);
+
+// Whether the formatter holds exactly these sections, in this order.
+bool Holds(const TDovUvavOdovaveva& f, const std::vector<Section>& sections) {
+    if (f.Sections().Count() != int(sections.size()))
+        return false;
+    for (int i = 0; i < f.Sections().Count(); ++i) {
+        const auto* section = static_cast<const TIniSection*>(f.Sections().Items(i));
+        const Section& s = sections[std::size_t(i)];
+        if (!Holds(*section, s.header) || section->Items().Count() != int(s.items.size()))
+            return false;
+        for (int j = 0; j < section->Items().Count(); ++j) {
+            if (!Holds(*section->Items().Items(j), s.items[std::size_t(j)]))
+                return false;
+        }
+    }
+    return true;
 }
 
 QString Describe(const std::vector<Section>& sections) {
@@ -461,15 +487,6 @@ QString Describe(const std::vector<Section>& sections) {
             lines.append(QStringLiteral("  ") + e.comment + QStringLiteral(" | ") + e.line);
     }
     return Fuzz::Escaped(lines);
-}
-
-// The sections as a multiset, each with the multiset of its items: what a
-// sort may not change.
-std::vector<Section> Canonical(std::vector<Section> sections) {
-    for (Section& s : sections)
-        std::sort(s.items.begin(), s.items.end());
-    std::sort(sections.begin(), sections.end());
-    return sections;
 }
 
 // Where two orders of a list part, with a few places around it.
@@ -730,6 +747,43 @@ void Number(Sorted& s) {
     }
 }
 
+// The sections in the order the formatter holds them, each entry found by its
+// place in the file; none when an entry is not one of the file's, or stands
+// twice, or one is missing.
+std::optional<std::vector<Section>> Arranged(const Sorted& sorted,
+                                             const std::vector<Section>& sections) {
+    // The entry numbered id of n, each at most once.
+    const auto take = [&sorted](const TIniEntryAbstract* entry, std::vector<bool>& taken) {
+        const int id = sorted.id.value(entry, -1);
+        if (id < 0 || std::size_t(id) >= taken.size() || taken[std::size_t(id)])
+            return -1;
+        taken[std::size_t(id)] = true;
+        return id;
+    };
+    std::vector<Section> out;
+    std::vector<bool> sectionTaken(sections.size());
+    for (const TIniEntryAbstract* entry : sorted.formatter.Sections()) {
+        const int id = take(entry, sectionTaken);
+        if (id < 0)
+            return std::nullopt;
+        const Section& s = sections[std::size_t(id)];
+        Section arranged{s.header, {}};
+        std::vector<bool> itemTaken(s.items.size());
+        for (const TIniEntryAbstract* item : static_cast<const TIniSection*>(entry)->Items()) {
+            const int i = take(item, itemTaken);
+            if (i < 0)
+                return std::nullopt;
+            arranged.items.push_back(s.items[std::size_t(i)]);
+        }
+        if (arranged.items.size() != s.items.size())
+            return std::nullopt;
+        out.push_back(std::move(arranged));
+    }
+    if (out.size() != sections.size())
+        return std::nullopt;
+    return out;
+}
+
 void CheckSorts(const QStringList& lines, const Parsed& model, int sectionMode, int itemMode,
                 const std::vector<TemplateSection>& templ, const QStringList& templLines,
                 bool otherWays, Sorted& sorted) {
@@ -815,7 +869,7 @@ void CheckSorts(const QStringList& lines, const Parsed& model, int sectionMode, 
         plain.AssignSectionsTo(names);
         for (const QString& name : names)
             plain.SortItems(name, itemTemplateOf(name));
-        FUZZ_CHECK(Held(plain) == Held(f),
+        FUZZ_CHECK(Holds(plain, Held(f)),
                    QStringLiteral("SortItems per name ") + Describe(Held(plain)) +
                        QStringLiteral("\nSortAllItems ") + Describe(Held(f)));
     }
@@ -959,13 +1013,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                  QStringLiteral("\" does not end in \"]\" (u_jxIniSections, "
                                                 "line 56)");
         FUZZ_CHECK(e.Message() == expected, Fuzz::Escaped(e.Message()));
-        FUZZ_CHECK(Held(f) == model.sections, QStringLiteral("sections before the bad header"));
+        FUZZ_CHECK(Holds(f, model.sections), QStringLiteral("sections before the bad header"));
         if (text && (input.flags & 16))
             CheckRun(input.rest, {}, sectionMode, itemMode, TContinuations::None, std::nullopt);
         return 0;
     }
     FUZZ_CHECK(!model.badHeader, QStringLiteral("accepted ") + Fuzz::Escaped(*model.badHeader));
-    FUZZ_CHECK(Held(f) == model.sections,
+    FUZZ_CHECK(Holds(f, model.sections),
                Describe(Held(f)) + QStringLiteral("\nexpected ") + Describe(model.sections));
     Number(sorted);
     FUZZ_CHECK(f.Head() == model.head, QStringLiteral("head ") + Fuzz::Escaped(f.Head()));
@@ -981,9 +1035,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool otherWays = input.flags & 16;
     CheckSorts(lines, model, sectionMode, itemMode, templ, templLines, otherWays, sorted);
 
-    const std::vector<Section> held = Held(f);
-    FUZZ_CHECK(Canonical(held) == Canonical(model.sections),
-               QStringLiteral("entries lost or changed by sorting: ") + Describe(held));
+    // Every entry is one of the file's, once, and unchanged.
+    const std::optional<std::vector<Section>> arranged = Arranged(sorted, model.sections);
+    FUZZ_CHECK(arranged && Holds(f, *arranged),
+               QStringLiteral("entries lost or changed by sorting: ") + Describe(Held(f)));
+    const std::vector<Section>& held = *arranged;
     if (sectionMode == 0) {
         for (std::size_t i = 0; i < held.size(); ++i)
             FUZZ_CHECK(held[i].header == model.sections[i].header, QStringLiteral("section moved"));
