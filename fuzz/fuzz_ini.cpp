@@ -752,7 +752,7 @@ void Number(Sorted& s) {
 // twice, or one is missing.
 std::optional<std::vector<Section>> Arranged(const Sorted& sorted,
                                              const std::vector<Section>& sections) {
-    // The entry numbered id of n, each at most once.
+    // The place of an entry in its list; -1 when it has none or was taken already.
     const auto take = [&sorted](const TIniEntryAbstract* entry, std::vector<bool>& taken) {
         const int id = sorted.id.value(entry, -1);
         if (id < 0 || std::size_t(id) >= taken.size() || taken[std::size_t(id)])
@@ -900,8 +900,7 @@ void CheckRun(const QByteArray& bytes, const QStringList& templLines, int sectio
     run.SetSortItems(itemMode);
     run.SetSrcFile(src);
     run.SetTemplate(templ);
-    // Execute makes the preview it writes (a preview made before would be
-    // made again).
+    // Execute makes the preview, then writes it.
     const QString dest = Fuzz::TempDir() + QStringLiteral("dest.ini");
     try {
         FUZZ_CHECK(run.Execute(dest), QStringLiteral("no preview"));
@@ -984,6 +983,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const QStringList lines = SplitLines(text ? *text : QString::fromUtf8(input.rest));
     const Parsed model = ModelParse(lines);
+    // The other ways to the same output (one SortItems per name, formatting
+    // the output again, the formatting run over files) cost more than the
+    // model's checks, most on long inputs: bit 4 asks for them, and of the
+    // inputs of more than 2,048 lines those of a length divisible by 4 run them.
+    const bool otherWays =
+        (input.flags & 16) && (lines.size() <= 2048 || input.rest.size() % 4 == 0);
 
     if (input.flags & 128) {
         Draw draw(input.rest);
@@ -997,7 +1002,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (text)
             CheckFixedPoint(output, sectionMode, itemMode, templLines, TContinuations::Indent);
-        if (text && (input.flags & 16))
+        if (text && otherWays)
             CheckRun(input.rest, templLines, sectionMode, itemMode, TContinuations::Indent, output);
         return 0;
     }
@@ -1014,7 +1019,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                 "line 56)");
         FUZZ_CHECK(e.Message() == expected, Fuzz::Escaped(e.Message()));
         FUZZ_CHECK(Holds(f, model.sections), QStringLiteral("sections before the bad header"));
-        if (text && (input.flags & 16))
+        if (text && otherWays)
             CheckRun(input.rest, {}, sectionMode, itemMode, TContinuations::None, std::nullopt);
         return 0;
     }
@@ -1029,10 +1034,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Draw draw(input.rest);
     const std::vector<TemplateSection> templ = DrawTemplate(model.sections, draw);
     const QStringList templLines = TemplateLines(templ);
-    // The other ways to the same output (one SortItems per name, formatting
-    // the output again, the formatting run over files) cost more than the
-    // model's checks; bit 4 asks for them.
-    const bool otherWays = input.flags & 16;
     CheckSorts(lines, model, sectionMode, itemMode, templ, templLines, otherWays, sorted);
 
     // Every entry is one of the file's, once, and unchanged.
