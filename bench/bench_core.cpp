@@ -191,6 +191,40 @@ void BM_AssignTo(benchmark::State& state) {
 }
 BENCHMARK(BM_AssignTo)->Apply(Sections);
 
+// Writing the output into a sink that only takes the sizes: what every
+// writer, the check and the preview walk spend on the order of the output.
+// Argument 1: 0 unsorted, read from the text as it is written; 1 the
+// formatter sorted alphabetically (its entries visited far from the order
+// they were made in).
+void BM_WriteOutput(benchmark::State& state) {
+    class TSizes final : public TLineSink {
+    public:
+        void AppendLine(QUtf8StringView line) override { Bytes += line.size(); }
+        qsizetype Bytes = 0;
+    };
+    const TTextLines text(MakeIniLines(Shape(int(state.range(0))), 3).join(u'\n'));
+    TDovUvavOdovaveva formatter;
+    const bool sorted = state.range(1) == 1;
+    if (sorted) {
+        formatter.AssignText(text);
+        formatter.SortSections();
+        formatter.SortAllItems(nullptr);
+    }
+    for (auto _ : state) {
+        TSizes sizes;
+        if (sorted)
+            formatter.WriteTo(sizes);
+        else
+            TDovUvavOdovaveva::WriteUnsorted(text, sizes);
+        benchmark::DoNotOptimize(sizes.Bytes);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.Bytes().size());
+}
+BENCHMARK(BM_WriteOutput)
+    ->ArgsProduct({{10000}, {0, 1}})
+    ->ArgNames({"sections", "sorted"})
+    ->Unit(benchmark::kMillisecond);
+
 // Sections of one item. Argument 1: 0 alphabetical, 1 by a template naming
 // half the sections.
 void BM_SortSections(benchmark::State& state) {

@@ -174,6 +174,22 @@ QByteArray LoadSource(TFormattingRun& run, const QString& fileName, const TForma
     return bytes;
 }
 
+// Writes standard output a piece at a time as it is made.
+class TStdOutSink final : public TByteSink {
+public:
+    void Take(QByteArrayView bytes) override { WriteStdOutBytes(bytes); }
+    void Restart() override {
+        Assert(false, QStringLiteral("Assertion failure"), "u_FormatterModes", 0);
+    }
+};
+
+// The output of run to standard output, a piece at a time: nothing goes out
+// before the check of the output has passed.
+void WriteToStdOut(const TFormattingRun& run) {
+    TStdOutSink sink;
+    run.EncodeCheckedPreviewInto(sink);
+}
+
 // One file of a file-list mode: its bytes, those formatting gives (when they
 // are kept) and whether they differ.
 struct TFormattedFile {
@@ -204,14 +220,21 @@ private:
     bool FSame = true;
 };
 
+// Loads fileName into run and formats it; gives its bytes.
+QByteArray LoadAndFormat(TFormattingRun& run, const QString& fileName,
+                         const TFormatSettings& settings, const THeldFile* held) {
+    run.SetSettings(settings);
+    QByteArray bytes = LoadSource(run, fileName, settings, held);
+    ComputePreview(run);
+    return bytes;
+}
+
 // Formats fileName; keepOutput: the new bytes are kept, else only compared
 // with the old ones as they are made, never held whole.
 TFormattedFile FormatFile(TFormattingRun& run, const QString& fileName,
                           const TFormatSettings& settings, const THeldFile* held, bool keepOutput) {
     TFormattedFile file;
-    run.SetSettings(settings);
-    file.Before = LoadSource(run, fileName, settings, held);
-    ComputePreview(run);
+    file.Before = LoadAndFormat(run, fileName, settings, held);
     if (!keepOutput) {
         TByteComparer comparer(file.Before);
         run.EncodePreviewInto(comparer);
@@ -260,24 +283,27 @@ bool Report(TFileListMode mode, const QString& fileName, const TFormatSettings& 
         break;
     }
     case flmInplace:
-        if (IsStandardStream(fileName))
-            WriteStdOutBytes(file.After);
-        else if (changes)
+        if (changes)
             save();
         break;
     }
     return changes;
 }
 
-// Does one file; true when formatting changes it.
+// Does one file; true when formatting changes it (standard input in place
+// goes to standard output as the filter writes it, and gives false).
 bool DoFile(TFileListMode mode, const QString& fileName, const TFormatSettings& settings) {
     TFormattingRun run;
-    if (mode == flmInplace && !IsStandardStream(fileName))
+    if (mode == flmInplace && IsStandardStream(fileName)) {
+        LoadAndFormat(run, fileName, settings, nullptr);
+        WriteToStdOut(run);
+        return false;
+    }
+    if (mode == flmInplace)
         run.HoldDestination(fileName);
     // A file formatted in place is written from the run, not from its bytes.
-    const bool keepOutput = mode == flmDiff || (mode == flmInplace && IsStandardStream(fileName));
     const TFormattedFile file =
-        FormatFile(run, fileName, settings, run.HeldDestination(), keepOutput);
+        FormatFile(run, fileName, settings, run.HeldDestination(), mode == flmDiff);
     return Report(mode, fileName, settings, file, [&] { run.SavePreviewTo(fileName); });
 }
 
@@ -575,26 +601,6 @@ TTally DoManyFiles(TFileListMode mode, const QStringList& files,
     return tally;
 }
 
-// Writes standard output a piece at a time as it is made.
-class TStdOutSink final : public TByteSink {
-public:
-    void Take(QByteArrayView bytes) override { WriteStdOutBytes(bytes); }
-    void Restart() override {
-        Assert(false, QStringLiteral("Assertion failure"), "u_FormatterModes", 0);
-    }
-};
-
-// The output of run to standard output. Written as it is made only when
-// nothing can stop it once begun: the check of the output must end before
-// the first byte goes out, and Windows-1252 may have to begin again in UTF-8;
-// otherwise it is made whole first.
-void WriteToStdOut(const TFormattingRun& run, const TFormatSettings& settings) {
-    if (settings.CheckOutput || run.SourceReadAs() == teAnsi)
-        return WriteStdOutBytes(run.PreviewBytes());
-    TStdOutSink sink;
-    run.EncodePreviewInto(sink);
-}
-
 } // namespace
 
 bool IsStandardStream(const QString& fileName) {
@@ -759,7 +765,7 @@ int RunFilter(const QString& source, const QString& dest, const TReadSettings& r
             run.SetSrcFile(source);
         ComputePreview(run);
         if (IsStandardStream(dest))
-            WriteToStdOut(run, settings);
+            WriteToStdOut(run);
         else
             run.SavePreviewTo(dest);
         run.LeavePreviewToProcessEnd();

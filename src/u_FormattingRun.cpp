@@ -43,53 +43,6 @@ TIniSortMode ModeOf(int idx) {
     }
 }
 
-// Hands the lines of the pieces it takes to take: a comment block of several
-// lines line by line.
-template <typename TTake>
-class TLinesOfPieces final : public TLineSink {
-public:
-    explicit TLinesOfPieces(TTake& take)
-        : FTake(take) {}
-    void AppendLine(QUtf8StringView piece) override {
-        if (piece.isEmpty())
-            return FTake(piece);
-        TLineSplitter lines(piece);
-        for (QUtf8StringView line; lines.Next(line);)
-            FTake(line);
-    }
-
-private:
-    TTake& FTake;
-};
-
-// Takes the output of unsorted lines into a list of views: lines of the
-// source text as views into it, the other lines (comments joined while they
-// are written) as copies.
-class TUnsortedIndex final : public TLineSink {
-public:
-    TUnsortedIndex(QUtf8StringView text, TLineViews& lines)
-        : FText(text)
-        , FLines(lines) {}
-    void AppendLine(QUtf8StringView piece) override {
-        if (piece.isEmpty())
-            return FLines.Append(QUtf8StringView());
-        const char* const text = FText.data();
-        const char* const at = piece.data();
-        const bool inText = at >= text && at + piece.size() <= text + FText.size();
-        TLineSplitter split(piece);
-        for (QUtf8StringView line; split.Next(line);) {
-            if (inText)
-                FLines.Append(line);
-            else
-                FLines.AppendCopy(line);
-        }
-    }
-
-private:
-    QUtf8StringView FText;
-    TLineViews& FLines;
-};
-
 } // namespace
 
 // The preview of a successful run: the formatted source and, for the check
@@ -102,19 +55,19 @@ public:
     // The output as AssignTo gives it: a comment block as one piece.
     void WriteTo(TLineSink& sink) const { FFormatted.WriteTo(sink); }
     bool IsEmpty() const { return FFormatted.IsEmpty(); }
+    // The output line by line: a comment block of several lines as its lines.
+    TIniOutputLines Lines() const { return TIniOutputLines(FFormatted.Output()); }
     // The output lines into lines: views into the source text or the
-    // formatter, copies of what lives only while it is written.
+    // formatter, copies of what lives only while it is made.
     void IndexLines(TLineViews& lines) const {
-        if (const TDovUvavOdovaveva* sorted = FFormatted.Sorted()) {
-            TIniOutputLines output(*sorted);
-            for (QUtf8StringView line; output.Next(line);)
+        TIniOutputLines output = Lines();
+        for (QUtf8StringView line; output.Next(line);) {
+            if (output.LineLasts())
                 lines.Append(line);
-            return;
+            else
+                lines.AppendCopy(line);
         }
-        TUnsortedIndex index(FFormatted.Unsorted().View(), lines);
-        WriteTo(index);
     }
-    const TDovUvavOdovaveva& Formatter() const { return FFormatted.Formatter(); }
     // The print of the source for the check of the output, started early.
     void KeepSourcePrint(std::optional<TSourcePrint> print) { FSourcePrint = std::move(print); }
     const std::optional<TSourcePrint>& SourcePrint() const { return FSourcePrint; }
@@ -136,8 +89,9 @@ template <typename TTake>
 void ForEachLineOf(const TFormattingRun::TPreview* preview, TTake take) {
     if (!preview)
         return;
-    TLinesOfPieces<TTake> lines(take);
-    preview->WriteTo(lines);
+    TIniOutputLines lines = preview->Lines();
+    for (QUtf8StringView line; lines.Next(line);)
+        take(line);
 }
 
 // Whether both give the same output lines; none gives none.
@@ -146,8 +100,8 @@ bool SameOutput(const TFormattingRun::TPreview* a, const TFormattingRun::TPrevie
     const bool noneOfB = !b || b->IsEmpty();
     if (noneOfA || noneOfB)
         return noneOfA == noneOfB;
-    TIniOutputLines linesOfA(a->Formatter());
-    TIniOutputLines linesOfB(b->Formatter());
+    TIniOutputLines linesOfA = a->Lines();
+    TIniOutputLines linesOfB = b->Lines();
     for (;;) {
         QUtf8StringView lineOfA;
         QUtf8StringView lineOfB;
@@ -329,7 +283,8 @@ bool TFormattingRun::NeedsTemplate() const {
 }
 
 TIniFormatSettings TFormattingRun::FormatSettings() const {
-    return {FSectionMode, FItemMode, FContinuations, FSortWorkers};
+    return {FSettings.SectionMode, FSettings.ItemMode, FSettings.Continuations,
+            FSettings.SortWorkers};
 }
 
 void TFormattingRun::SetSrcFile(const QString& value) {
@@ -366,61 +321,47 @@ void TFormattingRun::SetSource(const QString& name, TTextLines lines) {
 }
 
 void TFormattingRun::SetTemplate(const QString& value) {
-    if (value == FTemplateFileName)
+    if (value == FSettings.TemplateFile)
         return;
-    FTemplateFileName = value;
+    FSettings.TemplateFile = value;
     Notify(rfTemplateFileName);
 }
 
 void TFormattingRun::SetSettings(const TFormatSettings& settings) {
-    SetTemplate(settings.TemplateFile);
-    FLineBreaks = settings.LineBreaks;
-    FContinuations = settings.Continuations;
-    FCheckOutput = settings.CheckOutput;
-    FSortWorkers = settings.SortWorkers;
-    if (settings.SectionMode != FSectionMode) {
-        FSectionMode = settings.SectionMode;
+    const TFormatSettings before = std::exchange(FSettings, settings);
+    if (settings.TemplateFile != before.TemplateFile)
+        Notify(rfTemplateFileName);
+    if (settings.SectionMode != before.SectionMode)
         Notify(rfSectionMode);
-    }
-    if (settings.ItemMode != FItemMode) {
-        FItemMode = settings.ItemMode;
+    if (settings.ItemMode != before.ItemMode)
         Notify(rfItemMode);
-    }
 }
 
 TFormatSettings TFormattingRun::Settings() const {
-    TFormatSettings settings;
-    settings.TemplateFile = FTemplateFileName;
-    settings.SectionMode = FSectionMode;
-    settings.ItemMode = FItemMode;
-    settings.LineBreaks = FLineBreaks;
-    settings.Continuations = FContinuations;
-    settings.CheckOutput = FCheckOutput;
-    settings.SortWorkers = FSortWorkers;
-    return settings;
+    return FSettings;
 }
 
 void TFormattingRun::SetSortSections(int idx) {
-    ChangeModes(ModeOf(idx), FItemMode, rfSectionMode);
+    ChangeModes(ModeOf(idx), FSettings.ItemMode, rfSectionMode);
 }
 
 void TFormattingRun::SetSortItems(int idx) {
-    ChangeModes(FSectionMode, ModeOf(idx), rfItemMode);
+    ChangeModes(FSettings.SectionMode, ModeOf(idx), rfItemMode);
 }
 
 void TFormattingRun::ChangeModes(TIniSortMode sections, TIniSortMode items, TRunField changed) {
-    if (sections == FSectionMode && items == FItemMode)
+    if (sections == FSettings.SectionMode && items == FSettings.ItemMode)
         return;
-    FSectionMode = sections;
-    FItemMode = items;
+    FSettings.SectionMode = sections;
+    FSettings.ItemMode = items;
     Notify(changed);
     ComputePreview();
 }
 
 void TFormattingRun::SetContinuations(TContinuations value) {
-    if (value == FContinuations)
+    if (value == FSettings.Continuations)
         return;
-    FContinuations = value;
+    FSettings.Continuations = value;
     ComputePreview();
 }
 
@@ -441,7 +382,7 @@ bool TFormattingRun::Execute(const QString& value) {
 }
 
 TLineBreak TFormattingRun::OutputLineBreak() const {
-    switch (FLineBreaks) {
+    switch (FSettings.LineBreaks) {
     case lbmLf:
         return TLineBreak::Lf;
     case lbmSource:
@@ -475,26 +416,85 @@ void TFormattingRun::EncodePreviewInto(TByteSink& sink) const {
     EncodeLinesInto(PreviewWriter(), sink, FSourceLines.ReadAs(), OutputLineBreak());
 }
 
-TLineWriter TFormattingRun::PreviewWriter() const {
-    TLineWriter write = [this](TLineSink& sink) {
+namespace {
+
+// Takes no bytes; counts how often the encoding began again.
+class TRestartCounter final : public TByteSink {
+public:
+    void Take(QByteArrayView /*bytes*/) override {}
+    void Restart() override { ++Restarts; }
+    int Restarts = 0;
+};
+
+// Hands sink the bytes of the encoding's last attempt only: the attempts
+// before it, which began again, are known from a first pass and dropped.
+class TLastAttemptOnly final : public TByteSink {
+public:
+    TLastAttemptOnly(TByteSink& sink, int attemptsBefore)
+        : FSink(sink)
+        , FAttemptsBefore(attemptsBefore) {}
+    void Take(QByteArrayView bytes) override {
+        if (FAttemptsBefore == 0)
+            FSink.Take(bytes);
+    }
+    void Restart() override {
+        if (FAttemptsBefore == 0)
+            return FSink.Restart();
+        --FAttemptsBefore;
+    }
+
+private:
+    TByteSink& FSink;
+    int FAttemptsBefore;
+};
+
+} // namespace
+
+void TFormattingRun::EncodeCheckedPreviewInto(TByteSink& sink) const {
+    // A first pass checks; read as Windows-1252, another finds out whether
+    // that does for the output. The last, the same encoding, goes to sink.
+    if (FSettings.CheckOutput && !OutputHoldsSource(UncheckedPreviewWriter(), ExpectedPrint()))
+        RaiseCheckFailed();
+    int restarts = 0;
+    if (FSourceLines.ReadAs() == teAnsi) {
+        TRestartCounter firstPass;
+        EncodeLinesInto(UncheckedPreviewWriter(), firstPass, teAnsi, OutputLineBreak());
+        restarts = firstPass.Restarts;
+    }
+    TLastAttemptOnly lastAttempt(sink, restarts);
+    EncodeLinesInto(UncheckedPreviewWriter(), lastAttempt, FSourceLines.ReadAs(),
+                    OutputLineBreak());
+}
+
+TLineWriter TFormattingRun::UncheckedPreviewWriter() const {
+    return [this](TLineSink& sink) {
         if (FPreview)
             FPreview->WriteTo(sink);
     };
-    if (!FCheckOutput)
+}
+
+TLineWriter TFormattingRun::PreviewWriter() const {
+    TLineWriter write = UncheckedPreviewWriter();
+    if (!FSettings.CheckOutput)
         return write;
-    const TOutputOrder order = OutputOrderOf(FSectionMode, FItemMode);
+    return CheckedWriter(std::move(write), ExpectedPrint(), [this] { RaiseCheckFailed(); });
+}
+
+TSourcePrint TFormattingRun::ExpectedPrint() const {
+    const TOutputOrder order = OutputOrderOf(FSettings.SectionMode, FSettings.ItemMode);
     const std::optional<TSourcePrint>* early = FPreview ? &FPreview->SourcePrint() : nullptr;
-    TSourcePrint expected = early && *early && (*early)->IsOf(FSourceLines, order, FContinuations)
-                                ? **early
-                                : TSourcePrint(FSourceLines, order, FContinuations);
-    return CheckedWriter(std::move(write), std::move(expected), [this] {
-        throw EOutputCheckFailed(
-            Format(Translate(QStringLiteral(
-                       "The formatted output of \"%s\" does not hold what the file holds (an "
-                       "entry was lost, moved or changed): nothing was written. This is a fault "
-                       "of the program; please report it.")),
-                   {QFileInfo(FSourceLinesFile).absoluteFilePath()}));
-    });
+    return early && *early && (*early)->IsOf(FSourceLines, order, FSettings.Continuations)
+               ? **early
+               : TSourcePrint(FSourceLines, order, FSettings.Continuations);
+}
+
+void TFormattingRun::RaiseCheckFailed() const {
+    throw EOutputCheckFailed(
+        Format(Translate(QStringLiteral(
+                   "The formatted output of \"%s\" does not hold what the file holds (an "
+                   "entry was lost, moved or changed): nothing was written. This is a fault "
+                   "of the program; please report it.")),
+               {QFileInfo(FSourceLinesFile).absoluteFilePath()}));
 }
 
 bool TFormattingRun::LoadSourceAndPreview(const QString& fileName) {
@@ -516,12 +516,14 @@ bool TFormattingRun::RunComputePreview() {
     // A run that may use threads reads its source for the check of the output
     // beside the parse and the sort (a text that fails to parse reads as well).
     std::optional<TSourcePrint> sourcePrint;
-    if (FCheckOutput && FSortWorkers > 1)
-        sourcePrint.emplace(FSourceLines, OutputOrderOf(FSectionMode, FItemMode), FContinuations);
+    if (FSettings.CheckOutput && FSettings.SortWorkers > 1)
+        sourcePrint.emplace(FSourceLines, OutputOrderOf(FSettings.SectionMode, FSettings.ItemMode),
+                            FSettings.Continuations);
     // Read whatever the modes, so a template that cannot be read always fails.
-    SetTemplateLines(FTemplateFileName.isEmpty() ? TTextLines()
-                                                 : LoadTextLinesFromFile(FTemplateFileName));
-    if (NeedsTemplate() && FTemplateFileName.isEmpty()) {
+    SetTemplateLines(FSettings.TemplateFile.isEmpty()
+                         ? TTextLines()
+                         : LoadTextLinesFromFile(FSettings.TemplateFile));
+    if (NeedsTemplate() && FSettings.TemplateFile.isEmpty()) {
         SetPreview(nullptr);
         return false;
     }
@@ -529,7 +531,7 @@ bool TFormattingRun::RunComputePreview() {
     TIniText reading = TIniText::Source;
     const auto failing = [&]() -> std::pair<const QString&, const TTextLines&> {
         if (reading == TIniText::Template)
-            return {FTemplateFileName, FTemplateLines};
+            return {FSettings.TemplateFile, FTemplateLines};
         return {FSourceLinesFile, FSourceLines};
     };
     std::optional<TIniFormatted> formatted;

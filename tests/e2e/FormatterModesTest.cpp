@@ -295,6 +295,44 @@ TEST_F(Modes, AFastFilterWritesStandardOutputAsTheCheckedOneDoes) {
     }
 }
 
+// Standard output gets what a destination file gets, from a file or from
+// standard input, also where Windows-1252 turns out not to do for the output
+// (it would begin like a UTF-8 mark) and it is written in UTF-8 instead.
+TEST_F(Modes, StandardOutputGetsTheBytesADestinationFileGets) {
+    const struct {
+        const char* Name;
+        QByteArray Source;
+        QByteArray Begins; // what the output begins with
+    } cases[] = {
+        {"UTF-8 of more than one piece",
+         LargeFormatted("value of the key that is long enough to fill")
+             .replace("[s100007]", "[s99]"),
+         "[s100000]"},
+        {"Windows-1252", "[b]\r\nk=\xe4\r\n[a]\r\nx=1\r\n", "[a]\r\nx=1\r\n\r\n[b]\r\nk=\xe4"},
+        {"Windows-1252 sorted to begin like a mark", "[z]\r\nk=\xe4\r\n\xef\xbb\xbf;c\r\n[a]\r\n",
+         "\xef\xbb\xbf\xc3\xaf\xc2\xbb\xc2\xbf;c\r\n[a]\r\n\r\n[z]\r\nk=\xc3\xa4"},
+    };
+    for (const auto& c : cases) {
+        const QString path = FDir.File(QStringLiteral("source.ini"));
+        const QString dest = FDir.File(QStringLiteral("dest.ini"));
+        WriteBytes(path, c.Source);
+        const TRun toFile = Run({path, dest});
+        ASSERT_EQ(toFile.ExitCode, 0) << c.Name << toFile.Err.toStdString();
+        const QByteArray expected = ReadBytes(dest);
+        EXPECT_TRUE(expected.startsWith(c.Begins)) << c.Name;
+        const TRun runs[] = {
+            Run({path, QStringLiteral("-")}),
+            RunWithInput({QStringLiteral("-"), QStringLiteral("-")}, c.Source),
+            RunWithInput({QStringLiteral("--inplace"), QStringLiteral("-")}, c.Source),
+        };
+        for (const TRun& run : runs) {
+            EXPECT_EQ(run.ExitCode, 0) << c.Name << run.Err.toStdString();
+            EXPECT_TRUE(run.OutBytes == expected) << c.Name;
+        }
+        EXPECT_TRUE(ReadBytes(path) == c.Source) << c.Name;
+    }
+}
+
 TEST_F(Modes, CheckAndDiffReadStandardInputForADash) {
     const QByteArray unformatted = ReadBytes(Fixture(QStringLiteral("modes/unformatted-lf.ini")));
     const TRun changed =

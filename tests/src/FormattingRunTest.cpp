@@ -577,4 +577,43 @@ TEST_F(FormattingRun, ThePreviewIsCheckedBeforeItIsWritten) {
     EXPECT_EQ(Run.PreviewBytes(), "[s]\r\na=3\r\nb=1\r\n\r\n");
 }
 
+// Bytes handed on as they are made, and whether the encoding began again.
+class TTakenBytes final : public TByteSink {
+public:
+    void Take(QByteArrayView bytes) override { Bytes += bytes; }
+    void Restart() override { Restarted = true; }
+    QByteArray Bytes;
+    bool Restarted = false;
+};
+
+// The checked preview reaches the sink only once the check passed: a check
+// that fails hands on no byte at all, also of a source large enough for the
+// output to go in several pieces. Otherwise the bytes are those of
+// PreviewBytes, without a new beginning (Windows-1252 that does not do for
+// the output is known before the first byte goes out).
+TEST_F(FormattingRun, TheCheckedPreviewGoesOutOnlyOnceTheCheckPassed) {
+    QByteArray large = "[s]\n";
+    for (int i = 0; i < 100000; ++i)
+        large += "key" + QByteArray::number(i) + "=a value long enough to need pieces\n";
+    const QString source = Dir.File("src.ini");
+    Run.SetSource(source, TTextLines::OfUtf8(large));
+    ASSERT_TRUE(Run.ComputePreview());
+    Run.SetSource(source, TTextLines::OfUtf8(large + "lost=1\n"));
+    TTakenBytes failed;
+    EXPECT_THROW(Run.EncodeCheckedPreviewInto(failed), EOutputCheckFailed);
+    EXPECT_TRUE(failed.Bytes.isEmpty());
+    EXPECT_FALSE(failed.Restarted);
+
+    const QByteArray sources[] = {large, "[b]\r\nk=\xe4\r\n[a]\r\n",
+                                  "[z]\r\nk=\xe4\r\n\xef\xbb\xbf;c\r\n[a]\r\n"};
+    for (const QByteArray& bytes : sources) {
+        Run.SetSource(source, TextLinesFromBytes(bytes, source));
+        ASSERT_TRUE(Run.ComputePreview());
+        TTakenBytes passed;
+        Run.EncodeCheckedPreviewInto(passed);
+        EXPECT_TRUE(passed.Bytes == Run.PreviewBytes()) << bytes.left(40).toStdString();
+        EXPECT_FALSE(passed.Restarted);
+    }
+}
+
 } // namespace

@@ -71,71 +71,12 @@ private:
     std::vector<std::unique_ptr<TIniItem>> FItems; // of FCurrent, not yet handed over
 };
 
-// Raises what making a section from line raises, if anything.
-void CheckHeader(TView line) {
-    if (!EndsWith(line, ']'))
-        TIniSection section(line);
-}
-
-// Whether an item of line without a comment, written right after an item
-// of previous, would read back as a continuation of it: then an empty line
-// stands between them.
-bool NeedsGap(const TIniEntryAbstract& previous, const TIniEntryAbstract& item,
-              TContinuations continuations) {
-    if (continuations != TContinuations::Indent || !item.CommentView().isEmpty())
-        return false;
-    return ContinuesItem(item.LineView(), Indentation(previous.LineView()));
-}
-
-// Writes what the entries the reader tells about give as output, in file order.
-class TUnsortedWriter {
-public:
-    TUnsortedWriter(TLineSink& sink, TContinuations continuations)
-        : FSink(sink)
-        , FContinuations(continuations) {}
-
-    void Section(TView line, const TBlock& comment) {
-        CheckHeader(line);
-        if (FInSection)
-            FSink.AppendLine(TView());
-        AppendEntry(line, comment);
-        FInSection = true;
-        FPreviousItem = -1;
-    }
-    void Item(const TBlock& text, TView line, const TBlock& comment) {
-        if (comment.Text.isEmpty() && FPreviousItem >= 0 &&
-            FContinuations == TContinuations::Indent && ContinuesItem(line, FPreviousItem))
-            FSink.AppendLine(TView());
-        AppendEntry(text.Text, comment);
-        FPreviousItem = Indentation(line);
-    }
-    void Head(const TBlock& head) { FSink.AppendLine(head.Text); }
-    void End(const TBlock& closing) {
-        if (!closing.Text.isEmpty())
-            FSink.AppendLine(closing.Text);
-        if (FInSection)
-            FSink.AppendLine(TView());
-    }
-
-private:
-    void AppendEntry(TView line, const TBlock& comment) {
-        if (!comment.Text.isEmpty())
-            FSink.AppendLine(comment.Text);
-        FSink.AppendLine(line);
-    }
-
-    TLineSink& FSink;
-    const TContinuations FContinuations;
-    bool FInSection = false;
-    qsizetype FPreviousItem = -1; // the indentation of the item written last, -1: none
-};
-
 // Keeps the names of the sections and items the reader tells about, as views
 // into their lines, in file order; the items of section s from ItemStarts[s] on.
 class TNameReader {
 public:
     void Section(TView line, const TBlock& /*comment*/) {
-        CheckHeader(line);
+        jxIniLines::CheckedSectionLine(line);
         Sections.push_back(line.sliced(1, line.size() - 2));
         ItemStarts.push_back(Items.size());
     }
@@ -152,37 +93,6 @@ public:
     std::vector<std::size_t> ItemStarts;
     std::vector<TView> Items;
 };
-
-// Calls entryOut for every entry in output order, gapOut() before an item
-// that needs an empty line before it (NeedsGap), and sectionEnd(section)
-// after the items of each section. Sorted, the entries are visited far from
-// the order in which they were made and last read: each is asked for a few
-// steps ahead, and then its line, so the wait for memory overlaps the work.
-template <typename TEntryOut, typename TGapOut, typename TSectionEnd>
-void WalkOutput(const TIniEntryList& sections, TContinuations continuations, TEntryOut entryOut,
-                TGapOut gapOut, TSectionEnd sectionEnd) {
-    constexpr int Ahead = 8;
-    for (int s = 0, sectionCount = sections.Count(); s < sectionCount; ++s) {
-        const auto* section = static_cast<const TIniSection*>(sections.Items(s));
-        if (s + 1 < sectionCount)
-            PrefetchForReading(sections.Items(s + 1));
-        const TIniEntryList& items = section->Items();
-        const int count = items.Count();
-        for (int i = 0; i < std::min(count, Ahead); ++i)
-            PrefetchForReading(items.Items(i));
-        entryOut(*section);
-        for (int i = 0; i < count; ++i) {
-            if (i + Ahead < count)
-                PrefetchForReading(items.Items(i + Ahead));
-            if (i + Ahead / 2 < count)
-                PrefetchForReading(items.Items(i + Ahead / 2)->LineView().data());
-            if (i > 0 && NeedsGap(*items.Items(i - 1), *items.Items(i), continuations))
-                gapOut();
-            entryOut(*items.Items(i));
-        }
-        sectionEnd(*section);
-    }
-}
 
 // The template a sort follows; none is the empty one: alphabetical order.
 const TSortTemplate& TemplateOrNone(const std::shared_ptr<const TSortTemplate>& templ) {
@@ -434,15 +344,14 @@ void TDovUvavOdovaveva::CheckText(const TTextLines& lines) {
         qsizetype end = at + 1;
         while (end < n && !isBreak(end))
             ++end;
-        CheckHeader(text.sliced(at, end - at));
+        jxIniLines::CheckedSectionLine(text.sliced(at, end - at));
         at = end;
     }
 }
 
 void TDovUvavOdovaveva::WriteUnsorted(const TTextLines& lines, TLineSink& sink,
                                       TContinuations continuations) {
-    TUnsortedWriter writer(sink, continuations);
-    ReadLines(lines.View(), writer, continuations);
+    TIniOutput(lines, continuations).WriteTo(sink);
 }
 
 bool TDovUvavOdovaveva::GivesNoLines(const TTextLines& lines) {
@@ -555,24 +464,7 @@ void TDovUvavOdovaveva::AssignTo(QStringList& lines) const {
 }
 
 void TDovUvavOdovaveva::WriteTo(TLineSink& sink) const {
-    if (!FHead.isEmpty())
-        sink.AppendLine(FHead);
-    const TIniEntryAbstract* last = FSections.Count() > 0 ? FSections.GetLastItem() : nullptr;
-    WalkOutput(
-        FSections, FContinuations,
-        [&sink](const TIniEntryAbstract& entry) {
-            if (!entry.CommentView().isEmpty())
-                sink.AppendLine(entry.CommentView());
-            sink.AppendLine(entry.LineView());
-        },
-        [&sink] { sink.AppendLine(QUtf8StringView()); },
-        [this, &sink, last](const TIniSection& section) {
-            if (&section == last && !FClosing.isEmpty())
-                sink.AppendLine(FClosing);
-            sink.AppendLine(QUtf8StringView());
-        });
-    if (!HeaderlessView().isEmpty())
-        sink.AppendLine(HeaderlessView());
+    TIniOutput(*this).WriteTo(sink);
 }
 
 QString TDovUvavOdovaveva::HeaderlessBlock() const {
@@ -587,69 +479,6 @@ const TSectionGroups& TDovUvavOdovaveva::Groups() const {
     if (!FGroups)
         FGroups = std::make_unique<TSectionGroups>(FSections);
     return *FGroups;
-}
-
-// ---- TIniOutputLines
-
-bool TIniOutputLines::Next(QUtf8StringView& line) {
-    for (;;) {
-        if (FInBlock) {
-            if (FBlock.Next(line))
-                return true;
-            FInBlock = false;
-        }
-        if (!FStarted) {
-            FStarted = true;
-            StartBlock(FFormatter.HeadView());
-            continue;
-        }
-        const TIniEntryList& sections = FFormatter.Sections();
-        if (FSection >= sections.Count()) {
-            if (FEnded)
-                return false;
-            FEnded = true;
-            StartBlock(FFormatter.HeaderlessView());
-            continue;
-        }
-        const auto* section = static_cast<const TIniSection*>(sections.Items(FSection));
-        // Every entry gives two steps, its comment and its line; then come
-        // the closing block and the empty line.
-        const qsizetype entrySteps = 2 * (qsizetype(section->Items().Count()) + 1);
-        const qsizetype step = FStep++;
-        if (step < entrySteps) {
-            const int entry = int(step / 2);
-            const TIniEntryAbstract* at = entry == 0 ? section : section->Items().Items(entry - 1);
-            if (step % 2 == 0) {
-                if (entry >= 2 &&
-                    NeedsGap(*section->Items().Items(entry - 2), *at, FFormatter.Continuations())) {
-                    line = QUtf8StringView();
-                    return true;
-                }
-                StartBlock(at->CommentView());
-                continue;
-            }
-            line = at->LineView();
-            // An item may hold its continuation lines.
-            if (entry == 0 || !Contains(line, '\r'))
-                return true;
-            StartBlock(line);
-            continue;
-        }
-        if (step == entrySteps) {
-            if (FSection == sections.Count() - 1)
-                StartBlock(FFormatter.ClosingView());
-            continue;
-        }
-        FStep = 0;
-        ++FSection;
-        line = QUtf8StringView();
-        return true;
-    }
-}
-
-void TIniOutputLines::StartBlock(QUtf8StringView block) {
-    FBlock = TLineSplitter(block);
-    FInBlock = true;
 }
 
 // ---- TIniTemplateNames

@@ -3,6 +3,7 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxContinuations.h"
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniEntryList.h"
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniNames.h"
+#include "libs/jxkit/DovUvavOdovaveva/u_jxIniOutput.h"
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniSections.h"
 #include "libs/jxkit/DovUvavOdovaveva/u_jxSortKeys.h"
 #include "libs/jxkit/src/u_jxQuicksort.h"
@@ -227,30 +228,6 @@ private:
     QUtf8StringView FClosing; // the same
     TContinuations FContinuations = TContinuations::Indent;
     mutable std::unique_ptr<TSectionGroups> FGroups;
-};
-
-// The output lines of a formatter one after the other, as views into it: the lines of AssignTo,
-// with a block of several lines (head, comment, item with continuation lines,
-// closing block) given line by line (split at CR, LF and CR LF). Valid while
-// the formatter lives unchanged.
-class TIniOutputLines {
-public:
-    explicit TIniOutputLines(const TDovUvavOdovaveva& formatter)
-        : FFormatter(formatter) {}
-
-    // The next line; false when there is none left.
-    bool Next(QUtf8StringView& line);
-
-private:
-    void StartBlock(QUtf8StringView block);
-
-    const TDovUvavOdovaveva& FFormatter;
-    bool FStarted = false;
-    int FSection = 0;
-    qsizetype FStep = 0; // within the section: two for every entry, which may be many
-    bool FEnded = false;
-    bool FInBlock = false;
-    TLineSplitter FBlock{QUtf8StringView()};
 };
 
 // What sorting by a template needs of it, taken out of its formatter, which

@@ -41,33 +41,22 @@ TIniFormatted::TIniFormatted(std::unique_ptr<TDovUvavOdovaveva> sorted)
 
 TIniFormatted::TIniFormatted(TTextLines unsorted, TContinuations continuations)
     : FUnsorted(std::move(unsorted))
-    , FContinuations(continuations)
-    , FUnsortedOnly(true) {}
+    , FContinuations(continuations) {}
 
 TIniFormatted::TIniFormatted(TIniFormatted&&) noexcept = default;
 
 TIniFormatted::~TIniFormatted() = default;
 
-void TIniFormatted::WriteTo(TLineSink& sink) const {
-    if (FUnsortedOnly)
-        TDovUvavOdovaveva::WriteUnsorted(FUnsorted, sink, FContinuations);
-    else
-        FFormatter->WriteTo(sink);
+TIniOutput TIniFormatted::Output() const {
+    if (!FFormatter)
+        return TIniOutput(FUnsorted, FContinuations);
+    return TIniOutput(*FFormatter);
 }
 
 bool TIniFormatted::IsEmpty() const {
-    if (FUnsortedOnly)
+    if (!FFormatter)
         return TDovUvavOdovaveva::GivesNoLines(FUnsorted);
     return FFormatter->Sections().Count() == 0 && FFormatter->HeaderlessView().isEmpty();
-}
-
-const TDovUvavOdovaveva& TIniFormatted::Formatter() const {
-    if (!FFormatter) {
-        FFormatter = std::make_unique<TDovUvavOdovaveva>();
-        FFormatter->SetContinuations(FContinuations);
-        FFormatter->AssignText(FUnsorted);
-    }
-    return *FFormatter;
 }
 
 TIniFormatted FormatIni(const TTextLines& source, const TTextLines& templ,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libs/jxkit/DovUvavOdovaveva/u_jxContinuations.h"
+#include "libs/jxkit/DovUvavOdovaveva/u_jxIniOutput.h"
 #include "platform/rtl/TextLines.h"
 
 #include <memory>
@@ -40,20 +41,15 @@ public:
     ~TIniFormatted();
 
     // The output lines, a comment block as one piece.
-    void WriteTo(TLineSink& sink) const;
+    void WriteTo(TLineSink& sink) const { Output().WriteTo(sink); }
+    // The same pieces one at a time; valid while this lives.
+    TIniOutput Output() const;
     bool IsEmpty() const;
-    // The formatter that gives the output; for an unsorted text made when asked.
-    const TDovUvavOdovaveva& Formatter() const;
-    // The sorted parse; none for an unsorted text.
-    const TDovUvavOdovaveva* Sorted() const { return FUnsortedOnly ? nullptr : FFormatter.get(); }
-    // The unsorted text (empty for a sorted one).
-    const TTextLines& Unsorted() const { return FUnsorted; }
 
 private:
-    mutable std::unique_ptr<TDovUvavOdovaveva> FFormatter;
+    std::unique_ptr<TDovUvavOdovaveva> FFormatter; // none for an unsorted text
     TTextLines FUnsorted;
     TContinuations FContinuations = TContinuations::Indent;
-    bool FUnsortedOnly = false;
 };
 
 // Formats source by settings: the template's names are read first when a mode

@@ -341,10 +341,13 @@ constexpr std::size_t BatchBytes = std::size_t(1) << 18;
 // handed back to be filled again.
 class TBatchQueue {
 public:
+    explicit TBatchQueue(std::size_t mostQueued)
+        : FMostQueued(mostQueued) {}
+
     // Waits while the queue is full; drops batch once the reader gave up.
     void Push(TBatchPtr batch) {
         std::unique_lock lock(FMutex);
-        FChanged.wait(lock, [this] { return FFull.size() < MostQueued || FAbandoned; });
+        FChanged.wait(lock, [this] { return FFull.size() < FMostQueued || FAbandoned; });
         if (!FAbandoned)
             FFull.push_back(std::move(batch));
         FChanged.notify_all();
@@ -373,7 +376,7 @@ public:
     }
     void GiveBack(TBatchPtr batch) {
         const std::lock_guard lock(FMutex);
-        if (FEmpty.size() < MostQueued + 2)
+        if (FEmpty.size() < FMostQueued + 2)
             FEmpty.push_back(std::move(batch));
     }
     TBatchPtr Empty() {
@@ -391,7 +394,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t MostQueued = 8;
+    const std::size_t FMostQueued;
     std::mutex FMutex;
     std::condition_variable FChanged;
     std::deque<TBatchPtr> FFull;
@@ -482,11 +485,17 @@ TIniPrint ReadBack(const TLineWriter& write, TLineSink* sink, TOutputOrder order
     return check.Finish();
 }
 
+// Batches the writing may run ahead of the reading thread while it hands
+// the lines on to a sink (which takes time of its own, unevenly), and while
+// it hands them on to none (when it only waits, and would only fill memory).
+constexpr std::size_t BatchesAheadOfASink = 8;
+constexpr std::size_t BatchesAheadAlone = 2;
+
 // ReadBack on a thread of its own, so that reading costs time only where it
 // outlasts the writing; on the calling thread when no thread can start.
 TIniPrint ReadBackAside(const TLineWriter& write, TLineSink& sink, TOutputOrder order,
-                        TContinuations continuations) {
-    TBatchQueue queue;
+                        TContinuations continuations, std::size_t batchesAhead) {
+    TBatchQueue queue(batchesAhead);
     TIniPrint print;
     std::exception_ptr readFailure;
     std::thread reader;
@@ -562,6 +571,19 @@ bool OutputHoldsSource(const TTextLines& source, const TLineWriter& write, TOutp
                           IniPrintOf(source, order, continuations));
 }
 
+bool OutputHoldsSource(const TLineWriter& write, const TSourcePrint& expected) {
+    class TNoSink final : public TLineSink {
+    public:
+        void AppendLine(QUtf8StringView /*line*/) override {}
+    };
+    TNoSink none;
+    const TIniPrint written =
+        expected.IsLarge() ? ReadBackAside(write, none, expected.Order(), expected.Continuations(),
+                                           BatchesAheadAlone)
+                           : ReadBack(write, nullptr, expected.Order(), expected.Continuations());
+    return HoldsEntriesOf(written, expected.Get());
+}
+
 TSourcePrint::TSourcePrint(const TTextLines& source, TOutputOrder order,
                            TContinuations continuations)
     : FSource(source)
@@ -598,9 +620,10 @@ TLineWriter CheckedWriter(TLineWriter write, TSourcePrint expected, std::functio
             failed = std::move(failed)](TLineSink& sink) {
         const TOutputOrder order = expected.Order();
         const TContinuations continuations = expected.Continuations();
-        const TIniPrint written = expected.IsLarge()
-                                      ? ReadBackAside(write, sink, order, continuations)
-                                      : ReadBack(write, &sink, order, continuations);
+        const TIniPrint written =
+            expected.IsLarge()
+                ? ReadBackAside(write, sink, order, continuations, BatchesAheadOfASink)
+                : ReadBack(write, &sink, order, continuations);
         if (!HoldsEntriesOf(written, expected.Get()))
             failed();
     };

@@ -77,6 +77,11 @@ private:
     std::shared_future<TIniPrint> FPrint;
 };
 
+// Whether the lines write gives hold the entries of expected's source in an
+// order allowed, read as they are made (beside them when the source is
+// large) and written nowhere.
+bool OutputHoldsSource(const TLineWriter& write, const TSourcePrint& expected);
+
 // write, checked: every line it gives goes on to the sink and is read back
 // at the same time (on a thread of its own when the source is large); after
 // the last one, failed() is called (and is expected to raise) when they do

@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -836,6 +838,33 @@ TEST(NameIndex, NumbersNamesThatMatchAlike) {
     EXPECT_EQ(moved.Find(longName.toLower()), 2002);
     EXPECT_EQ(moved.Find(u"1999NAME"), 2001);
     EXPECT_EQ(moved.Count(), 2003);
+}
+
+// Read from the text in file order, the pieces said to last view the text
+// and keep what they held once the whole output was taken; the others (blocks
+// joined as they were read) are held elsewhere, each until the next piece.
+TEST(IniOutput, PiecesInFileOrderThatLastViewTheText) {
+    std::mt19937 random(41);
+    for (int round = 0; round < 300; ++round) {
+        const TTextLines text(RandomIniText(random));
+        const char* const begin = text.View().data();
+        const char* const end = begin + text.View().size();
+        std::vector<std::pair<QUtf8StringView, QByteArray>> lasting;
+        TIniOutput output(text, TContinuations::Indent);
+        try {
+            for (QUtf8StringView piece; output.Next(piece);) {
+                const bool inText = piece.isEmpty() ||
+                                    (piece.data() >= begin && piece.data() + piece.size() <= end);
+                ASSERT_EQ(output.PieceLasts(), inText) << piece.toString().toStdString();
+                if (output.PieceLasts())
+                    lasting.emplace_back(piece, QByteArray(piece.data(), piece.size()));
+            }
+        } catch (const EAssertionFailed&) {
+            // a malformed header: the pieces before it were taken
+        }
+        for (const auto& [view, copy] : lasting)
+            ASSERT_TRUE(QByteArrayView(view.data(), view.size()) == copy);
+    }
 }
 
 // Written straight from the text, the unsorted output is what a formatter
