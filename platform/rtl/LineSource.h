@@ -38,9 +38,8 @@ public:
 
     qsizetype LineCount() const override { return qsizetype(FLines.size()); }
     // Made from its bytes when asked for: a window converts the lines it shows.
-    QString Line(qsizetype index) const override {
-        return Utf8ToString(FLines[std::size_t(index)]);
-    }
+    QString Line(qsizetype index) const override { return Utf8ToString(View(index)); }
+    QUtf8StringView View(qsizetype index) const { return FLines[std::size_t(index)]; }
     // Read from the views, without a string made for each line.
     qsizetype WidestColumns(int tabColumns) const override;
 
