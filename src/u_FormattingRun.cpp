@@ -64,7 +64,7 @@ public:
         const char* const end = begin + text.size();
         TIniOutputLines output = Lines();
         for (QUtf8StringView line; output.Next(line);) {
-            if (output.LineLasts() && line.data() >= begin && line.data() + line.size() <= end)
+            if (line.data() >= begin && line.data() + line.size() <= end)
                 lines.Append(line);
             else
                 lines.AppendCopy(line);
@@ -284,9 +284,10 @@ void TFormattingRun::SetTemplateLines(TTextLines lines) {
 // The new preview is kept even when it gives the same lines: it views the
 // source text now held, the old one may view a text dropped since.
 void TFormattingRun::SetPreview(std::shared_ptr<const TPreview> preview) {
-    const bool same = FPreview || !FPreviewLineSource
-                          ? SameOutput(preview.get(), FPreview.get())
-                          : SameOutput(preview.get(), *FPreviewLineSource);
+    // Once its lines were indexed, a run lets the old preview go before it
+    // makes the new one: they tell what it gave.
+    const bool same = FPreviewLineSource ? SameOutput(preview.get(), *FPreviewLineSource)
+                                         : SameOutput(preview.get(), FPreview.get());
     FPreview = std::move(preview);
     if (same)
         return;

@@ -34,7 +34,7 @@ qsizetype Wider(qsizetype widest, QUtf8StringView line, int tabColumns) {
 }
 
 // The lines of a text, found again from where every Stride-th line starts: a
-// view of every line would take 16 bytes a line, half a short line again.
+// view of every line would take 16 bytes, half as much as short lines themselves.
 class TTextLineSource final : public TLineSource {
 public:
     explicit TTextLineSource(const TTextLines& lines);
