@@ -57,12 +57,14 @@ public:
     bool IsEmpty() const { return FFormatted.IsEmpty(); }
     // The output line by line: a comment block of several lines as its lines.
     TIniOutputLines Lines() const { return TIniOutputLines(FFormatted.Output()); }
-    // The output lines into lines: views into the source text or the
-    // formatter, copies of what lives only while it is made.
-    void IndexLines(TLineViews& lines) const {
+    // The output lines into lines: views into text, the source text, and
+    // copies of the others, so that lines need not keep the formatter.
+    void IndexLines(TLineViews& lines, QUtf8StringView text) const {
+        const char* const begin = text.data();
+        const char* const end = begin + text.size();
         TIniOutputLines output = Lines();
         for (QUtf8StringView line; output.Next(line);) {
-            if (output.LineLasts())
+            if (line.data() >= begin && line.data() + line.size() <= end)
                 lines.Append(line);
             else
                 lines.AppendCopy(line);
@@ -113,6 +115,19 @@ bool SameOutput(const TFormattingRun::TPreview* a, const TFormattingRun::TPrevie
         if (!SameBytes(lineOfA, lineOfB))
             return false;
     }
+}
+
+// Whether preview gives the lines of lines; none gives none.
+bool SameOutput(const TFormattingRun::TPreview* preview, const TLineViews& lines) {
+    if (!preview || preview->IsEmpty())
+        return lines.LineCount() == 0;
+    TIniOutputLines output = preview->Lines();
+    qsizetype index = 0;
+    for (QUtf8StringView line; output.Next(line); ++index) {
+        if (index == lines.LineCount() || !SameBytes(line, lines.View(index)))
+            return false;
+    }
+    return index == lines.LineCount();
 }
 
 // 1-based number of the first header line that does not end in "]": the line
@@ -210,10 +225,9 @@ std::shared_ptr<const TLineSource> TFormattingRun::PreviewLineSource() const {
     if (!FPreviewLineSource) {
         auto lines = std::make_shared<TLineViews>();
         if (FPreview) {
-            FPreview->IndexLines(*lines);
-            lines->Keep(FPreview);
+            FPreview->IndexLines(*lines, FSourceLines.View());
+            lines->Keep(std::make_shared<const TTextLines>(FSourceLines));
         }
-        lines->Finish();
         FPreviewLineSource = std::move(lines);
     }
     return FPreviewLineSource;
@@ -270,7 +284,10 @@ void TFormattingRun::SetTemplateLines(TTextLines lines) {
 // The new preview is kept even when it gives the same lines: it views the
 // source text now held, the old one may view a text dropped since.
 void TFormattingRun::SetPreview(std::shared_ptr<const TPreview> preview) {
-    const bool same = SameOutput(preview.get(), FPreview.get());
+    // Once its lines were indexed, a run lets the old preview go before it
+    // makes the new one: they tell what it gave.
+    const bool same = FPreviewLineSource ? SameOutput(preview.get(), *FPreviewLineSource)
+                                         : SameOutput(preview.get(), FPreview.get());
     FPreview = std::move(preview);
     if (same)
         return;
@@ -528,6 +545,10 @@ bool TFormattingRun::RunComputePreview() {
         SetPreview(nullptr);
         return false;
     }
+    // The lines shown tell whether the new preview differs: the old one's
+    // entries go before the new ones are made.
+    if (FPreviewLineSource)
+        FPreview.reset();
     // A failure names the file of the text read when it came.
     TIniText reading = TIniText::Source;
     const auto failing = [&]() -> std::pair<const QString&, const TTextLines&> {

@@ -241,7 +241,8 @@ private:
     mutable std::optional<QStringList> FPreviewList;
     mutable std::shared_ptr<const TLineSource> FSourceLineSource;
     mutable std::shared_ptr<const TLineSource> FTemplateLineSource;
-    mutable std::shared_ptr<const TLineSource> FPreviewLineSource;
+    // Views into the source text, or copies: the preview may go before it.
+    mutable std::shared_ptr<const TLineViews> FPreviewLineSource;
     // The item lists of a large source are sorted on up to SortWorkers
     // threads, with the result of one; a run returns when all are done, so
     // whoever shows the state sees it only on its own thread.
