@@ -51,10 +51,20 @@ private:
     int FPaints = 0;
 };
 
-// Turns the event loop until the view has painted more than paints times.
+// Turns the event loop until the view has painted more than paints times. A
+// change of mode that leaves the preview's lines as they were paints nothing:
+// after a minute the benchmark says so and ends instead of waiting forever.
 void WaitForPaint(const TPaintCounter& counter, int paints) {
-    while (counter.Paints() <= paints)
+    QElapsedTimer waited;
+    waited.start();
+    while (counter.Paints() <= paints) {
+        if (waited.hasExpired(60000)) {
+            std::fprintf(stderr, "bench_window: the preview was not painted again; does a change "
+                                 "of the section mode change this source's output?\n");
+            _exit(1);
+        }
         QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
 }
 
 double MillisecondsOf(const QElapsedTimer& timer) {

@@ -10,6 +10,7 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
 #include "libs/jxkit/src/u_jxQuicksort.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/TextCodec.h"
 #include "platform/rtl/TextFile.h"
 #include "src/u_FormattingRun.h"
 
@@ -284,22 +285,18 @@ public:
         std::swap(FIds[std::size_t(idx1)], FIds[std::size_t(idx2)]);
         if (FRecord)
             FCalls.push_back({true, idx1, idx2, 0});
-        FExchanged = true;
     }
     // The calls written down; no more are.
     std::vector<Call> TakeCalls() {
         FRecord = false;
         return std::exchange(FCalls, {});
     }
-    // Whether an exchange was made since the last call.
-    bool TakeExchanged() { return std::exchange(FExchanged, false); }
 
 private:
     std::vector<SortKey> FKeys;
     std::vector<int> FIds;
     bool FRecord;
     std::vector<Call> FCalls;
-    bool FExchanged = false;
 };
 
 // The steps of the sort: the middle position as pivot, which follows its
@@ -386,8 +383,8 @@ private:
 };
 
 // The model's sort of a list, once, held against the program's QuickSort
-// call by call; the list as the model sorted it.
-ModelList CheckQuickSortCalls(const std::vector<SortKey>& keys, const char* what) {
+// call by call; the order the model sorted the list in.
+std::vector<int> CheckQuickSortCalls(const std::vector<SortKey>& keys, const char* what) {
     ModelList model(keys, true);
     model.Reserve();
     ModelQuickSort(0, model.Count() - 1, model);
@@ -396,7 +393,7 @@ ModelList CheckQuickSortCalls(const std::vector<SortKey>& keys, const char* what
     ModelHandler handler(driven, expected, what);
     QuickSort(0, driven.Count() - 1, handler);
     handler.CheckEnd();
-    return model;
+    return model.Ids();
 }
 
 // TComparer on the unsorted list against the model's comparison, for pairs
@@ -446,8 +443,40 @@ std::vector<Section> Held(const TDovUvavOdovaveva& f) {
 bool operator==(const Entry& a, const Entry& b) {
     return a.line == b.line && a.comment == b.comment;
 }
-bool operator==(const Section& a, const Section& b) {
-    return a.header == b.header && a.items == b.items;
+
+// Whether the UTF-8 bytes read as text; without a string of their own where
+// both are the same ASCII, as most lines are.
+bool IsText(QUtf8StringView utf8, const QString& text) {
+    if (utf8.size() == text.size()) {
+        qsizetype i = 0;
+        while (i < text.size() && static_cast<unsigned char>(utf8.data()[i]) < 0x80 &&
+               text[i].unicode() == static_cast<unsigned char>(utf8.data()[i]))
+            ++i;
+        if (i == text.size())
+            return true;
+    }
+    return Utf8ToString(utf8) == text;
+}
+
+bool Holds(const TIniEntryAbstract& entry, const Entry& expected) {
+    return IsText(entry.LineView(), expected.line) && IsText(entry.CommentView(), expected.comment);
+}
+
+// Whether the formatter holds exactly these sections, in this order.
+bool Holds(const TDovUvavOdovaveva& f, const std::vector<Section>& sections) {
+    if (f.Sections().Count() != int(sections.size()))
+        return false;
+    for (int i = 0; i < f.Sections().Count(); ++i) {
+        const auto* section = static_cast<const TIniSection*>(f.Sections().Items(i));
+        const Section& s = sections[std::size_t(i)];
+        if (!Holds(*section, s.header) || section->Items().Count() != int(s.items.size()))
+            return false;
+        for (int j = 0; j < section->Items().Count(); ++j) {
+            if (!Holds(*section->Items().Items(j), s.items[std::size_t(j)]))
+                return false;
+        }
+    }
+    return true;
 }
 
 QString Describe(const std::vector<Section>& sections) {
@@ -458,25 +487,6 @@ QString Describe(const std::vector<Section>& sections) {
             lines.append(QStringLiteral("  ") + e.comment + QStringLiteral(" | ") + e.line);
     }
     return Fuzz::Escaped(lines);
-}
-
-QString Key(const Entry& e) {
-    return e.line + QChar(1) + e.comment;
-}
-
-// The sections as a multiset, each with the multiset of its items: what a
-// sort may not change.
-QStringList Canonical(const std::vector<Section>& sections) {
-    QStringList out;
-    for (const Section& s : sections) {
-        QStringList items;
-        for (const Entry& e : s.items)
-            items.append(Key(e));
-        items.sort();
-        out.append(Key(s.header) + QChar(2) + items.join(QChar(3)));
-    }
-    out.sort();
-    return out;
 }
 
 // Where two orders of a list part, with a few places around it.
@@ -530,11 +540,17 @@ QStringList ExpectedOutput(const std::vector<Section>& sections, const Parsed& p
     return out;
 }
 
-// One string per line of text, as the formatting run shows it.
+// One string per line of text, as the formatting run shows it. Most strings
+// hold no break and stay as they are.
 QStringList TextLines(const QStringList& output) {
     QStringList out;
-    for (const QString& s : output)
-        out.append(s.isEmpty() ? QStringList{QString()} : SplitLines(s));
+    out.reserve(output.size());
+    for (const QString& s : output) {
+        if (s.contains(u'\r') || s.contains(u'\n'))
+            out.append(SplitLines(s));
+        else
+            out.append(s);
+    }
     return out;
 }
 
@@ -691,21 +707,6 @@ QStringList GeneratedLines(const QByteArray& bytes, bool longNames) {
 
 // ---- The sorts held against the model ------------------------------------------
 
-// The model's order of a list sorted once after it was sorted times times
-// in all (a sort that exchanged nothing leaves the list as every further
-// one would).
-std::vector<int> ModelOrder(ModelList& list, int times) {
-    for (int k = 1; k < times && list.TakeExchanged(); ++k)
-        ModelQuickSort(0, list.Count() - 1, list);
-    return list.Ids();
-}
-
-// A list's model sorts must stay affordable: the model sorts every list of a
-// name once per section of that name, the program does not.
-constexpr qint64 kModelSortBudget = 1 << 21;
-
-// Checks the program's sort of one list: QuickSort's calls and TComparer's
-// results on the model's keys, and the order it left.
 // A template as the model and as the program hold it.
 struct Templates {
     std::shared_ptr<const ModelTemplate> model;
@@ -717,12 +718,16 @@ Templates MakeTemplates(const QStringList& names) {
             std::make_shared<const TSortTemplate>(names)};
 }
 
-// The list as the model sorted it once.
-ModelList CheckSortOf(TIniEntryList& unsorted, const QStringList& names, const Templates& templ,
-                      const char* what) {
+// Checks the program's sort of one list: QuickSort's calls and TComparer's
+// results on the model's keys. The order the model sorted the list in, as
+// entry numbers in file order. Ties fall to the file order, so the order is
+// total: sorting a sorted list again exchanges nothing, and a list sorted
+// once per section of its name ends as one sort leaves it.
+std::vector<int> CheckSortOf(TIniEntryList& unsorted, const QStringList& names,
+                             const Templates& templ, const char* what) {
     const std::vector<SortKey> keys = KeysOf(names, *templ.model);
     if (names.size() < 2)
-        return ModelList(keys, false);
+        return ModelList(keys, false).Ids();
     CheckComparer(unsorted, templ.program, keys, what);
     return CheckQuickSortCalls(keys, what);
 }
@@ -740,6 +745,43 @@ void Number(Sorted& s) {
         for (const TIniEntryAbstract* i : static_cast<const TIniSection*>(entry)->Items())
             s.id.insert(i, item++);
     }
+}
+
+// The sections in the order the formatter holds them, each entry found by its
+// place in the file; none when an entry is not one of the file's, or stands
+// twice, or one is missing.
+std::optional<std::vector<Section>> Arranged(const Sorted& sorted,
+                                             const std::vector<Section>& sections) {
+    // The place of an entry in its list; -1 when it has none or was taken already.
+    const auto take = [&sorted](const TIniEntryAbstract* entry, std::vector<bool>& taken) {
+        const int id = sorted.id.value(entry, -1);
+        if (id < 0 || std::size_t(id) >= taken.size() || taken[std::size_t(id)])
+            return -1;
+        taken[std::size_t(id)] = true;
+        return id;
+    };
+    std::vector<Section> out;
+    std::vector<bool> sectionTaken(sections.size());
+    for (const TIniEntryAbstract* entry : sorted.formatter.Sections()) {
+        const int id = take(entry, sectionTaken);
+        if (id < 0)
+            return std::nullopt;
+        const Section& s = sections[std::size_t(id)];
+        Section arranged{s.header, {}};
+        std::vector<bool> itemTaken(s.items.size());
+        for (const TIniEntryAbstract* item : static_cast<const TIniSection*>(entry)->Items()) {
+            const int i = take(item, itemTaken);
+            if (i < 0)
+                return std::nullopt;
+            arranged.items.push_back(s.items[std::size_t(i)]);
+        }
+        if (arranged.items.size() != s.items.size())
+            return std::nullopt;
+        out.push_back(std::move(arranged));
+    }
+    if (out.size() != sections.size())
+        return std::nullopt;
+    return out;
 }
 
 void CheckSorts(const QStringList& lines, const Parsed& model, int sectionMode, int itemMode,
@@ -760,14 +802,14 @@ void CheckSorts(const QStringList& lines, const Parsed& model, int sectionMode, 
     FUZZ_CHECK(sectionTemplate == modelSectionTemplate,
                QStringLiteral("template sections ") + Fuzz::Escaped(sectionTemplate));
 
-    QStringList sectionNames;
-    for (const Section& s : model.sections)
-        sectionNames.append(SectionName(s.header.line));
     if (sectionMode != 0) {
-        ModelList model = CheckSortOf(const_cast<TIniEntryList&>(f.Sections()), sectionNames,
-                                      MakeTemplates(sectionTemplate), "sections");
+        QStringList sectionNames;
+        for (const Section& s : model.sections)
+            sectionNames.append(SectionName(s.header.line));
+        const std::vector<int> expected =
+            CheckSortOf(const_cast<TIniEntryList&>(f.Sections()), sectionNames,
+                        MakeTemplates(sectionTemplate), "sections");
         f.SortSections(sectionTemplate);
-        const std::vector<int> expected = ModelOrder(model, 1);
         FUZZ_CHECK(IdsOf(f.Sections(), sorted.id) == expected,
                    QStringLiteral("sections: ") +
                        Difference(IdsOf(f.Sections(), sorted.id), expected));
@@ -775,11 +817,6 @@ void CheckSorts(const QStringList& lines, const Parsed& model, int sectionMode, 
     if (itemMode == 0)
         return;
 
-    // Every section name in list order sorts the items of all sections of
-    // that name: a section whose name k sections have is sorted k times.
-    QHash<QString, int> sectionsNamed;
-    for (const QString& name : sectionNames)
-        ++sectionsNamed[LowerAscii(name)];
     const QHash<QString, QStringList> templateItems = TemplateItemNames(templ);
     const auto itemNamesOf = [](const Section& s) {
         QStringList names;
@@ -806,14 +843,14 @@ void CheckSorts(const QStringList& lines, const Parsed& model, int sectionMode, 
         return *itemTemplates.insert(key, MakeTemplates(programItems));
     };
     // Before sorting: the calls and the comparer of every list, once; the
-    // lists as the model sorted them, by the section's place in the file.
-    std::vector<std::optional<ModelList>> itemLists(model.sections.size());
+    // orders the model sorted them in, by the section's place in the file.
+    std::vector<std::vector<int>> itemOrders(model.sections.size());
     for (const TIniEntryAbstract* entry : f.Sections()) {
         auto* section = const_cast<TIniSection*>(static_cast<const TIniSection*>(entry));
         const std::size_t id = std::size_t(sorted.id.value(entry));
         const Section& s = model.sections[id];
-        itemLists[id] = CheckSortOf(section->Items(), itemNamesOf(s),
-                                    itemTemplatesOf(SectionName(s.header.line)), "items");
+        itemOrders[id] = CheckSortOf(section->Items(), itemNamesOf(s),
+                                     itemTemplatesOf(SectionName(s.header.line)), "items");
     }
 
     const TIniTemplateNames templateNames(programTemplate);
@@ -832,32 +869,20 @@ void CheckSorts(const QStringList& lines, const Parsed& model, int sectionMode, 
         plain.AssignSectionsTo(names);
         for (const QString& name : names)
             plain.SortItems(name, itemTemplateOf(name));
-        FUZZ_CHECK(Held(plain) == Held(f),
+        FUZZ_CHECK(Holds(plain, Held(f)),
                    QStringLiteral("SortItems per name ") + Describe(Held(plain)) +
                        QStringLiteral("\nSortAllItems ") + Describe(Held(f)));
     }
 
-    qint64 budget = kModelSortBudget;
+    // SortAllItems sorts the items of all sections of a name once per section
+    // of that name; a total order leaves them as one sort does.
     for (const TIniEntryAbstract* entry : f.Sections()) {
-        const Section& section = model.sections[std::size_t(sorted.id.value(entry))];
-        const QString name = SectionName(section.header.line);
-        const int times = sectionsNamed.value(LowerAscii(name));
+        const std::size_t id = std::size_t(sorted.id.value(entry));
         const std::vector<int> made =
             IdsOf(static_cast<const TIniSection*>(entry)->Items(), sorted.id);
-        if (section.items.size() < 2) {
-            FUZZ_CHECK(made.size() == section.items.size() && (made.empty() || made[0] == 0),
-                       QStringLiteral("a list of one item changed"));
-            continue;
-        }
-        budget -= qint64(times) * qint64(section.items.size()) * 16;
-        if (budget < 0)
-            return;
-        const std::vector<int> expected =
-            ModelOrder(*itemLists[std::size_t(sorted.id.value(entry))], times);
-        FUZZ_CHECK(made == expected, QStringLiteral("items of ") +
-                                         Fuzz::Escaped(section.header.line) +
-                                         QStringLiteral(" sorted %1 times: ").arg(times) +
-                                         Difference(made, expected));
+        FUZZ_CHECK(made == itemOrders[id],
+                   QStringLiteral("items of ") + Fuzz::Escaped(model.sections[id].header.line) +
+                       QStringLiteral(": ") + Difference(made, itemOrders[id]));
     }
 }
 
@@ -875,8 +900,10 @@ void CheckRun(const QByteArray& bytes, const QStringList& templLines, int sectio
     run.SetSortItems(itemMode);
     run.SetSrcFile(src);
     run.SetTemplate(templ);
+    // Execute makes the preview, then writes it.
+    const QString dest = Fuzz::TempDir() + QStringLiteral("dest.ini");
     try {
-        FUZZ_CHECK(run.ComputePreview(), QStringLiteral("no preview"));
+        FUZZ_CHECK(run.Execute(dest), QStringLiteral("no preview"));
     } catch (const EAssertionFailed& e) {
         FUZZ_CHECK(!preview, QStringLiteral("the run fails: ") + Fuzz::Escaped(e.Message()));
         return;
@@ -885,8 +912,6 @@ void CheckRun(const QByteArray& bytes, const QStringList& templLines, int sectio
     FUZZ_CHECK(run.PreviewLines() == *preview,
                QStringLiteral("run ") + Fuzz::Escaped(run.PreviewLines()) +
                    QStringLiteral("\nformatter ") + Fuzz::Escaped(*preview));
-    const QString dest = Fuzz::TempDir() + QStringLiteral("dest.ini");
-    FUZZ_CHECK(run.Execute(dest), QStringLiteral("Execute"));
     const QStringList written = LoadLinesFromFile(dest);
     FUZZ_CHECK(written == *preview, QStringLiteral("written ") + Fuzz::Escaped(written));
 }
@@ -958,6 +983,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const QStringList lines = SplitLines(text ? *text : QString::fromUtf8(input.rest));
     const Parsed model = ModelParse(lines);
+    // The other ways to the same output (one SortItems per name, formatting
+    // the output again, the formatting run over files) cost more than the
+    // model's checks, most on long inputs: bit 4 asks for them, and of the
+    // inputs of more than 2,048 lines those of a length divisible by 4 run them.
+    const bool otherWays =
+        (input.flags & 16) && (lines.size() <= 2048 || input.rest.size() % 4 == 0);
 
     if (input.flags & 128) {
         Draw draw(input.rest);
@@ -971,7 +1002,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (text)
             CheckFixedPoint(output, sectionMode, itemMode, templLines, TContinuations::Indent);
-        if (text && (input.flags & 16))
+        if (text && otherWays)
             CheckRun(input.rest, templLines, sectionMode, itemMode, TContinuations::Indent, output);
         return 0;
     }
@@ -987,13 +1018,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                  QStringLiteral("\" does not end in \"]\" (u_jxIniSections, "
                                                 "line 56)");
         FUZZ_CHECK(e.Message() == expected, Fuzz::Escaped(e.Message()));
-        FUZZ_CHECK(Held(f) == model.sections, QStringLiteral("sections before the bad header"));
-        if (text && (input.flags & 16))
+        FUZZ_CHECK(Holds(f, model.sections), QStringLiteral("sections before the bad header"));
+        if (text && otherWays)
             CheckRun(input.rest, {}, sectionMode, itemMode, TContinuations::None, std::nullopt);
         return 0;
     }
     FUZZ_CHECK(!model.badHeader, QStringLiteral("accepted ") + Fuzz::Escaped(*model.badHeader));
-    FUZZ_CHECK(Held(f) == model.sections,
+    FUZZ_CHECK(Holds(f, model.sections),
                Describe(Held(f)) + QStringLiteral("\nexpected ") + Describe(model.sections));
     Number(sorted);
     FUZZ_CHECK(f.Head() == model.head, QStringLiteral("head ") + Fuzz::Escaped(f.Head()));
@@ -1003,15 +1034,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Draw draw(input.rest);
     const std::vector<TemplateSection> templ = DrawTemplate(model.sections, draw);
     const QStringList templLines = TemplateLines(templ);
-    // The other ways to the same output (one SortItems per name, formatting
-    // the output again, the formatting run over files) cost more than the
-    // model's checks; bit 4 asks for them.
-    const bool otherWays = input.flags & 16;
     CheckSorts(lines, model, sectionMode, itemMode, templ, templLines, otherWays, sorted);
 
-    const std::vector<Section> held = Held(f);
-    FUZZ_CHECK(Canonical(held) == Canonical(model.sections),
-               QStringLiteral("entries lost or changed by sorting: ") + Describe(held));
+    // Every entry is one of the file's, once, and unchanged.
+    const std::optional<std::vector<Section>> arranged = Arranged(sorted, model.sections);
+    FUZZ_CHECK(arranged && Holds(f, *arranged),
+               QStringLiteral("entries lost or changed by sorting: ") + Describe(Held(f)));
+    const std::vector<Section>& held = *arranged;
     if (sectionMode == 0) {
         for (std::size_t i = 0; i < held.size(); ++i)
             FUZZ_CHECK(held[i].header == model.sections[i].header, QStringLiteral("section moved"));
@@ -1033,9 +1062,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Of a text the file rules read (the others are read from their bytes as
     // UTF-8 here, NUL characters and all).
     if (text && otherWays) {
-        CheckFixedPoint(TextLines(output), sectionMode, itemMode, templLines, TContinuations::None);
-        CheckRun(input.rest, templLines, sectionMode, itemMode, TContinuations::None,
-                 TextLines(output));
+        const QStringList outputLines = TextLines(output);
+        CheckFixedPoint(outputLines, sectionMode, itemMode, templLines, TContinuations::None);
+        CheckRun(input.rest, templLines, sectionMode, itemMode, TContinuations::None, outputLines);
     }
     return 0;
 }

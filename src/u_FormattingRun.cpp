@@ -57,12 +57,14 @@ public:
     bool IsEmpty() const { return FFormatted.IsEmpty(); }
     // The output line by line: a comment block of several lines as its lines.
     TIniOutputLines Lines() const { return TIniOutputLines(FFormatted.Output()); }
-    // The output lines into lines: views into the source text or the
-    // formatter, copies of what lives only while it is made.
-    void IndexLines(TLineViews& lines) const {
+    // The output lines into lines: views into text, the source text, and
+    // copies of the others, so that lines need not keep the formatter.
+    void IndexLines(TLineViews& lines, QUtf8StringView text) const {
+        const char* const begin = text.data();
+        const char* const end = begin + text.size();
         TIniOutputLines output = Lines();
         for (QUtf8StringView line; output.Next(line);) {
-            if (output.LineLasts())
+            if (line.data() >= begin && line.data() + line.size() <= end)
                 lines.Append(line);
             else
                 lines.AppendCopy(line);
@@ -113,6 +115,19 @@ bool SameOutput(const TFormattingRun::TPreview* a, const TFormattingRun::TPrevie
         if (!SameBytes(lineOfA, lineOfB))
             return false;
     }
+}
+
+// Whether preview gives the lines of lines; none gives none.
+bool SameOutput(const TFormattingRun::TPreview* preview, const TLineViews& lines) {
+    if (!preview || preview->IsEmpty())
+        return lines.LineCount() == 0;
+    TIniOutputLines output = preview->Lines();
+    qsizetype index = 0;
+    for (QUtf8StringView line; output.Next(line); ++index) {
+        if (index == lines.LineCount() || !SameBytes(line, lines.View(index)))
+            return false;
+    }
+    return index == lines.LineCount();
 }
 
 // 1-based number of the first header line that does not end in "]": the line
@@ -210,10 +225,9 @@ std::shared_ptr<const TLineSource> TFormattingRun::PreviewLineSource() const {
     if (!FPreviewLineSource) {
         auto lines = std::make_shared<TLineViews>();
         if (FPreview) {
-            FPreview->IndexLines(*lines);
-            lines->Keep(FPreview);
+            FPreview->IndexLines(*lines, FSourceLines.View());
+            lines->Keep(std::make_shared<const TTextLines>(FSourceLines));
         }
-        lines->Finish();
         FPreviewLineSource = std::move(lines);
     }
     return FPreviewLineSource;
@@ -270,7 +284,10 @@ void TFormattingRun::SetTemplateLines(TTextLines lines) {
 // The new preview is kept even when it gives the same lines: it views the
 // source text now held, the old one may view a text dropped since.
 void TFormattingRun::SetPreview(std::shared_ptr<const TPreview> preview) {
-    const bool same = SameOutput(preview.get(), FPreview.get());
+    // Once its lines were indexed, a run lets the old preview go before it
+    // makes the new one: they tell what it gave.
+    const bool same = FPreviewLineSource ? SameOutput(preview.get(), *FPreviewLineSource)
+                                         : SameOutput(preview.get(), FPreview.get());
     FPreview = std::move(preview);
     if (same)
         return;
@@ -284,7 +301,8 @@ bool TFormattingRun::NeedsTemplate() const {
 }
 
 TIniFormatSettings TFormattingRun::FormatSettings() const {
-    return {FSectionMode, FItemMode, FContinuations, FSortWorkers};
+    return {FSettings.SectionMode, FSettings.ItemMode, FSettings.Continuations,
+            FSettings.SortWorkers};
 }
 
 void TFormattingRun::SetSrcFile(const QString& value) {
@@ -321,61 +339,47 @@ void TFormattingRun::SetSource(const QString& name, TTextLines lines) {
 }
 
 void TFormattingRun::SetTemplate(const QString& value) {
-    if (value == FTemplateFileName)
+    if (value == FSettings.TemplateFile)
         return;
-    FTemplateFileName = value;
+    FSettings.TemplateFile = value;
     Notify(rfTemplateFileName);
 }
 
 void TFormattingRun::SetSettings(const TFormatSettings& settings) {
-    SetTemplate(settings.TemplateFile);
-    FLineBreaks = settings.LineBreaks;
-    FContinuations = settings.Continuations;
-    FCheckOutput = settings.CheckOutput;
-    FSortWorkers = settings.SortWorkers;
-    if (settings.SectionMode != FSectionMode) {
-        FSectionMode = settings.SectionMode;
+    const TFormatSettings before = std::exchange(FSettings, settings);
+    if (settings.TemplateFile != before.TemplateFile)
+        Notify(rfTemplateFileName);
+    if (settings.SectionMode != before.SectionMode)
         Notify(rfSectionMode);
-    }
-    if (settings.ItemMode != FItemMode) {
-        FItemMode = settings.ItemMode;
+    if (settings.ItemMode != before.ItemMode)
         Notify(rfItemMode);
-    }
 }
 
 TFormatSettings TFormattingRun::Settings() const {
-    TFormatSettings settings;
-    settings.TemplateFile = FTemplateFileName;
-    settings.SectionMode = FSectionMode;
-    settings.ItemMode = FItemMode;
-    settings.LineBreaks = FLineBreaks;
-    settings.Continuations = FContinuations;
-    settings.CheckOutput = FCheckOutput;
-    settings.SortWorkers = FSortWorkers;
-    return settings;
+    return FSettings;
 }
 
 void TFormattingRun::SetSortSections(int idx) {
-    ChangeModes(ModeOf(idx), FItemMode, rfSectionMode);
+    ChangeModes(ModeOf(idx), FSettings.ItemMode, rfSectionMode);
 }
 
 void TFormattingRun::SetSortItems(int idx) {
-    ChangeModes(FSectionMode, ModeOf(idx), rfItemMode);
+    ChangeModes(FSettings.SectionMode, ModeOf(idx), rfItemMode);
 }
 
 void TFormattingRun::ChangeModes(TIniSortMode sections, TIniSortMode items, TRunField changed) {
-    if (sections == FSectionMode && items == FItemMode)
+    if (sections == FSettings.SectionMode && items == FSettings.ItemMode)
         return;
-    FSectionMode = sections;
-    FItemMode = items;
+    FSettings.SectionMode = sections;
+    FSettings.ItemMode = items;
     Notify(changed);
     ComputePreview();
 }
 
 void TFormattingRun::SetContinuations(TContinuations value) {
-    if (value == FContinuations)
+    if (value == FSettings.Continuations)
         return;
-    FContinuations = value;
+    FSettings.Continuations = value;
     ComputePreview();
 }
 
@@ -396,7 +400,7 @@ bool TFormattingRun::Execute(const QString& value) {
 }
 
 TLineBreak TFormattingRun::OutputLineBreak() const {
-    switch (FLineBreaks) {
+    switch (FSettings.LineBreaks) {
     case lbmLf:
         return TLineBreak::Lf;
     case lbmSource:
@@ -467,7 +471,7 @@ private:
 void TFormattingRun::EncodeCheckedPreviewInto(TByteSink& sink) const {
     // A first pass checks; read as Windows-1252, another finds out whether
     // that does for the output. The last, the same encoding, goes to sink.
-    if (FCheckOutput && !OutputHoldsSource(UncheckedPreviewWriter(), ExpectedPrint()))
+    if (FSettings.CheckOutput && !OutputHoldsSource(UncheckedPreviewWriter(), ExpectedPrint()))
         RaiseCheckFailed();
     int restarts = 0;
     if (FSourceLines.ReadAs() == teAnsi) {
@@ -489,17 +493,17 @@ TLineWriter TFormattingRun::UncheckedPreviewWriter() const {
 
 TLineWriter TFormattingRun::PreviewWriter() const {
     TLineWriter write = UncheckedPreviewWriter();
-    if (!FCheckOutput)
+    if (!FSettings.CheckOutput)
         return write;
     return CheckedWriter(std::move(write), ExpectedPrint(), [this] { RaiseCheckFailed(); });
 }
 
 TSourcePrint TFormattingRun::ExpectedPrint() const {
-    const TOutputOrder order = OutputOrderOf(FSectionMode, FItemMode);
+    const TOutputOrder order = OutputOrderOf(FSettings.SectionMode, FSettings.ItemMode);
     const std::optional<TSourcePrint>* early = FPreview ? &FPreview->SourcePrint() : nullptr;
-    return early && *early && (*early)->IsOf(FSourceLines, order, FContinuations)
+    return early && *early && (*early)->IsOf(FSourceLines, order, FSettings.Continuations)
                ? **early
-               : TSourcePrint(FSourceLines, order, FContinuations);
+               : TSourcePrint(FSourceLines, order, FSettings.Continuations);
 }
 
 void TFormattingRun::RaiseCheckFailed() const {
@@ -530,20 +534,26 @@ bool TFormattingRun::RunComputePreview() {
     // A run that may use threads reads its source for the check of the output
     // beside the parse and the sort (a text that fails to parse reads as well).
     std::optional<TSourcePrint> sourcePrint;
-    if (FCheckOutput && FSortWorkers > 1)
-        sourcePrint.emplace(FSourceLines, OutputOrderOf(FSectionMode, FItemMode), FContinuations);
+    if (FSettings.CheckOutput && FSettings.SortWorkers > 1)
+        sourcePrint.emplace(FSourceLines, OutputOrderOf(FSettings.SectionMode, FSettings.ItemMode),
+                            FSettings.Continuations);
     // Read whatever the modes, so a template that cannot be read always fails.
-    SetTemplateLines(FTemplateFileName.isEmpty() ? TTextLines()
-                                                 : LoadTextLinesFromFile(FTemplateFileName));
-    if (NeedsTemplate() && FTemplateFileName.isEmpty()) {
+    SetTemplateLines(FSettings.TemplateFile.isEmpty()
+                         ? TTextLines()
+                         : LoadTextLinesFromFile(FSettings.TemplateFile));
+    if (NeedsTemplate() && FSettings.TemplateFile.isEmpty()) {
         SetPreview(nullptr);
         return false;
     }
+    // The lines shown tell whether the new preview differs: the old one's
+    // entries go before the new ones are made.
+    if (FPreviewLineSource)
+        FPreview.reset();
     // A failure names the file of the text read when it came.
     TIniText reading = TIniText::Source;
     const auto failing = [&]() -> std::pair<const QString&, const TTextLines&> {
         if (reading == TIniText::Template)
-            return {FTemplateFileName, FTemplateLines};
+            return {FSettings.TemplateFile, FTemplateLines};
         return {FSourceLinesFile, FSourceLines};
     };
     std::optional<TIniFormatted> formatted;

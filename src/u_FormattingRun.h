@@ -115,7 +115,7 @@ public:
     // (nothing loaded yet, or the last load failed).
     QString LoadedSourceFile() const { return FSourceRead ? FSourceLinesFile : QString(); }
     bool HasSourceLines() const { return !FSourceLines.IsEmpty(); }
-    const QString& TemplateFileName() const { return FTemplateFileName; }
+    const QString& TemplateFileName() const { return FSettings.TemplateFile; }
     // The template file's lines as last read, for display.
     const QStringList& TemplateLines() const;
     // The result of the last successful run, one string per line of text: a
@@ -132,10 +132,10 @@ public:
     std::shared_ptr<const TLineSource> PreviewLineSource() const;
     // Whether the preview has any line to save.
     bool HasPreviewLines() const;
-    TIniSortMode SectionMode() const { return FSectionMode; }
-    TIniSortMode ItemMode() const { return FItemMode; }
-    TLineBreakMode LineBreaks() const { return FLineBreaks; }
-    TContinuations Continuations() const { return FContinuations; }
+    TIniSortMode SectionMode() const { return FSettings.SectionMode; }
+    TIniSortMode ItemMode() const { return FSettings.ItemMode; }
+    TLineBreakMode LineBreaks() const { return FSettings.LineBreaks; }
+    TContinuations Continuations() const { return FSettings.Continuations; }
     // The break the preview is written with, for the source held now.
     TLineBreak OutputLineBreak() const;
     // How the source held was read, which its output is written as.
@@ -154,7 +154,7 @@ public:
     void SetTemplate(const QString& value);
     // Takes every setting at once; like SetTemplate, loads and runs nothing.
     void SetSettings(const TFormatSettings& settings);
-    // The settings held (no name for standard input).
+    // The settings held.
     TFormatSettings Settings() const;
     // 0 unsorted, 2 by template, any other value alphabetical. A change of the
     // mode runs ComputePreview at once; the mode already selected does nothing.
@@ -181,7 +181,7 @@ public:
     // The destination held; none before HoldDestination.
     const THeldFile* HeldDestination() const { return FDestination.get(); }
     // How every saved line ends; takes effect at the next save.
-    void SetLineBreaks(TLineBreakMode value) { FLineBreaks = value; }
+    void SetLineBreaks(TLineBreakMode value) { FSettings.LineBreaks = value; }
     // How the source and the template read continuation lines. A change runs
     // ComputePreview at once, as a change of mode does.
     void SetContinuations(TContinuations value);
@@ -189,7 +189,7 @@ public:
     // bytes, and must hold every entry of the source in an order the modes
     // allow; when it does not, EOutputCheckFailed is raised and nothing is
     // written. On at start.
-    void SetCheckOutput(bool value) { FCheckOutput = value; }
+    void SetCheckOutput(bool value) { FSettings.CheckOutput = value; }
 
     // Loads the source lines from fileName (without setting SrcFileName) and
     // runs ComputePreview.
@@ -231,7 +231,6 @@ private:
     // typed since).
     QString FSourceLinesFile;
     bool FSourceRead = false;
-    QString FTemplateFileName;
     TTextLines FTemplateLines;
     // The output of the last successful run; none for an empty preview.
     // Shared with the line sources made of it.
@@ -242,16 +241,12 @@ private:
     mutable std::optional<QStringList> FPreviewList;
     mutable std::shared_ptr<const TLineSource> FSourceLineSource;
     mutable std::shared_ptr<const TLineSource> FTemplateLineSource;
-    mutable std::shared_ptr<const TLineSource> FPreviewLineSource;
-    TIniSortMode FSectionMode = ismAlpha;
-    TIniSortMode FItemMode = ismAlpha;
-    TLineBreakMode FLineBreaks = lbmCrLf;
-    TContinuations FContinuations = TContinuations::Indent;
-    bool FCheckOutput = true;
-    // The item lists of a large source are sorted on up to this many threads,
-    // with the result of one; a run returns when all are done, so whoever
-    // shows the state sees it only on its own thread.
-    int FSortWorkers = 1;
+    // Views into the source text, or copies: the preview may go before it.
+    mutable std::shared_ptr<const TLineViews> FPreviewLineSource;
+    // The item lists of a large source are sorted on up to SortWorkers
+    // threads, with the result of one; a run returns when all are done, so
+    // whoever shows the state sees it only on its own thread.
+    TFormatSettings FSettings;
     TChangeHandler FOnChange;
     std::unique_ptr<const THeldFile> FDestination;
 };

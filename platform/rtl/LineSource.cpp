@@ -25,6 +25,61 @@ qsizetype ColumnsOf(QUtf8StringView line, int tabColumns) {
     return units + tabs * (tabColumns - 1);
 }
 
+// The more of widest and the columns of line.
+qsizetype Wider(qsizetype widest, QUtf8StringView line, int tabColumns) {
+    // No line takes more columns than all its bytes as tabs.
+    if (line.size() * tabColumns <= widest)
+        return widest;
+    return std::max(widest, ColumnsOf(line, tabColumns));
+}
+
+// The lines of a text, found again from where every Stride-th line starts: a
+// view of every line would take 16 bytes, half as much as short lines themselves.
+class TTextLineSource final : public TLineSource {
+public:
+    explicit TTextLineSource(const TTextLines& lines);
+
+    qsizetype LineCount() const override { return FCount; }
+    QString Line(qsizetype index) const override;
+    qsizetype WidestColumns(int tabColumns) const override;
+
+private:
+    // Few enough lines to step over for every line a view paints or copies.
+    static constexpr qsizetype Stride = 16;
+
+    TTextLines FText;
+    std::vector<qsizetype> FStarts; // where line k * Stride starts
+    qsizetype FCount = 0;
+};
+
+TTextLineSource::TTextLineSource(const TTextLines& lines)
+    : FText(lines) {
+    const QUtf8StringView text = FText.View();
+    TLineSplitter split(text);
+    for (QUtf8StringView line; split.Next(line); ++FCount) {
+        if (FCount % Stride == 0)
+            FStarts.push_back(line.data() - text.data());
+    }
+}
+
+// A line starts where the splitter of the whole text starts it, so the
+// splitter of the rest of the text from there gives the same lines.
+QString TTextLineSource::Line(qsizetype index) const {
+    TLineSplitter split(FText.View().sliced(FStarts[std::size_t(index / Stride)]));
+    QUtf8StringView line;
+    for (qsizetype skip = index % Stride; skip >= 0; --skip)
+        split.Next(line);
+    return Utf8ToString(line);
+}
+
+qsizetype TTextLineSource::WidestColumns(int tabColumns) const {
+    qsizetype widest = 0;
+    TLineSplitter split(FText.View());
+    for (QUtf8StringView line; split.Next(line);)
+        widest = Wider(widest, line, tabColumns);
+    return widest;
+}
+
 } // namespace
 
 qsizetype TLineSource::WidestColumns(int tabColumns) const {
@@ -36,12 +91,8 @@ qsizetype TLineSource::WidestColumns(int tabColumns) const {
 
 qsizetype TLineViews::WidestColumns(int tabColumns) const {
     qsizetype widest = 0;
-    for (const QUtf8StringView& line : FLines) {
-        // No line takes more columns than all its bytes as tabs.
-        if (line.size() * tabColumns <= widest)
-            continue;
-        widest = std::max(widest, ColumnsOf(line, tabColumns));
-    }
+    for (const QUtf8StringView& line : FLines)
+        widest = Wider(widest, line, tabColumns);
     return widest;
 }
 
@@ -62,24 +113,6 @@ void TLineViews::AppendCopy(QUtf8StringView line) {
     FBlockFree -= line.size();
 }
 
-void TLineViews::Finish() {
-    if (FLines.capacity() - FLines.size() > FLines.size() / 8)
-        FLines.shrink_to_fit();
-}
-
 std::shared_ptr<const TLineSource> LineSourceOf(const TTextLines& lines) {
-    auto source = std::make_shared<TLineViews>();
-    auto text = std::make_shared<const TTextLines>(lines);
-    // The views are into the text. Counted first, so the list of views is
-    // made in its final size.
-    qsizetype count = 0;
-    TLineSplitter counting(text->View());
-    for (QUtf8StringView line; counting.Next(line);)
-        ++count;
-    source->Reserve(count);
-    TLineSplitter split(text->View());
-    for (QUtf8StringView line; split.Next(line);)
-        source->Append(line);
-    source->Keep(std::move(text));
-    return source;
+    return std::make_shared<TTextLineSource>(lines);
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUtf8StringView>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -32,23 +33,21 @@ public:
 
     // Keeps owner alive as long as the source: the texts the views point into.
     void Keep(std::shared_ptr<const void> owner) { FOwners.push_back(std::move(owner)); }
-    void Reserve(qsizetype lines) { FLines.reserve(std::size_t(lines)); }
     void Append(QUtf8StringView line) { FLines.push_back(line); }
     void AppendCopy(QUtf8StringView line);
-    // Gives back what the list of views reserved beyond its lines.
-    void Finish();
 
     qsizetype LineCount() const override { return qsizetype(FLines.size()); }
     // Made from its bytes when asked for: a window converts the lines it shows.
-    QString Line(qsizetype index) const override {
-        return Utf8ToString(FLines[std::size_t(index)]);
-    }
+    QString Line(qsizetype index) const override { return Utf8ToString(View(index)); }
+    QUtf8StringView View(qsizetype index) const { return FLines[std::size_t(index)]; }
     // Read from the views, without a string made for each line.
     qsizetype WidestColumns(int tabColumns) const override;
 
 private:
     std::vector<std::shared_ptr<const void>> FOwners;
-    std::vector<QUtf8StringView> FLines;
+    // In blocks that stay where they are: a list of views that grows is
+    // never copied, nor held twice while it is.
+    std::deque<QUtf8StringView> FLines;
     // Copies, in blocks that never move once made.
     std::vector<std::unique_ptr<char[]>> FBlocks;
     qsizetype FBlockFree = 0;

@@ -252,13 +252,19 @@ private:
     }
 
     // Room for size more bytes at FBytes.data() + FUsed; what is encoded
-    // already goes to the file or the sink first when there is one.
+    // already goes to the file or the sink first when there is one. The room
+    // grows with the text (most are small), to a chunk when it goes out.
     char* Room(qsizetype size) {
         if (FUsed + size > FBytes.size()) {
-            if ((FFd >= 0 || FSink) && FUsed >= ChunkSize)
+            const bool streams = FFd >= 0 || FSink;
+            if (streams && FUsed >= ChunkSize)
                 Flush();
-            if (FUsed + size > FBytes.size())
-                FBytes.resize(qMax(2 * FBytes.size(), qMax(FUsed + size, ChunkSize + 64)));
+            if (FUsed + size > FBytes.size()) {
+                qsizetype room = qMax(2 * FBytes.size(), qsizetype(4096));
+                if (streams)
+                    room = qMin(room, ChunkSize + 64);
+                FBytes.resize(qMax(room, FUsed + size));
+            }
         }
         return FBytes.data() + FUsed;
     }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <random>
 
 namespace {
@@ -547,6 +549,47 @@ TEST_F(FormattingRun, UnsortedPreviewsCompareByTheirLines) {
     const QString dest = Dir.File("dest.ini");
     ASSERT_TRUE(Run.Execute(dest));
     EXPECT_EQ(ReadBytes(dest), "[a]\r\n; c\r\nx=1\r\ny=2\r\n\r\n[b]\r\n\r\n");
+}
+
+// Once a view holds the preview's lines, a change of mode tells from them
+// whether the new preview differs (the old one is gone by then); the lines
+// held stay what they were, a comment of several lines among them.
+TEST_F(FormattingRun, ThePreviewLinesShownTellWhetherAChangeShowsAnew) {
+    std::vector<TRunField> changed;
+    Run.SetOnChange([&changed](TRunField field) { changed.push_back(field); });
+    Run.SetSrcFile(Ini("src.ini", {"[a]", "; one", "", "; two", "y=2", "x=1", "[b]", "k=1"}));
+    ASSERT_TRUE(Run.ComputePreview());
+    const QStringList sorted{"[a]", "x=1", "; one", "; two", "y=2", "", "[b]", "k=1", ""};
+    const QStringList inFileOrder{"[a]", "; one", "; two", "y=2", "x=1", "", "[b]", "k=1", ""};
+    const struct {
+        int Sections;
+        int Items;
+        bool ShowsAnew;
+        QStringList Lines;
+    } steps[] = {
+        {0, 1, false, sorted}, {0, 0, true, inFileOrder}, {1, 0, false, inFileOrder},
+        {1, 1, true, sorted},  {2, 1, true, {}},          {1, 1, true, sorted},
+    };
+    for (const auto& step : steps) {
+        const std::shared_ptr<const TLineSource> held = Run.PreviewLineSource();
+        const QStringList before = Run.PreviewLines();
+        changed.clear();
+        Run.SetSortSections(step.Sections);
+        Run.SetSortItems(step.Items);
+        const bool showsAnew =
+            std::find(changed.begin(), changed.end(), rfPreviewLines) != changed.end();
+        EXPECT_EQ(showsAnew, step.ShowsAnew) << step.Sections << step.Items;
+        EXPECT_EQ(Run.PreviewLines(), step.Lines) << step.Sections << step.Items;
+        QStringList read;
+        for (qsizetype i = 0; i < held->LineCount(); ++i)
+            read.append(held->Line(i));
+        EXPECT_EQ(read, before) << step.Sections << step.Items;
+        // The preview kept is the new one; none holds nothing to check.
+        if (!step.Lines.isEmpty()) {
+            EXPECT_EQ(Run.PreviewBytes(), step.Lines.join("\r\n").toLatin1() + "\r\n")
+                << step.Sections << step.Items;
+        }
+    }
 }
 
 // A preview that does not hold what the source held when it is written (here

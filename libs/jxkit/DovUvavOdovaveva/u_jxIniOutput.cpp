@@ -197,17 +197,19 @@ int TIniOutput::FillSorted(QUtf8StringView* pieces) {
     const TDovUvavOdovaveva& formatter = *FFormatter;
     const TIniEntryList& sections = formatter.Sections();
     int n = 0;
-    const auto putEntry = [pieces, &n](const TIniEntryAbstract& entry) {
-        if (!entry.CommentView().isEmpty())
-            pieces[n++] = entry.CommentView();
+    const auto putIfAny = [pieces, &n](QUtf8StringView piece) {
+        if (!piece.isEmpty())
+            pieces[n++] = piece;
+    };
+    const auto putEntry = [&](const TIniEntryAbstract& entry) {
+        putIfAny(entry.CommentView());
         pieces[n++] = entry.LineView();
     };
     // Every step puts at most three pieces.
     while (n + 3 <= BatchSize) {
         switch (FStep) {
         case sHead:
-            if (!formatter.HeadView().isEmpty())
-                pieces[n++] = formatter.HeadView();
+            putIfAny(formatter.HeadView());
             FStep = sSection;
             break;
         case sSection:
@@ -235,15 +237,14 @@ int TIniOutput::FillSorted(QUtf8StringView* pieces) {
                 FStep = sSectionEnd;
             break;
         case sSectionEnd:
-            if (FSection == sections.Count() - 1 && !formatter.ClosingView().isEmpty())
-                pieces[n++] = formatter.ClosingView();
+            if (FSection == sections.Count() - 1)
+                putIfAny(formatter.ClosingView());
             pieces[n++] = QUtf8StringView();
             ++FSection;
             FStep = sSection;
             break;
         case sHeaderless:
-            if (!formatter.HeaderlessView().isEmpty())
-                pieces[n++] = formatter.HeaderlessView();
+            putIfAny(formatter.HeaderlessView());
             FStep = sDone;
             break;
         case sDone:

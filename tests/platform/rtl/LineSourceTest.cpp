@@ -16,6 +16,27 @@ TEST(LineSourceOf, GivesTheLinesOfATextWhateverItsBreaks) {
     EXPECT_EQ(LineSourceOf(TTextLines())->LineCount(), 0);
 }
 
+// Every line of a text of some dozens of them, found from any index in any
+// order, with every kind of break and empty lines around the places it
+// restarts from.
+TEST(LineSourceOf, FindsEveryLineOfALongText) {
+    const char* const breaks[] = {"\n", "\r\n", "\r", "\n\n", "\r\r\n"};
+    for (const int count : {1, 15, 16, 17, 31, 32, 33, 70}) {
+        QString text;
+        for (int i = 0; i < count; ++i)
+            text += QStringLiteral("line %1").arg(i) + QLatin1String(breaks[i % 5]);
+        for (const bool closed : {true, false}) {
+            if (!closed)
+                text += QStringLiteral("last");
+            const QStringList expected = SplitLines(text);
+            const auto lines = LineSourceOf(TTextLines(text));
+            ASSERT_EQ(lines->LineCount(), expected.size()) << count << closed;
+            for (qsizetype i = expected.size() - 1; i >= 0; --i)
+                ASSERT_EQ(lines->Line(i), expected.at(i)) << count << closed << i;
+        }
+    }
+}
+
 TEST(LineSourceOf, SharesTheTextAndKeepsItAlive) {
     std::shared_ptr<const TLineSource> lines;
     {
@@ -64,7 +85,6 @@ TEST(LineViews, CopiesOutliveTheirOriginals) {
             lines.AppendCopy(QUtf8StringView(utf8));
         expected.append(i % 3 == 0 ? QString() : line);
     }
-    lines.Finish();
     ASSERT_EQ(lines.LineCount(), expected.size());
     for (qsizetype i = 0; i < lines.LineCount(); ++i)
         ASSERT_EQ(lines.Line(i), expected.at(i)) << i;
