@@ -92,11 +92,12 @@ std::uint64_t HashWords(QUtf8StringView text, std::uint64_t seed) {
     const char* bytes = text.data();
     std::size_t n = std::size_t(text.size());
     TWordHash hash(seed, n);
-    const std::size_t size = n;
+    const bool eightOrMore = n >= 8;
+    const auto add = [&hash](std::uint64_t word) { hash.Add(Lower ? LowerCased(word) : word); };
     for (; n >= 8; bytes += 8, n -= 8)
-        hash.Add(Lower ? LowerCased(Load<std::uint64_t>(bytes)) : Load<std::uint64_t>(bytes));
+        add(Load<std::uint64_t>(bytes));
     if (n > 0)
-        hash.Add(Lower ? LowerCased(TailWord(bytes, n, size >= 8)) : TailWord(bytes, n, size >= 8));
+        add(TailWord(bytes, n, eightOrMore));
     return hash.Value();
 }
 
@@ -413,9 +414,8 @@ public:
     }
     TBatchPtr Empty() {
         const std::lock_guard lock(FMutex);
-        if (FEmpty.empty()) {
+        if (FEmpty.empty())
             return std::make_unique<TLineBatch>();
-        }
         TBatchPtr batch = std::move(FEmpty.back());
         FEmpty.pop_back();
         batch->Lines.clear();
