@@ -5,6 +5,9 @@
 
 #include <QDir>
 
+#include <cstdint>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -304,36 +307,26 @@ TEST(OutputCheck, ReadsBackTheSourcesLinesItViewsAndTheLinesMadeForIt) {
     std::vector<int> viewed;
     std::vector<QUtf8StringView> views;
     int made = 0;
-    {
-        class TViews final : public TLineSink {
-        public:
-            TViews(QByteArrayView text, std::vector<int>& numbers,
-                   std::vector<QUtf8StringView>& views, int& made)
-                : FText(text)
-                , FNumbers(numbers)
-                , FViews(views)
-                , FMade(made) {}
-            void AppendLine(QUtf8StringView line) override {
-                const bool inText = line.data() >= FText.data() &&
-                                    line.data() + line.size() <= FText.data() + FText.size();
-                if (inText) {
-                    FNumbers.push_back(FNumber);
-                    FViews.push_back(line);
-                } else {
-                    ++FMade;
-                }
-                ++FNumber;
-            }
+    class TCollect final : public TLineSink {
+    public:
+        explicit TCollect(std::function<void(QUtf8StringView)> take)
+            : FTake(std::move(take)) {}
+        void AppendLine(QUtf8StringView line) override { FTake(line); }
 
-        private:
-            QByteArrayView FText;
-            std::vector<int>& FNumbers;
-            std::vector<QUtf8StringView>& FViews;
-            int& FMade;
-            int FNumber = 0;
-        } views_(text, viewed, views, made);
-        TDovUvavOdovaveva::WriteUnsorted(source, views_);
-    }
+    private:
+        std::function<void(QUtf8StringView)> FTake;
+    } collect([&, number = 0](QUtf8StringView line) mutable {
+        const auto at = [](const char* p) { return reinterpret_cast<std::uintptr_t>(p); };
+        if (at(line.data()) >= at(text.data()) &&
+            at(line.data() + line.size()) <= at(text.data() + text.size())) {
+            viewed.push_back(number);
+            views.push_back(line);
+        } else {
+            ++made;
+        }
+        ++number;
+    });
+    TDovUvavOdovaveva::WriteUnsorted(source, collect);
     ASSERT_GT(viewed.size(), 60000u);
     ASSERT_GT(made, 2000);
     struct TCase {
