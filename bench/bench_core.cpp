@@ -4,6 +4,7 @@
 #include "libs/jxkit/DovUvavOdovaveva/u_jxDovUvavOdovaveva.h"
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniEntryList.h"
 #include "libs/jxkit/DovUvavOdovaveva/u_jxIniSections.h"
+#include "libs/jxkit/DovUvavOdovaveva/u_jxOutputCheck.h"
 #include "libs/jxkit/src/u_jxQuicksort.h"
 
 #include <QHash>
@@ -297,5 +298,53 @@ BENCHMARK(BM_SortAllItems)
     ->ArgsProduct({{50000, 100000}, {0}, {1}})
     ->ArgNames({"sections", "tpl", "one"})
     ->Unit(benchmark::kMillisecond);
+
+// The check's reading of a text: the print of the main case, in the order of
+// its argument (0 unsorted, 1 sections and items sorted).
+void BM_IniPrint(benchmark::State& state) {
+    const TTextLines text(MakeIniLines(Shape(int(state.range(0))), 3).join(u'\n'));
+    const bool sorted = state.range(1) == 1;
+    for (auto _ : state) {
+        const TIniPrint print = IniPrintOf(text, {sorted, sorted}, TContinuations::Indent);
+        benchmark::DoNotOptimize(print.Closing);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.Bytes().size());
+}
+BENCHMARK(BM_IniPrint)
+    ->ArgsProduct({{10000}, {0, 1}})
+    ->ArgNames({"sections", "sorted"})
+    ->Unit(benchmark::kMillisecond);
+
+// The check of an unsorted output as a run makes it: the source's print on a
+// thread of its own, the output read back beside its making (written nowhere).
+void BM_CheckUnsortedOutput(benchmark::State& state) {
+    const TTextLines text(MakeIniLines(Shape(int(state.range(0))), 3).join(u'\n'));
+    const TLineWriter write = [&text](TLineSink& sink) {
+        TDovUvavOdovaveva::WriteUnsorted(text, sink);
+    };
+    for (auto _ : state) {
+        const TSourcePrint expected(text, {false, false}, TContinuations::Indent);
+        benchmark::DoNotOptimize(OutputHoldsSource(write, expected));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.Bytes().size());
+}
+BENCHMARK(BM_CheckUnsortedOutput)
+    ->Arg(10000)
+    ->ArgName("sections")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Reading a template's names: the template of the main case (half its
+// sections, half their items).
+void BM_TemplateNames(benchmark::State& state) {
+    const QStringList lines = MakeIniLines(Shape(int(state.range(0))), 3);
+    const TTextLines templ(MakeTemplateLines(lines, 0.5, 0.5, 9).join(u'\n'));
+    for (auto _ : state) {
+        const TIniTemplateNames names(templ);
+        benchmark::DoNotOptimize(names.SectionsTemplate());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * templ.Bytes().size());
+}
+BENCHMARK(BM_TemplateNames)->Arg(10000)->ArgName("sections")->Unit(benchmark::kMillisecond);
 
 } // namespace

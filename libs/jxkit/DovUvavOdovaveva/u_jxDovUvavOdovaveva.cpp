@@ -518,6 +518,9 @@ TIniTemplateNames::TIniTemplateNames(const TDovUvavOdovaveva& templ) {
 TIniTemplateNames::TIniTemplateNames(const TTextLines& lines, TContinuations continuations)
     : FNamesText(lines.Bytes()) {
     TNameReader names;
+    // Room for a name a line at once: grown step by step, the list is copied
+    // into fresh memory again and again, which costs more than the count.
+    names.Items.reserve(std::size_t(std::count(FNamesText.cbegin(), FNamesText.cend(), '\n')) + 1);
     ReadLines(QUtf8StringView(FNamesText), names, continuations);
     Take(names.Sections, names.ItemStarts, names.Items);
 }

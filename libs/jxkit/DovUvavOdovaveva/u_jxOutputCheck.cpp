@@ -32,13 +32,33 @@ std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
 constexpr std::uint64_t Ones = 0x0101010101010101ull;
 constexpr std::uint64_t HashStep = 0x9FB21C651E98DF25ull;
 
-// Up to eight bytes as one number, the first byte lowest.
-std::uint64_t Word(const char* bytes, std::size_t n) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, n);
+// sizeof(T) bytes as one number, the first byte lowest.
+template <typename T>
+std::uint64_t Load(const char* bytes) {
+    T value;
+    std::memcpy(&value, bytes, sizeof value);
     if constexpr (std::endian::native == std::endian::big)
-        word = __builtin_bswap64(word);
-    return word;
+        value = T(__builtin_bswap64(value) >> (64 - 8 * sizeof value));
+    return value;
+}
+
+// The last n (1 to 7) bytes of a text as one number, the first byte lowest,
+// read by loads of fixed sizes (a copy of a varying size is a call, and the
+// load after it stalls): the text's last eight bytes shifted where it has
+// eight, else two loads that may overlap.
+std::uint64_t TailWord(const char* bytes, std::size_t n, bool eightBytesUpToEnd) {
+    if (eightBytesUpToEnd)
+        return Load<std::uint64_t>(bytes + n - 8) >> (64 - 8 * n);
+    if (n >= 4)
+        return Load<std::uint32_t>(bytes) | Load<std::uint32_t>(bytes + n - 4) << (8 * (n - 4));
+    if (n >= 2)
+        return Load<std::uint16_t>(bytes) | Load<std::uint16_t>(bytes + n - 2) << (8 * (n - 2));
+    return static_cast<unsigned char>(bytes[0]);
+}
+
+// Up to eight bytes of a text of size bytes as one number, the first byte lowest.
+std::uint64_t Word(const char* bytes, std::size_t n, std::size_t size) {
+    return n >= 8 ? Load<std::uint64_t>(bytes) : TailWord(bytes, n, size >= 8);
 }
 
 // Eight bytes with "A" to "Z" lower-cased, as names compare.
@@ -72,10 +92,12 @@ std::uint64_t HashWords(QUtf8StringView text, std::uint64_t seed) {
     const char* bytes = text.data();
     std::size_t n = std::size_t(text.size());
     TWordHash hash(seed, n);
+    const bool eightOrMore = n >= 8;
+    const auto add = [&hash](std::uint64_t word) { hash.Add(Lower ? LowerCased(word) : word); };
     for (; n >= 8; bytes += 8, n -= 8)
-        hash.Add(Lower ? LowerCased(Word(bytes, 8)) : Word(bytes, 8));
+        add(Load<std::uint64_t>(bytes));
     if (n > 0)
-        hash.Add(Lower ? LowerCased(Word(bytes, n)) : Word(bytes, n));
+        add(TailWord(bytes, n, eightOrMore));
     return hash.Value();
 }
 
@@ -102,7 +124,7 @@ TItemHashes ItemHashes(QUtf8StringView line) {
     TWordHash name(3, 0);
     bool inName = true;
     for (std::size_t at = 0; at < size; at += 8) {
-        const std::uint64_t word = Word(bytes + at, std::min<std::size_t>(8, size - at));
+        const std::uint64_t word = Word(bytes + at, size - at, size);
         text.Add(word);
         if (!inName)
             continue;
@@ -188,13 +210,15 @@ public:
         if (FPrint.Sections.empty())
             FPrint.FirstHasComment = !comment.Text.isEmpty();
         FItems = 0;
+        FItemsInOrder = TWordHash(4, 0);
         FCount = 0;
         FItemNames.Reset();
     }
     void Item(const TBlock& text, TView line, const TBlock& comment) {
         ++FCount;
         if (!FOrder.ItemsSorted) {
-            FItems = Mix(FItems, Mix(HashOf(text.Text), HashOf(comment.Text)));
+            FItemsInOrder.Add(HashOf(text.Text));
+            FItemsInOrder.Add(HashOf(comment.Text));
             return;
         }
         // Items may move, but those of equal names keep their order.
@@ -228,10 +252,11 @@ private:
             return;
         const std::uint64_t name =
             FOrder.SectionsSorted ? Mix(FName, FSectionNames.Next(FName)) : FName;
-        FPrint.Sections.push_back(SectionPrint(name, FLine, FComment, FItems, FCount));
+        const std::uint64_t items = FOrder.ItemsSorted ? FItems : FItemsInOrder.Value();
+        FPrint.Sections.push_back(SectionPrint(name, FLine, FComment, items, FCount));
         if (FPrint.Sections.size() == 1) {
             FPrint.First = FPrint.Sections.front();
-            FPrint.FirstWithComment = [name, line = FLine, items = FItems,
+            FPrint.FirstWithComment = [name, line = FLine, items,
                                        count = FCount](std::uint64_t comment) {
                 return SectionPrint(name, line, comment, items, count);
             };
@@ -246,7 +271,8 @@ private:
     std::uint64_t FName = 0;
     std::uint64_t FLine = 0;
     std::uint64_t FComment = 0;
-    std::uint64_t FItems = 0;
+    std::uint64_t FItems = 0;      // sorted: a sum, as the items may move
+    TWordHash FItemsInOrder{4, 0}; // unsorted: the items one after the other
     std::uint64_t FCount = 0;
 };
 
@@ -325,11 +351,18 @@ private:
     TLineCopies FCopies;
 };
 
-// Lines copied one after the other, handed from the writing thread to the
-// reading one.
+// Lines handed from the writing thread to the reading one: views of the
+// source's text, which stays where it is while both run, and copies of the
+// others. Viewed, the reading thread finds the lines in shared caches rather
+// than in the lines the writing thread has just filled.
 struct TLineBatch {
-    std::vector<char> Bytes;
-    std::vector<std::size_t> Ends; // where each line ends in Bytes
+    struct TLine {
+        const char* Data; // nullptr: the next Size bytes of Copies
+        qsizetype Size;
+    };
+    std::vector<TLine> Lines;
+    std::vector<char> Copies;
+    std::size_t Bytes = 0; // of all its lines
 };
 using TBatchPtr = std::unique_ptr<TLineBatch>;
 
@@ -381,15 +414,13 @@ public:
     }
     TBatchPtr Empty() {
         const std::lock_guard lock(FMutex);
-        if (FEmpty.empty()) {
-            auto batch = std::make_unique<TLineBatch>();
-            batch->Bytes.reserve(BatchBytes + 4096);
-            return batch;
-        }
+        if (FEmpty.empty())
+            return std::make_unique<TLineBatch>();
         TBatchPtr batch = std::move(FEmpty.back());
         FEmpty.pop_back();
-        batch->Bytes.clear();
-        batch->Ends.clear();
+        batch->Lines.clear();
+        batch->Copies.clear();
+        batch->Bytes = 0;
         return batch;
     }
 
@@ -410,16 +441,17 @@ TIniPrint ReadBatches(TBatchQueue& queue, TOutputOrder order, TContinuations con
     TPrintReader reader(maker, continuations);
     std::vector<TBatchPtr> held;
     while (TBatchPtr batch = queue.Pop()) {
-        const char* const bytes = batch->Bytes.data();
-        std::size_t from = 0;
-        for (const std::size_t end : batch->Ends) {
+        const char* copied = batch->Copies.data();
+        for (const TLineBatch::TLine& line : batch->Lines) {
             if (!held.empty() && !reader.HoldsLines()) {
                 for (TBatchPtr& done : held)
                     queue.GiveBack(std::move(done));
                 held.clear();
             }
-            ReadPiece(reader, TView(bytes + from, qsizetype(end - from)));
-            from = end;
+            const char* const data = line.Data ? line.Data : copied;
+            if (!line.Data)
+                copied += line.Size;
+            ReadPiece(reader, TView(data, line.Size));
         }
         held.push_back(std::move(batch));
     }
@@ -427,24 +459,33 @@ TIniPrint ReadBatches(TBatchQueue& queue, TOutputOrder order, TContinuations con
     return maker.Take();
 }
 
-// Hands every line on to sink and copies it into batches for the reading
-// thread.
+// Hands every line on to sink and into batches for the reading thread: a view
+// where it lies in stable (which stays unchanged until the reading ends), else
+// a copy.
 class TBatchingSink final : public TLineSink {
 public:
-    TBatchingSink(TLineSink& sink, TBatchQueue& queue)
+    TBatchingSink(TLineSink& sink, TBatchQueue& queue, QByteArrayView stable)
         : FSink(sink)
         , FQueue(queue)
-        , FBatch(queue.Empty()) {}
+        , FBatch(queue.Empty())
+        , FStableBegin(reinterpret_cast<std::uintptr_t>(stable.data()))
+        , FStableEnd(FStableBegin + std::uintptr_t(stable.size())) {}
 
     void AppendLine(QUtf8StringView piece) override {
         FSink.AppendLine(piece);
-        FBatch->Bytes.insert(FBatch->Bytes.end(), piece.data(), piece.data() + piece.size());
-        FBatch->Ends.push_back(FBatch->Bytes.size());
-        if (FBatch->Bytes.size() >= BatchBytes)
+        const auto begin = reinterpret_cast<std::uintptr_t>(piece.data());
+        if (begin >= FStableBegin && begin + std::uintptr_t(piece.size()) <= FStableEnd) {
+            FBatch->Lines.push_back({piece.data(), piece.size()});
+        } else {
+            FBatch->Copies.insert(FBatch->Copies.end(), piece.data(), piece.data() + piece.size());
+            FBatch->Lines.push_back({nullptr, piece.size()});
+        }
+        FBatch->Bytes += std::size_t(piece.size());
+        if (FBatch->Bytes >= BatchBytes)
             Flush();
     }
     void Flush() {
-        if (FBatch->Ends.empty())
+        if (FBatch->Lines.empty())
             return;
         FQueue.Push(std::move(FBatch));
         FBatch = FQueue.Empty();
@@ -454,6 +495,8 @@ private:
     TLineSink& FSink;
     TBatchQueue& FQueue;
     TBatchPtr FBatch;
+    const std::uintptr_t FStableBegin;
+    const std::uintptr_t FStableEnd;
 };
 
 // Hands every line to both sinks.
@@ -493,8 +536,14 @@ constexpr std::size_t BatchesAheadAlone = 2;
 
 // ReadBack on a thread of its own, so that reading costs time only where it
 // outlasts the writing; on the calling thread when no thread can start.
-TIniPrint ReadBackAside(const TLineWriter& write, TLineSink& sink, TOutputOrder order,
-                        TContinuations continuations, std::size_t batchesAhead) {
+TIniPrint ReadBackAside(const TLineWriter& write, TLineSink& sink, const TSourcePrint& expected,
+                        std::size_t batchesAhead) {
+    const TOutputOrder order = expected.Order();
+    const TContinuations continuations = expected.Continuations();
+    // Lines are viewed in the source where the output follows its order
+    // (read ahead by the hardware); sorted sections would be read at random.
+    const QByteArrayView stable =
+        order.SectionsSorted ? QByteArrayView() : QByteArrayView(expected.Source().Bytes());
     TBatchQueue queue(batchesAhead);
     TIniPrint print;
     std::exception_ptr readFailure;
@@ -523,7 +572,7 @@ TIniPrint ReadBackAside(const TLineWriter& write, TLineSink& sink, TOutputOrder 
     };
     {
         const TJoin join{queue, reader};
-        TBatchingSink batches(sink, queue);
+        TBatchingSink batches(sink, queue, stable);
         write(batches);
         batches.Flush();
     }
@@ -578,8 +627,7 @@ bool OutputHoldsSource(const TLineWriter& write, const TSourcePrint& expected) {
     };
     TNoSink none;
     const TIniPrint written =
-        expected.IsLarge() ? ReadBackAside(write, none, expected.Order(), expected.Continuations(),
-                                           BatchesAheadAlone)
+        expected.IsLarge() ? ReadBackAside(write, none, expected, BatchesAheadAlone)
                            : ReadBack(write, nullptr, expected.Order(), expected.Continuations());
     return HoldsEntriesOf(written, expected.Get());
 }
@@ -618,12 +666,9 @@ bool TSourcePrint::IsLarge() const {
 TLineWriter CheckedWriter(TLineWriter write, TSourcePrint expected, std::function<void()> failed) {
     return [write = std::move(write), expected = std::move(expected),
             failed = std::move(failed)](TLineSink& sink) {
-        const TOutputOrder order = expected.Order();
-        const TContinuations continuations = expected.Continuations();
         const TIniPrint written =
-            expected.IsLarge()
-                ? ReadBackAside(write, sink, order, continuations, BatchesAheadOfASink)
-                : ReadBack(write, &sink, order, continuations);
+            expected.IsLarge() ? ReadBackAside(write, sink, expected, BatchesAheadOfASink)
+                               : ReadBack(write, &sink, expected.Order(), expected.Continuations());
         if (!HoldsEntriesOf(written, expected.Get()))
             failed();
     };

@@ -63,6 +63,7 @@ public:
     TSourcePrint(const TTextLines& source, TOutputOrder order, TContinuations continuations);
     // Whether it is the print of source read for order and continuations.
     bool IsOf(const TTextLines& source, TOutputOrder order, TContinuations continuations) const;
+    const TTextLines& Source() const { return FSource; }
     TOutputOrder Order() const { return FOrder; }
     TContinuations Continuations() const { return FContinuations; }
     // Whether the source is large enough to be read on threads of their own.

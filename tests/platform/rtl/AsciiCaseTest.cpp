@@ -24,6 +24,9 @@ TEST(AsciiCase, FoldsOnlyAToZ) {
         {QString::fromUtf8("\u00c4\u00d6\u00dc\u0130\u017f\u212a"),
          QString::fromUtf8("\u00c4\u00d6\u00dc\u0130\u017f\u212a")},
         {QString::fromUtf8("M\u00dcLLER"), QString::fromUtf8("m\u00dcller")},
+        // Words of eight bytes with a letter of two bytes and the neighbours of "A" and "Z".
+        {QString::fromUtf8("@AZ[\u00c4Q`az{ZA_M\u00dcLLER"),
+         QString::fromUtf8("@az[\u00c4q`az{za_m\u00dcller")},
     };
     for (const TCaseFold& c : cases) {
         EXPECT_EQ(LowerCaseAscii(c.Text), c.Lowered) << c.Text.toStdString();

@@ -5,6 +5,9 @@
 
 #include <QDir>
 
+#include <cstdint>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -268,6 +271,94 @@ TEST(OutputCheck, ReadsALargeOutputBackAsItReadsASmallOne) {
                                teUtf8, TLineBreak::CrLf),
         EWriteFailed);
     EXPECT_EQ(failures, 0);
+}
+
+// Hands on the lines of an output, the one numbered Replaced given as
+// Replacement instead (an empty view: left out).
+class TEditedLines final : public TLineSink {
+public:
+    TEditedLines(TLineSink& sink, int replaced, QUtf8StringView replacement)
+        : FSink(sink)
+        , FReplaced(replaced)
+        , FReplacement(replacement) {}
+    void AppendLine(QUtf8StringView line) override {
+        if (FNumber++ != FReplaced)
+            FSink.AppendLine(line);
+        else if (!FReplacement.isEmpty())
+            FSink.AppendLine(FReplacement);
+    }
+
+private:
+    TLineSink& FSink;
+    const int FReplaced;
+    const QUtf8StringView FReplacement;
+    int FNumber = 0;
+};
+
+// An unsorted output of a large source hands the reading thread views of the
+// source's lines, and copies of the lines made for it (joined continuation
+// lines): both are read back as they are written, and a line of the source
+// that stands in the wrong place, or none, is found.
+TEST(OutputCheck, ReadsBackTheSourcesLinesItViewsAndTheLinesMadeForIt) {
+    const TTextLines source(LargeText());
+    ASSERT_GT(source.Bytes().size(), 1 << 20);
+    const QByteArrayView text(source.Bytes());
+    // The numbers of the output's lines that view the source, and those views.
+    std::vector<int> viewed;
+    std::vector<QUtf8StringView> views;
+    int made = 0;
+    class TCollect final : public TLineSink {
+    public:
+        explicit TCollect(std::function<void(QUtf8StringView)> take)
+            : FTake(std::move(take)) {}
+        void AppendLine(QUtf8StringView line) override { FTake(line); }
+
+    private:
+        std::function<void(QUtf8StringView)> FTake;
+    } collect([&, number = 0](QUtf8StringView line) mutable {
+        const auto at = [](const char* p) { return reinterpret_cast<std::uintptr_t>(p); };
+        if (at(line.data()) >= at(text.data()) &&
+            at(line.data() + line.size()) <= at(text.data() + text.size())) {
+            viewed.push_back(number);
+            views.push_back(line);
+        } else {
+            ++made;
+        }
+        ++number;
+    });
+    TDovUvavOdovaveva::WriteUnsorted(source, collect);
+    ASSERT_GT(viewed.size(), 60000u);
+    ASSERT_GT(made, 2000);
+    struct TCase {
+        const char* Name;
+        int Replaced; // -1: none
+        QUtf8StringView Replacement;
+        bool Holds;
+    };
+    const std::size_t late = viewed.size() * 3 / 4;
+    const TCase cases[] = {
+        {"as written", -1, {}, true},
+        {"a line in another's place", viewed[late], views[late + 5], false},
+        {"a line left out", viewed[late], {}, false},
+    };
+    for (const TOutputOrder order : {TOutputOrder{false, false}, TOutputOrder{false, true}}) {
+        for (const TCase& c : cases) {
+            const TLineWriter write = [&source, &c](TLineSink& sink) {
+                TEditedLines edited(sink, c.Replaced, c.Replacement);
+                TDovUvavOdovaveva::WriteUnsorted(source, edited);
+            };
+            int failures = 0;
+            const QByteArray written =
+                EncodeLinesForFileFrom(CheckedWriter(write, source, order, TContinuations::Indent,
+                                                     [&failures] { ++failures; }),
+                                       teUtf8, TLineBreak::CrLf);
+            EXPECT_EQ(failures == 0, c.Holds) << c.Name << " " << order.ItemsSorted;
+            EXPECT_EQ(written, EncodeLinesForFileFrom(write, teUtf8, TLineBreak::CrLf)) << c.Name;
+            EXPECT_EQ(OutputHoldsSource(write, TSourcePrint(source, order, TContinuations::Indent)),
+                      c.Holds)
+                << c.Name << " " << order.ItemsSorted;
+        }
+    }
 }
 
 } // namespace
