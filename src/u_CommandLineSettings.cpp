@@ -58,13 +58,10 @@ QString FileNameFromCommandLine(const QString& value) {
 }
 
 int SortValueIndex(const QString& optionName, const QString& value) {
-    const QString folded = LowerCaseAscii(value);
-    if (folded == QLatin1String("no"))
-        return ismUnsorted;
-    if (folded == QLatin1String("template"))
-        return ismTemplate;
-    if (folded == QLatin1String("alpha"))
-        return kSortNoChange;
+    if (const auto index = ChoiceOf<int>(value, {{QLatin1StringView("no"), ismUnsorted},
+                                                 {QLatin1StringView("template"), ismTemplate},
+                                                 {QLatin1StringView("alpha"), kSortNoChange}}))
+        return *index;
     throw EInvalidSortValue(Format(InvalidValueFormat(optionName), {value}));
 }
 

@@ -185,13 +185,11 @@ TOrigin OriginOf(const QString& absoluteFile, const QString& name, const QString
 }
 
 TIniSortMode SortMode(const QString& absoluteFile, const QString& name, const QString& value) {
-    const QString folded = LowerCaseAscii(value);
-    if (folded == QLatin1String("no"))
-        return ismUnsorted;
-    if (folded == QLatin1String("alpha"))
-        return ismAlpha;
-    if (folded == QLatin1String("template"))
-        return ismTemplate;
+    if (const auto mode =
+            ChoiceOf<TIniSortMode>(value, {{QLatin1StringView("no"), ismUnsorted},
+                                           {QLatin1StringView("alpha"), ismAlpha},
+                                           {QLatin1StringView("template"), ismTemplate}}))
+        return *mode;
     RaiseInvalidValue(
         absoluteFile, name, value,
         QStringLiteral("\"no\", \"alpha\" %1 \"template\"").arg(Translate(QStringLiteral("or"))));

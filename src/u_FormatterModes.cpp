@@ -8,6 +8,7 @@
 #include "libs/jxkit/src/u_jxVersionInfo.h"
 #include "platform/os/Console.h"
 #include "platform/os/StandardStreams.h"
+#include "platform/rtl/AsciiCase.h"
 #include "platform/rtl/EndingSignals.h"
 #include "platform/rtl/FileReplace.h"
 #include "platform/rtl/Format.h"
@@ -675,13 +676,11 @@ bool VersionPassed(const TGetOpt& getOpt) {
 }
 
 TLineBreakMode LineBreaksValue(const QString& value) {
-    const QString folded = LowerCaseAscii(value);
-    if (folded == QLatin1String("crlf"))
-        return lbmCrLf;
-    if (folded == QLatin1String("lf"))
-        return lbmLf;
-    if (folded == QLatin1String("source"))
-        return lbmSource;
+    if (const auto mode =
+            ChoiceOf<TLineBreakMode>(value, {{QLatin1StringView("crlf"), lbmCrLf},
+                                             {QLatin1StringView("lf"), lbmLf},
+                                             {QLatin1StringView("source"), lbmSource}}))
+        return *mode;
     throw EInvalidLineBreaks(
         Format(Translate(QStringLiteral("Invalid value \"%s\" for option LineBreaks, must be one "
                                         "of \"crlf\", \"lf\" or \"source\"")),
@@ -689,11 +688,10 @@ TLineBreakMode LineBreaksValue(const QString& value) {
 }
 
 TContinuations ContinuationsValue(const QString& value) {
-    const QString folded = LowerCaseAscii(value);
-    if (folded == QLatin1String("indent"))
-        return TContinuations::Indent;
-    if (folded == QLatin1String("none"))
-        return TContinuations::None;
+    if (const auto continuations =
+            ChoiceOf<TContinuations>(value, {{QLatin1StringView("indent"), TContinuations::Indent},
+                                             {QLatin1StringView("none"), TContinuations::None}}))
+        return *continuations;
     throw EInvalidContinuations(
         Format(Translate(QStringLiteral("Invalid value \"%s\" for option Continuations, must be "
                                         "one of \"indent\" or \"none\"")),
