@@ -344,7 +344,8 @@ void BM_CheckSortedOutput(benchmark::State& state) {
     formatter.SortAllItems(nullptr);
     const TLineWriter write = [&formatter](TLineSink& sink) { formatter.WriteTo(sink); };
     const TSourcePrint expected(text, {true, true}, TContinuations::Indent);
-    expected.Get();
+    if (!OutputHoldsSource(write, expected))
+        state.SkipWithError("the output does not hold the source");
     for (auto _ : state)
         benchmark::DoNotOptimize(OutputHoldsSource(write, expected));
     state.SetBytesProcessed(int64_t(state.iterations()) * text.Bytes().size());
