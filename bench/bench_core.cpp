@@ -334,6 +334,28 @@ BENCHMARK(BM_CheckUnsortedOutput)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The output of the main case (sections and items sorted) read back beside
+// its writing, against a source print made before (written nowhere).
+void BM_CheckSortedOutput(benchmark::State& state) {
+    const TTextLines text(MakeIniLines(Shape(int(state.range(0))), 3).join(u'\n'));
+    TDovUvavOdovaveva formatter;
+    formatter.AssignText(text);
+    formatter.SortSections();
+    formatter.SortAllItems(nullptr);
+    const TLineWriter write = [&formatter](TLineSink& sink) { formatter.WriteTo(sink); };
+    const TSourcePrint expected(text, {true, true}, TContinuations::Indent);
+    if (!OutputHoldsSource(write, expected))
+        state.SkipWithError("the output does not hold the source");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OutputHoldsSource(write, expected));
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.Bytes().size());
+}
+BENCHMARK(BM_CheckSortedOutput)
+    ->Arg(10000)
+    ->ArgName("sections")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // Reading a template's names: the template of the main case (half its
 // sections, half their items).
 void BM_TemplateNames(benchmark::State& state) {
