@@ -104,17 +104,7 @@ bool SameOutput(const TFormattingRun::TPreview* a, const TFormattingRun::TPrevie
         return noneOfA == noneOfB;
     TIniOutputLines linesOfA = a->Lines();
     TIniOutputLines linesOfB = b->Lines();
-    for (;;) {
-        QUtf8StringView lineOfA;
-        QUtf8StringView lineOfB;
-        const bool moreOfA = linesOfA.Next(lineOfA);
-        if (moreOfA != linesOfB.Next(lineOfB))
-            return false;
-        if (!moreOfA)
-            return true;
-        if (!SameBytes(lineOfA, lineOfB))
-            return false;
-    }
+    return SameLines(linesOfA, linesOfB);
 }
 
 // Whether preview gives the lines of lines; none gives none.

@@ -121,17 +121,7 @@ bool operator==(const TTextLines& a, const TTextLines& b) {
         return true;
     TLineSplitter as(a.View());
     TLineSplitter bs(b.View());
-    QUtf8StringView x;
-    QUtf8StringView y;
-    for (;;) {
-        const bool more = as.Next(x);
-        if (more != bs.Next(y))
-            return false;
-        if (!more)
-            return true;
-        if (!SameBytes(x, y))
-            return false;
-    }
+    return SameLines(as, bs);
 }
 
 QStringList SplitLines(QStringView text) {

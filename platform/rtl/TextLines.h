@@ -97,6 +97,23 @@ inline bool SameBytes(QUtf8StringView a, QUtf8StringView b) {
     return QByteArrayView(a.data(), a.size()) == QByteArrayView(b.data(), b.size());
 }
 
+// Whether two cursors (anything with bool Next(QUtf8StringView&)) give the
+// same lines, and as many.
+template <typename TLinesA, typename TLinesB>
+bool SameLines(TLinesA& a, TLinesB& b) {
+    QUtf8StringView x;
+    QUtf8StringView y;
+    for (;;) {
+        const bool more = a.Next(x);
+        if (more != b.Next(y))
+            return false;
+        if (!more)
+            return true;
+        if (!SameBytes(x, y))
+            return false;
+    }
+}
+
 // The break written after every line saved.
 enum class TLineBreak { CrLf, Lf };
 

@@ -127,6 +127,21 @@ int WaitFor(pid_t pid) {
     return status;
 }
 
+// Polls until began() holds, every millisecond for at most about five
+// minutes; false when it never did or the program ended first.
+template <typename TBegan>
+bool WaitUntilBegun(pid_t pid, TBegan began) {
+    int status = 0;
+    for (int waited = 0; waited < 300000; ++waited) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return false;
+        if (began())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 class Interrupted : public ::testing::TestWithParam<int> {
 protected:
     static void SetUpTestSuite() {
@@ -149,18 +164,10 @@ TEST_P(Interrupted, SaveLeavesTheOldOrTheNewFileAndNoTemporaryFile) {
     ASSERT_GT(pid, 0);
 
     // The save has begun when its temporary file is open.
-    bool saving = false;
-    int status = 0;
-    for (int waited = 0; !saving && waited < 300000; ++waited) {
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            break;
-        saving = WritesInto(pid, folder.Path());
-        if (!saving)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(saving) << "the program ended before its save could be interrupted";
+    ASSERT_TRUE(WaitUntilBegun(pid, [&] { return WritesInto(pid, folder.Path()); }))
+        << "the program ended before its save could be interrupted";
     ASSERT_EQ(::kill(pid, signal), 0);
-    status = WaitFor(pid);
+    const int status = WaitFor(pid);
 
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
         << "status " << status << ", signal " << signal;
@@ -193,19 +200,14 @@ TEST_P(Interrupted, InplaceOverManyFilesLeavesEachFileOldOrNewAndNothingElse) {
     ASSERT_GT(pid, 0);
 
     // New contents go into place once the first file is another one.
-    bool renaming = false;
-    int status = 0;
-    for (int waited = 0; !renaming && waited < 300000; ++waited) {
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            break;
+    const auto renaming = [&] {
         struct stat now {};
-        renaming = ::stat(first.constData(), &now) == 0 && now.st_ino != old.st_ino;
-        if (!renaming)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(renaming) << "the program ended before it could be interrupted";
+        return ::stat(first.constData(), &now) == 0 && now.st_ino != old.st_ino;
+    };
+    ASSERT_TRUE(WaitUntilBegun(pid, renaming))
+        << "the program ended before it could be interrupted";
     ASSERT_EQ(::kill(pid, GetParam()), 0);
-    status = WaitFor(pid);
+    const int status = WaitFor(pid);
 
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam()) << "status " << status;
     for (const QString& file : files) {
